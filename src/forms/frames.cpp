@@ -1,0 +1,41 @@
+#include "forms/frames.h"
+
+#include <string>
+
+#include "shell/program.h"
+
+namespace ttafel::forms {
+
+namespace {
+constexpr int kBoxBottom = 24;
+constexpr int kBoxRight = 79;
+}  // namespace
+
+void drawframe(Program& prog, BoxCorner box) {
+    const std::string& f = prog.block.framechars;
+    auto& con = prog.console;
+    con.showcursor(false);
+    const auto inner = static_cast<size_t>(kBoxRight - box.col - 1);
+    con.locate(box.row, box.col);
+    con.print(std::string(1, f[0]) + std::string(inner, f[1]) + f[2]);
+    for (int row = box.row + 1; row < kBoxBottom; ++row) {
+        con.locate(row, box.col);
+        con.print(std::string(1, f[3]));
+        con.locate(row, kBoxRight);
+        con.print(std::string(1, f[4]));
+    }
+    con.locate(kBoxBottom, box.col);
+    con.print(std::string(1, f[5]) + std::string(inner, f[6]) + f[7]);
+}
+
+void clearframe(Program& prog, BoxCorner box) {
+    colorpair(prog, 1);
+    const std::string blanks(static_cast<size_t>(kBoxRight - box.col - 1), ' ');
+    for (int row = box.row + 1; row < kBoxBottom; ++row) {
+        prog.console.showcursor(false);
+        prog.console.locate(row, box.col + 1);
+        prog.console.print(blanks);
+    }
+}
+
+}  // namespace ttafel::forms

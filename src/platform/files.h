@@ -1,0 +1,70 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ttafel::platform {
+
+// A file of fixed-length records, numbered from 1.
+class RecordFile {
+public:
+    virtual ~RecordFile() = default;
+    virtual int reclen() const = 0;
+    // Bytes in the file.
+    virtual std::int64_t size() const = 0;
+    virtual bool writable() const = 0;
+    // Reads record r into `out` (reclen bytes). Returns how many bytes of the
+    // record the file holds (0 to reclen; the rest of `out` is zero-filled), or
+    // -1 when the read failed.
+    virtual int read(std::int64_t r, std::span<std::uint8_t> out) = 0;
+    // Writes the whole record r; it reaches the file before this returns.
+    virtual bool write(std::int64_t r, std::span<const std::uint8_t> record) = 0;
+    virtual bool close() = 0;
+};
+
+// A sequential output stream: a file, a device or the screen.
+class OutputChannel {
+public:
+    virtual ~OutputChannel() = default;
+    virtual bool write(std::string_view bytes) = 0;
+    virtual bool close() = 0;
+};
+
+enum class Access { ReadOnly, ReadWrite };
+
+// Files and devices by name. A stored name's trailing blanks are not part of it.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Opens the name for reading and closes it again.
+    virtual bool exists(std::string_view name) = 0;
+    // ReadWrite falls back to a read-only file when the file may not be written:
+    // its writes then fail, and writable() says so.
+    virtual std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
+                                                    Access access) = 0;
+    // Creates the file or empties an existing one.
+    virtual std::unique_ptr<OutputChannel> openoutput(std::string_view name) = 0;
+};
+
+// The name without its trailing blanks.
+std::string_view trimname(std::string_view stored);
+
+// Finds the file a name means on a case-sensitive file system: the exact path
+// when it exists, else each path component matched without regard to case
+// (so MYTREE.NAM finds mytree.nam). A name with no match is returned as given.
+std::string resolvepath(std::string_view name);
+
+// Files of the local file system. Record files are read whole on open, so a
+// record read costs no system call; writes go straight to the file.
+class PosixFileSystem : public FileSystem {
+public:
+    bool exists(std::string_view name) override;
+    std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
+                                            Access access) override;
+    std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+};
+
+}  // namespace ttafel::platform

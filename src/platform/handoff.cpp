@@ -1,0 +1,87 @@
+#include "platform/handoff.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace ttafel::platform {
+
+std::string blockpath() {
+    const char* env = std::getenv("VELMORA_BLOCK");
+    return (env && *env) ? std::string(env) : std::string("velmora.blk");
+}
+
+namespace {
+
+std::string ownexecutabledir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<size_t>(n));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string lowercase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string programpath(std::string_view program) {
+    // The suite names its programs in capitals (VELMENU); on Linux they are lower case.
+    std::string name = lowercase(program);
+    const char* env = std::getenv("VELMORA_BIN");
+    std::string dir = (env && *env) ? std::string(env) : ownexecutabledir();
+    if (!dir.empty()) {
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return name;  // left to execvp's PATH search
+}
+
+bool writefileatomically(const std::string& path, std::string_view contents) {
+    std::string temp = path + ".tmp." + std::to_string(getpid());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            unlink(temp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ExecHandoff::start(std::string_view program, std::string_view block) {
+    std::string path = programpath(program);
+    if (path.find('/') != std::string::npos && access(path.c_str(), X_OK) != 0) return false;
+    if (!writefileatomically(blockpath(), block)) return false;
+    if (suspend_) suspend_();
+    std::string name = lowercase(program);
+    char* argv[] = {name.data(), nullptr};
+    execvp(path.c_str(), argv);
+    if (resume_) resume_();
+    return false;  // exec failed: the caller shows its prompt and may retry
+}
+
+}  // namespace ttafel::platform

@@ -1,0 +1,66 @@
+#include "platform/scripted.h"
+
+#include "platform/key_codes.h"
+
+namespace ttafel::platform {
+
+void ScriptedKeyboard::typetext(std::string_view text) {
+    for (char c : text) type(charkey(static_cast<unsigned char>(c)));
+}
+
+std::optional<Key> ScriptedKeyboard::poll() {
+    if (script_.empty()) return std::nullopt;
+    Step& step = script_.front();
+    if (step.idlepolls > 0) {
+        if (--step.idlepolls == 0) script_.pop_front();
+        return std::nullopt;
+    }
+    Key key = step.key;
+    script_.pop_front();
+    return key;
+}
+
+Key ScriptedKeyboard::wait() {
+    if (onwait) onwait();
+    while (!script_.empty() && script_.front().idlepolls > 0) script_.pop_front();
+    if (script_.empty()) {
+        ++waitsafterend_;
+        return charkey(keys::kEsc);
+    }
+    Key key = script_.front().key;
+    script_.pop_front();
+    return key;
+}
+
+bool RecordingHandoff::start(std::string_view program, std::string_view block) {
+    ++attempts;
+    if (failures > 0) {
+        --failures;
+        return false;
+    }
+    starts.push_back({std::string(program), std::string(block)});
+    return true;
+}
+
+}  // namespace ttafel::platform
+
+namespace ttafel::platform {
+
+std::string DirectoryFileSystem::inside(std::string_view name) const {
+    std::string_view trimmed = trimname(name);
+    if (trimmed.empty() || trimmed[0] == '/') return std::string(trimmed);
+    return base_ + "/" + std::string(trimmed);
+}
+
+bool DirectoryFileSystem::exists(std::string_view name) { return posix_.exists(inside(name)); }
+
+std::unique_ptr<RecordFile> DirectoryFileSystem::openrecords(std::string_view name, int reclen,
+                                                             Access access) {
+    return posix_.openrecords(inside(name), reclen, access);
+}
+
+std::unique_ptr<OutputChannel> DirectoryFileSystem::openoutput(std::string_view name) {
+    return posix_.openoutput(inside(name));
+}
+
+}  // namespace ttafel::platform

@@ -1,0 +1,281 @@
+#include "platform/terminal/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace ttafel::platform {
+
+namespace {
+
+// While the program waits in a polling loop, the terminal is refreshed at most this often.
+constexpr auto kPollRefresh = std::chrono::milliseconds(50);
+
+// xterm's "Alt sends Escape" (private mode 1036): saved, switched on, restored at the end.
+constexpr char kAltSendsEscapeOn[] = "\033[?1036s\033[?1036h";
+constexpr char kAltSendsEscapeRestore[] = "\033[?1036r";
+
+// What a signal handler writes to give the terminal back: kept ready at start,
+// since a handler may only call async-signal-safe functions.
+struct RestoreState {
+    bool active = false;
+    termios saved{};
+    char sequence[256] = {};
+    size_t length = 0;
+};
+// Process-wide by nature: a signal handler can reach nothing else. It holds only
+// the terminal's saved modes, never program state.
+RestoreState g_restore;
+volatile sig_atomic_t g_resized = 0;
+
+void appendcap(std::string& out, const char* cap) {
+    const char* s = tigetstr(const_cast<char*>(cap));
+    if (s && s != reinterpret_cast<const char*>(-1)) out += s;
+}
+
+void restorefromsignal() {
+    if (!g_restore.active) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+    ssize_t ignored = write(STDOUT_FILENO, g_restore.sequence, g_restore.length);
+    (void)ignored;
+}
+
+void onfatalsignal(int sig) {
+    restorefromsignal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onresize(int) { g_resized = 1; }
+
+void installhandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onfatalsignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        sigaction(sig, &sa, nullptr);
+    }
+    struct sigaction wa {};
+    wa.sa_handler = onresize;
+    sigemptyset(&wa.sa_mask);
+    sigaction(SIGWINCH, &wa, nullptr);
+}
+
+// DOS colour numbers to ANSI: red and blue swap places.
+short ansicolour(int dos) { return static_cast<short>((dos & 8) | ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2)); }
+
+}  // namespace
+
+Terminal::Terminal() : shown_(kRows * kColumns), pairs_(16 * 8, 0) {}
+
+Terminal::~Terminal() { suspend(); }
+
+// The screen is drawn in UTF-8. Without a UTF-8 locale in the environment the
+// C.UTF-8 locale is taken, which every current glibc has.
+static void useutf8locale() {
+    setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void Terminal::begin() {
+    if (started_) return;
+    started_ = true;
+    useutf8locale();
+    tcgetattr(STDIN_FILENO, &g_restore.saved);
+    initscr();
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // key sequences are decoded by decodekey, not by curses
+    if (has_colors()) {
+        start_color();
+        colours_ = COLORS;
+    }
+    std::string restore;
+    appendcap(restore, "sgr0");
+    appendcap(restore, "cnorm");
+    appendcap(restore, "rmcup");
+    restore += kAltSendsEscapeRestore;
+    restore.resize(std::min(restore.size(), sizeof g_restore.sequence));
+    std::memcpy(g_restore.sequence, restore.data(), restore.size());
+    g_restore.length = restore.size();
+    g_restore.active = true;
+    installhandlers();
+    putp(kAltSendsEscapeOn);
+    fflush(stdout);
+    shownversion_ = ~0ull;
+    std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFF});
+    handleresize();
+}
+
+void Terminal::suspend() {
+    if (!started_) return;
+    putp(kAltSendsEscapeRestore);
+    fflush(stdout);
+    endwin();
+    g_restore.active = false;
+    started_ = false;
+}
+
+void Terminal::resume() { begin(); }
+
+int Terminal::pairfor(int fg, int bg) {
+    if (colours_ < 8) return 0;
+    int index = (colours_ >= 16 ? fg : (fg & 7)) * 8 + bg;
+    if (pairs_[index] == 0) {
+        if (nextpair_ >= COLOR_PAIRS) return 0;  // out of pairs: the terminal's default colours
+        short n = nextpair_++;
+        short f = colours_ >= 16 ? ansicolour(fg) : static_cast<short>(ansicolour(fg & 7));
+        init_pair(n, f, ansicolour(bg));
+        pairs_[index] = n;
+    }
+    return pairs_[index];
+}
+
+void Terminal::drawall() {
+    std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFF});
+    clearok(curscr, TRUE);
+    present(true);
+}
+
+void Terminal::drawtoosmall() {
+    erase();
+    std::string notice = "ttafel needs a terminal of at least 80x25; this one is " +
+                         std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+    mvaddnstr(0, 0, notice.c_str(), COLS);
+    if (LINES > 1) mvaddnstr(1, 0, "Make the window larger to go on.", COLS);
+    curs_set(0);
+    refresh();
+}
+
+void Terminal::handleresize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resizeterm(ws.ws_row, ws.ws_col);
+    }
+    toosmall_ = LINES < kRows || COLS < kColumns;
+    if (toosmall_) {
+        drawtoosmall();
+    } else {
+        drawall();
+    }
+}
+
+void Terminal::present(bool force) {
+    if (!started_ || !console_ || toosmall_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastpresent_ < kPollRefresh) return;
+    lastpresent_ = now;
+    if (console_->version() == shownversion_) return;
+    shownversion_ = console_->version();
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kColumns; ++col) {
+            const Cell& cell = console_->cell(row, col);
+            Cell& shown = shown_[(row - 1) * kColumns + (col - 1)];
+            if (cell == shown) continue;
+            shown = cell;
+            int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+            attr_t attrs = A_NORMAL;
+            if (cell.attr & 128) attrs |= A_BLINK;
+            if (colours_ < 16 && (fg & 8)) attrs |= A_BOLD;
+            if (colours_ < 8) {
+                // No colour at all: a light background reads as reverse video.
+                if (bg >= 4 || bg == 7) attrs |= A_REVERSE;
+            }
+            wchar_t glyph[2] = {static_cast<wchar_t>(cp437tounicode(cell.ch)), 0};
+            cchar_t cc;
+            setcchar(&cc, glyph, attrs, static_cast<short>(pairfor(fg, bg)), nullptr);
+            // The bottom-right cell is written with insertion, so the terminal does not scroll.
+            if (row == kRows && col == kColumns) {
+                mvins_wch(row - 1, col - 1, &cc);
+            } else {
+                mvadd_wch(row - 1, col - 1, &cc);
+            }
+        }
+    }
+    int crow = console_->cursorrow(), ccol = std::min(console_->cursorcol(), kColumns);
+    move(crow - 1, ccol - 1);
+    curs_set(console_->cursorvisible() ? 1 : 0);
+    refresh();
+}
+
+bool Terminal::readinput(int timeoutms) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int rc = ::poll(&pfd, 1, timeoutms);
+    if (rc < 0) return false;  // EINTR: a resize, handled by the caller
+    if (rc == 0) return false;
+    if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL) && !(pfd.revents & POLLIN)) {
+        closed_ = true;
+        return false;
+    }
+    char buf[256];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) closed_ = true;
+        return false;
+    }
+    pending_.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+std::optional<Key> Terminal::takekey(bool wait) {
+    for (;;) {
+        if (g_resized) {
+            g_resized = 0;
+            handleresize();
+        }
+        while (!pending_.empty()) {
+            Decoded d = decodekey(pending_, true);
+            if (d.status == Decoded::Status::Incomplete) {
+                // Part of a sequence: wait briefly for the rest, then take it as it is.
+                if (readinput(escdelayms())) continue;
+                d = decodekey(pending_, false);
+            }
+            pending_.erase(0, d.consumed);
+            if (d.status == Decoded::Status::Key && !toosmall_) return d.key;
+        }
+        if (closed_) return std::nullopt;
+        if (!readinput(wait ? -1 : 0) && !wait) {
+            if (g_resized) continue;
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<Key> Terminal::poll() {
+    begin();
+    present(false);
+    return takekey(false);
+}
+
+Key Terminal::wait() {
+    begin();
+    for (;;) {
+        present(true);
+        if (closed_) return charkey(27);
+        if (auto key = takekey(true)) return *key;
+    }
+}
+
+void Terminal::sound(int, int) {
+    begin();
+    beep();
+}
+
+}  // namespace ttafel::platform

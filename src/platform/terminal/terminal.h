@@ -1,0 +1,62 @@
+#pragma once
+// The real console: mirrors the cell buffer to a UTF-8 terminal through
+// ncursesw and decodes the terminal's key sequences. Nothing else in the program
+// knows about the terminal.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/tone.h"
+
+namespace ttafel::platform {
+
+class Terminal : public Keyboard, public Tone {
+public:
+    Terminal();
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The buffer to mirror. The terminal is taken over at the first key wait or
+    // poll, so a program that only hands over never touches it.
+    void attach(const Console& console) { console_ = &console; }
+
+    std::optional<Key> poll() override;
+    Key wait() override;
+    bool closed() const override { return closed_; }
+    void sound(int freq, int ticks) override;
+
+    // Gives the terminal back as it was found (before a hand-off); `resume`
+    // takes it again and redraws everything.
+    void suspend();
+    void resume();
+
+private:
+    void begin();
+    void present(bool force);
+    void drawall();
+    void drawtoosmall();
+    int pairfor(int fg, int bg);
+    // Reads what input is there into pending_, waiting up to `timeoutms`
+    // (-1 for ever). Returns false when nothing arrived.
+    bool readinput(int timeoutms);
+    std::optional<Key> takekey(bool wait);
+    void handleresize();
+
+    const Console* console_ = nullptr;
+    bool started_ = false;
+    bool closed_ = false;
+    bool toosmall_ = false;
+    int colours_ = 0;
+    std::vector<Cell> shown_;  // what the terminal shows now
+    std::vector<short> pairs_; // ncurses pair per (fg, bg), 0 = not yet made
+    short nextpair_ = 1;
+    std::uint64_t shownversion_ = ~0ull;
+    std::chrono::steady_clock::time_point lastpresent_{};
+    std::string pending_;  // input bytes not yet decoded
+};
+
+}  // namespace ttafel::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace ttafel::platform {
+
+inline constexpr double kTicksPerSecond = 18.2;
+
+class Tone {
+public:
+    virtual ~Tone() = default;
+    // Sounds `freq` hertz for `ticks` clock ticks.
+    virtual void sound(int freq, int ticks) = 0;
+};
+
+}  // namespace ttafel::platform

@@ -1,0 +1,41 @@
+#include "shell/helpers.h"
+
+#include "forms/form_tables.h"
+
+namespace ttafel {
+
+std::string makedate(int year, int mmdd) {
+    std::string date(11, ' ');
+    if (year == 0 && mmdd == 0) return date;
+    int month = mmdd / 100;
+    int day = mmdd % 100;
+    if (month > 12 || month < 0) month = 0;
+    if (day > 0) date.replace(0, 2, rightaligned(std::to_string(day), 2));
+    date.replace(3, 3, forms::monthname[month]);
+    if (year > 0 && year < 9999) date.replace(7, 4, rightaligned(std::to_string(year), 4));
+    return date;
+}
+
+std::string numtext(int n) { return std::to_string(n < 0 ? -n : n); }
+
+std::string numberout(int n) { return (n < 0 ? "-" : " ") + numtext(n) + " "; }
+
+std::string upchar(std::string_view s) {
+    if (s.empty()) return {};
+    char c = s[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return std::string(1, c);
+}
+
+std::string fitted(std::string_view text, std::size_t width) {
+    std::string out(text.substr(0, width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string rightaligned(std::string_view text, std::size_t width, char pad) {
+    if (text.size() >= width) return std::string(text.substr(text.size() - width));
+    return std::string(width - text.size(), pad) + std::string(text);
+}
+
+}  // namespace ttafel

@@ -1,0 +1,56 @@
+#pragma once
+#include <string>
+
+#include "database/database_state.h"
+#include "forms/form_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handoff.h"
+#include "platform/keyboard.h"
+#include "platform/tone.h"
+#include "settings/settings_state.h"
+#include "shell/handover_block.h"
+#include "surnames/surname_table.h"
+#include "tinytafel/report_state.h"
+
+namespace ttafel {
+
+// The machine services a program runs on.
+struct Services {
+    platform::Keyboard& keyboard;
+    platform::Tone& tone;
+    platform::Clock& clock;
+    platform::FileSystem& files;
+    platform::Handoff& handoff;
+};
+
+// Everything one run of the program works with, grouped by owner.
+struct Program {
+    Program(Services services, HandoverBlock handed) : io(services), block(std::move(handed)) {}
+
+    platform::Console console;
+    Services io;
+
+    // Start-up and main loop.
+    HandoverBlock block;
+    int menukey = 0;     // extended code of the function key chosen last
+    std::string today;   // 11-character date of the day the program started
+    int normalattr = 0;  // attribute of colour pair 1: cells that are no field
+
+    forms::FormState form;
+    settings::PrinterParams printer;
+    settings::HeaderInfo header;
+    database::DatabaseFiles db;
+    database::Selection sel;
+    surnames::SurnameTable table;
+    tinytafel::ReportState report;
+};
+
+// Selects colour pair n (1-11) of the hand-over block.
+void colorpair(Program& prog, int n);
+
+// Closes every open database file and the report output.
+void closeallfiles(Program& prog);
+
+}  // namespace ttafel

@@ -1,0 +1,105 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ttafel::platform {
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (std::filesystem::temp_directory_path() / "files-XXXXXX").string();
+        dir = mkdtemp(templ.data());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void make(const std::string& rel, const std::string& bytes) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel, std::ios::binary) << bytes;
+    }
+    std::string at(const std::string& rel) { return (dir / rel).string(); }
+    std::filesystem::path dir;
+    PosixFileSystem fs;
+};
+
+TEST_F(FilesTest, TrailingBlanksAreNotPartOfAName) {
+    EXPECT_EQ(trimname("DEMO.NAM      "), "DEMO.NAM");
+    EXPECT_EQ(trimname("MY TREE.NAM "), "MY TREE.NAM");
+    EXPECT_EQ(trimname("    "), "");
+}
+
+TEST_F(FilesTest, NamesFindFilesWhateverTheirCase) {
+    make("mytree.nam", "N");
+    make("Data/Sub/Tree.Idx", "X");
+    EXPECT_EQ(resolvepath(at("MYTREE.NAM")), at("mytree.nam"));
+    EXPECT_EQ(resolvepath(at("DATA/SUB/TREE.IDX")), at("Data/Sub/Tree.Idx"));
+    EXPECT_EQ(resolvepath(at("mytree.nam")), at("mytree.nam"));
+    EXPECT_EQ(resolvepath(at("MISSING.NAM")), at("MISSING.NAM"));
+    EXPECT_TRUE(fs.exists(at("MYTREE.NAM") + "   "));
+    EXPECT_FALSE(fs.exists(at("OTHER.NAM")));
+    EXPECT_FALSE(fs.exists("   "));
+}
+
+TEST_F(FilesTest, ExactNameWinsOverOtherCases) {
+    make("TREE.NAM", "1");
+    make("tree.nam", "2");
+    EXPECT_EQ(resolvepath(at("tree.nam")), at("tree.nam"));
+    EXPECT_EQ(resolvepath(at("TREE.NAM")), at("TREE.NAM"));
+}
+
+TEST_F(FilesTest, RecordsAreReadAndWrittenByNumber) {
+    make("r.dat", "AAAABBBBCC");
+    auto f = fs.openrecords(at("r.dat"), 4, Access::ReadWrite);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->writable());
+    std::uint8_t rec[4];
+    EXPECT_EQ(f->read(2, rec), 4);
+    EXPECT_EQ(std::string(rec, rec + 4), "BBBB");
+    EXPECT_EQ(f->read(3, rec), 2);  // partial last record, zero-filled
+    EXPECT_EQ(std::string(rec, rec + 4), std::string("CC\0\0", 4));
+    EXPECT_EQ(f->read(4, rec), 0);
+    const std::uint8_t repl[4] = {'x', 'y', 'z', 'w'};
+    EXPECT_TRUE(f->write(2, repl));
+    EXPECT_EQ(f->read(2, rec), 4);
+    EXPECT_EQ(std::string(rec, rec + 4), "xyzw");
+    f->close();
+    std::ifstream in(at("r.dat"), std::ios::binary);
+    std::string disk((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(disk, "AAAAxyzwCC");
+}
+
+TEST_F(FilesTest, AWriteProtectedFileOpensForReadingOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    make("ro.dat", "AAAA");
+    chmod(at("ro.dat").c_str(), 0444);
+    auto f = fs.openrecords(at("ro.dat"), 4, Access::ReadWrite);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->writable());
+    const std::uint8_t rec[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(f->write(1, rec));
+}
+
+TEST_F(FilesTest, OutputCreatesOrEmptiesTheFile) {
+    make("out.txt", "old contents");
+    auto out = fs.openoutput(at("OUT.TXT  "));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->write("new"));
+    EXPECT_TRUE(out->close());
+    std::ifstream in(at("out.txt"));
+    std::string disk((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(disk, "new");
+    EXPECT_FALSE(fs.openoutput(at("no/such/dir/f.txt")));
+}
+
+TEST_F(FilesTest, FailedOpensReportNothingOpen) {
+    EXPECT_FALSE(fs.openrecords(at("missing"), 10, Access::ReadOnly));
+    std::filesystem::create_directory(dir / "adir");
+    EXPECT_FALSE(fs.openrecords(at("adir"), 10, Access::ReadOnly));
+}
+
+}  // namespace
+}  // namespace ttafel::platform
