@@ -12,4 +12,10 @@ void drawmain(Program& prog) {
     forms::drawframe(prog, forms::kHeaderBox);
 }
 
+void showfiles(Program& prog) { showprinter(prog); }
+void showprinter(Program& prog) { showbase(prog); }
+void showbase(Program&) {}
+void markbase(Program&) {}
+void showheader(Program&) {}
+
 }  // namespace ttafel::shell

@@ -1,0 +1,40 @@
+#pragma once
+// A whole suite database as the database tool makes it: what the description
+// file and the GEDCOM import produce, and what the writer turns into files.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ttafel::dbtool {
+
+struct Individual {
+    std::string surname;        // code page 437, cut to 20 characters when written
+    std::string given;          // kept in the unread span; sorts the INDEX after the surname
+    char sex = 'M';             // 'F' female, anything else not
+    std::int16_t year = 0;      // birth year; 0 unknown
+    std::uint8_t intflags = 0;  // bits 0-1 DIL, 2-3 AIL, 7 keep own surname
+    std::string birthplace;     // empty: no place record
+    int marriage = 0;           // 1-based index into `marriages` of this individual's marriage; 0 none
+};
+
+struct Marriage {
+    int spouse1 = 0;  // individual numbers
+    int spouse2 = 0;
+};
+
+// A list of the relative work file: individual numbers in order.
+using RelList = std::vector<int>;
+
+struct DatabaseModel {
+    std::array<std::uint8_t, 6> stamp{'V', 'E', 'L', 'D', 'B', '1'};
+    std::vector<Individual> individuals;  // individual n is individuals[n - 1]
+    std::vector<Marriage> marriages;
+    bool marriedindex = false;            // INDEX groups married women under the spouse's name
+    std::vector<int> sortkeys{1, 2};      // INDEX sort-key field codes: 1 surname, 2 given names
+    std::optional<std::vector<std::uint8_t>> selection;  // select work file bytes, one per individual
+    std::optional<std::vector<RelList>> lists;           // relative work file lists 0..lastlist
+};
+
+}  // namespace ttafel::dbtool
