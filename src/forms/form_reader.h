@@ -1,0 +1,26 @@
+#pragma once
+#include "forms/form_tables.h"
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::forms {
+
+// Positions the reader at `where` and sets formleft to its item count.
+void positionform(Program& prog, FormStart where);
+
+// Draws every item of the table at `where` (rowoffset not added).
+void showform(Program& prog, FormStart where);
+
+// Reads on to the next named field; fieldname is empty when none is left.
+// Otherwise the cursor stands, hidden, on the field's first cell in its colours.
+void nextfield(Program& prog);
+
+// Copies the current field's cells from the screen into fieldtext.
+void grabfield(Program& prog);
+
+// nextfield, then grabfield; fieldvalue becomes the screen text fitted to the template.
+void readfield(Program& prog);
+
+}  // namespace ttafel::forms

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::surnames {
+
+// Builds the surname table from the selection table: opens the NAME, MISC and
+// INDEX files, asks for the limits and walks the INDEX.
+void buildtable(Program& prog);
+
+}  // namespace ttafel::surnames
