@@ -1,0 +1,16 @@
+#pragma once
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::surnames {
+
+// Arranges seq (which holds table order) so that the entries follow their
+// Soundex keys; the entries themselves do not move. A key pressed meanwhile
+// shows the sort's progress; Esc abandons it, puts seq back in table order,
+// sets curseq to 1 and leaves exitkey 27. Otherwise exitkey is the first code
+// of a key read at the last poll, or 0.
+void soundexsort(Program& prog);
+
+}  // namespace ttafel::surnames
