@@ -1,8 +1,123 @@
 #include "settings/printer_setup.h"
 
+#include <array>
+#include <iterator>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "database/record_layouts.h"
+#include "forms/status_line.h"
+#include "platform/key_codes.h"
+#include "shell/helpers.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
+
+namespace {
+
+namespace setup = database::layout::setup;
+
+constexpr std::string_view kSetupTag = "PRINT";
+constexpr int kNotInitialisedColumn = 18;
+constexpr std::string_view kNotInitialisedStart = "Table for SETUP";
+constexpr std::string_view kNotInitialisedEnd = " has not been initialized...";
+constexpr int kDiskPromptColumn = 13;
+constexpr std::string_view kDiskPromptStart = "Place diskette with ";
+constexpr std::string_view kDiskPromptEnd = " in default drive...";
+// Control strings 1 to 4 end at their first filler byte; string 5 keeps its filler.
+constexpr int kCutAtFiller = 4;
+
+using SetupRecord = std::array<std::uint8_t, setup::kRecordLength>;
+
+// Asks for the diskette that holds the setup table, in the colours in force.
+// True when the user wants the failed step tried again, false on Esc.
+bool diskprompt(Program& prog, std::unique_ptr<platform::RecordFile>& table) {
+    if (table) table->close();
+    table.reset();
+    closeallfiles(prog);
+    const std::string& name = prog.block.fname[fnames::kSetupTable];
+    forms::statusmessage(prog, kDiskPromptColumn,
+                         std::string(kDiskPromptStart) + name + std::string(kDiskPromptEnd));
+    const int key = forms::waitkey(prog);
+    forms::clearstatus(prog);
+    return key != keys::kEsc;
+}
+
+// Reads the record of setup psetup, going through the disk prompt for every
+// step that fails. False when the user gave up.
+bool readsetuprecord(Program& prog, SetupRecord& record) {
+    const std::string& name = prog.block.fname[fnames::kSetupTable];
+    auto& files = prog.io.files;
+    std::unique_ptr<platform::RecordFile> table;
+    bool found = false;
+    for (;;) {
+        if (!found) {
+            found = files.exists(name);
+            if (!found) {
+                if (!diskprompt(prog, table)) return false;
+                continue;
+            }
+        }
+        if (!table) {
+            table = files.openrecords(name, setup::kRecordLength, platform::Access::ReadOnly);
+            if (!table) {
+                if (!diskprompt(prog, table)) return false;
+                continue;
+            }
+        }
+        // A record beyond the end of the table reads as zeros: not initialised.
+        if (table->read(prog.printer.psetup + 2, record) < 0) {
+            // The prompt closes the table, so trying the read again opens it anew.
+            if (!diskprompt(prog, table)) return false;
+            continue;
+        }
+        table->close();
+        return true;
+    }
+}
+
+std::string slotbytes(const SetupRecord& record, setup::Slot slot) {
+    return std::string(reinterpret_cast<const char*>(record.data()) + slot.offset,
+                       static_cast<std::size_t>(slot.length));
+}
+
+void takesetup(Program& prog, const SetupRecord& record) {
+    auto& pstring = prog.block.pstring;
+    std::string& packed = pstring[0];
+    packed[pstring0::kSetup] = static_cast<char>(prog.printer.psetup & 255);
+    packed[pstring0::kPrinterByte] = static_cast<char>(record[setup::kPrinterByte]);
+    packed[pstring0::kWidth] = static_cast<char>(record[setup::kWidth]);
+    packed[pstring0::kLength] = static_cast<char>(record[setup::kLength]);
+    for (int i = 0; i < static_cast<int>(std::size(setup::kControlStrings)); ++i) {
+        std::string control = slotbytes(record, setup::kControlStrings[i]);
+        if (i < kCutAtFiller) {
+            const std::size_t filler = control.find(static_cast<char>(setup::kFiller));
+            if (filler != std::string::npos) control.resize(filler);
+        }
+        pstring[static_cast<std::size_t>(i) + 1] = control;
+    }
+}
+
+}  // namespace
+
+void loadsetup(Program& prog) {
+    SetupRecord record{};
+    if (!readsetuprecord(prog, record)) return;
+    const std::string_view tag(reinterpret_cast<const char*>(record.data()) + setup::kTag,
+                               setup::kTagLength);
+    if (tag != kSetupTag) {
+        colorpair(prog, 1);
+        forms::statusmessage(prog, kNotInitialisedColumn,
+                             std::string(kNotInitialisedStart) + numberout(prog.printer.psetup) +
+                                 std::string(kNotInitialisedEnd));
+        forms::waitkey(prog);
+        forms::clearstatus(prog);
+        return;
+    }
+    takesetup(prog, record);
+}
 
 void changeprinter(Program&) {}
 

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/record_layouts.h"
+#include "forms/form_tables.h"
+#include "settings/printer_setup.h"
+#include "shell/handover_block.h"
+#include "test_program.h"
+
+namespace ttafel {
+namespace {
+
+using testing::TestProgram;
+namespace setup = database::layout::setup;
+
+const std::string kFiller1(1, '\xff');
+
+// One 80-byte record of the printer setup table.
+struct SetupEntry {
+    std::string tag = "PRINT";
+    char printerbyte = 0;
+    unsigned char width = 80;
+    unsigned char length = 66;
+    std::vector<std::string> controls = {"", "", "", "", ""};  // padded with filler bytes
+};
+
+std::string setuprecord(const SetupEntry& e) {
+    std::string rec(setup::kRecordLength, '\x00');
+    rec.replace(setup::kTag, e.tag.size(), e.tag);
+    rec[setup::kPrinterByte] = e.printerbyte;
+    rec[setup::kWidth] = static_cast<char>(e.width);
+    rec[setup::kLength] = static_cast<char>(e.length);
+    for (int i = 0; i < 5; ++i) {
+        const setup::Slot slot = setup::kControlStrings[i];
+        std::string bytes = e.controls[i];
+        bytes.resize(slot.length, '\xff');
+        rec.replace(slot.offset, slot.length, bytes);
+    }
+    return rec;
+}
+
+// Writes a setup table holding `setups` (by setup number); records 1 and 2 and
+// setups not given are blank records of the suite's own use.
+void writesetuptable(const std::string& path, const std::map<int, SetupEntry>& setups,
+                     int lastsetup = 9) {
+    std::ofstream out(path, std::ios::binary);
+    for (int record = 1; record <= lastsetup + 2; ++record) {
+        auto it = setups.find(record - 2);
+        out << (it != setups.end() ? setuprecord(it->second)
+                                   : std::string(setup::kRecordLength, ' '));
+    }
+}
+
+std::string tablepath(const TestProgram& t) {
+    return t.path(platform::trimname(t.prog.block.fname[fnames::kSetupTable]));
+}
+
+TEST(LoadSetup, TakesTheRecordTwoPastTheSetupNumber) {
+    TestProgram t;
+    SetupEntry five;
+    five.printerbyte = 7;
+    five.width = 132;
+    five.length = 72;
+    five.controls = {"\x1b@\x1b\x0f", "\x1bM", "\r\n", "\f", "\x1b" "E"};
+    writesetuptable(tablepath(t), {{4, SetupEntry{}}, {5, five}});
+    t.prog.printer.psetup = 5;
+
+    settings::loadsetup(t.prog);
+
+    const auto& ps = t.prog.block.pstring;
+    EXPECT_EQ(ps[0], std::string("\x05\x07\x84\x48", 4));
+    EXPECT_EQ(ps[1], "\x1b@\x1b\x0f");
+    EXPECT_EQ(ps[2], "\x1bM");
+    EXPECT_EQ(ps[3], "\r\n");
+    EXPECT_EQ(ps[4], "\f");
+    EXPECT_EQ(ps[5], "\x1b" "E" + std::string(4, '\xff'));  // string 5 keeps its filler
+    EXPECT_EQ(t.tone.sounds.size(), 0u);
+}
+
+TEST(LoadSetup, ControlStringsEndAtTheirFirstFillerByteExceptTheLast) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots;  // raw slot contents, padded with filler
+        std::vector<std::string> expected;
+    };
+    const std::string six(6, '\xff');
+    const Case cases[] = {
+        {"all filler", {"", "", "", "", ""}, {"", "", "", "", six}},
+        {"filler in the middle",
+         {"AB" + kFiller1 + "CD", "x" + kFiller1 + "yz", "", "", "q" + kFiller1 + "r"},
+         {"AB", "x", "", "", "q" + kFiller1 + "r" + std::string(3, '\xff')}},
+        {"full slots", {"0123456789", "abcdef", "ghijkl", "mnopqr", "stuvwx"},
+         {"0123456789", "abcdef", "ghijkl", "mnopqr", "stuvwx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgram t;
+        SetupEntry entry;
+        entry.controls = c.slots;
+        writesetuptable(tablepath(t), {{2, entry}});
+        t.prog.printer.psetup = 2;
+        settings::loadsetup(t.prog);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(t.prog.block.pstring[i + 1], c.expected[i]) << i;
+    }
+}
+
+TEST(LoadSetup, SetupWithoutTheTagIsReportedAndChangesNothing) {
+    for (bool pastend : {false, true}) {
+        SCOPED_TRACE(pastend ? "record beyond the table" : "record without the tag");
+        TestProgram t;
+        SetupEntry untagged;
+        untagged.tag = "print";
+        writesetuptable(tablepath(t), {{3, untagged}}, pastend ? 2 : 9);
+        const HandoverBlock before = t.prog.block;
+        std::string shown;
+        int shownpair = 0;
+        t.keyboard.onwait = [&] {
+            shown = t.statusline();
+            shownpair = t.pairat(25, 18);
+        };
+        t.typekeys({"x"});
+        t.prog.printer.psetup = 3;
+
+        settings::loadsetup(t.prog);
+
+        EXPECT_EQ(shown, std::string(17, ' ') + "Table for SETUP 3  has not been initialized..." +
+                             std::string(15, ' '));
+        EXPECT_EQ(shownpair, 1);
+        EXPECT_EQ(t.statusline(), std::string(78, ' '));
+        EXPECT_EQ(t.prog.block, before);
+        EXPECT_EQ(t.keyboard.pending(), 0u);
+    }
+}
+
+TEST(LoadSetup, MissingTableAsksForTheDisketteInTheColoursInForceUntilEsc) {
+    TestProgram t;
+    const HandoverBlock before = t.prog.block;
+    std::vector<std::string> prompts;
+    t.keyboard.onwait = [&] { prompts.push_back(t.statusline()); };
+    t.typekeys({"x", "Enter", "Esc", "z"});
+    t.prog.printer.psetup = 4;
+    colorpair(t.prog, 9);  // the colours of the setup field just read
+
+    settings::loadsetup(t.prog);
+
+    const std::string prompt = std::string(12, ' ') +
+                               "Place diskette with PRINTER.TBL    in default drive..." +
+                               std::string(12, ' ');
+    EXPECT_EQ(prompts, std::vector<std::string>(3, prompt));
+    EXPECT_EQ(t.pairat(25, 13), 9);
+    EXPECT_EQ(t.pairat(25, 1), 9);  // cleared in the same colours
+    EXPECT_EQ(t.statusline(), std::string(78, ' '));
+    EXPECT_EQ(t.prog.block, before);
+    EXPECT_EQ(t.keyboard.pending(), 1u);  // Esc gave up; the last key is left
+}
+
+TEST(LoadSetup, AnyKeyButEscTriesAgainAndLoadsOnceTheTableIsThere) {
+    TestProgram t;
+    SetupEntry six;
+    six.width = 96;
+    int waits = 0;
+    t.keyboard.onwait = [&] {
+        if (++waits == 2) writesetuptable(tablepath(t), {{6, six}});
+    };
+    t.typekeys({"x", "y"});
+    t.prog.printer.psetup = 6;
+
+    settings::loadsetup(t.prog);
+
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(t.prog.block.pstring[0][0], 6);
+    EXPECT_EQ(static_cast<unsigned char>(t.prog.block.pstring[0][2]), 96);
+    EXPECT_EQ(t.statusline(), std::string(78, ' '));
+}
+
+}  // namespace
+}  // namespace ttafel
