@@ -1,47 +1,79 @@
 #include "forms/prompts.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
+#include "forms/field_editor.h"
+#include "forms/form_reader.h"
+#include "forms/form_tables.h"
+#include "platform/key_codes.h"
+#include "shell/helpers.h"
 #include "shell/program.h"
 
 namespace ttafel::forms {
 
-// Placeholder until the editor lands.
-std::optional<double> numericprompt(Program&, const Message&, int value) { return value; }
+namespace {
+constexpr int kPromptFieldWidth = 4;
+}
+
+std::optional<double> numericprompt(Program& prog, const Message& question, int value) {
+    auto& form = prog.form;
+    colorpair(prog, 1);
+    const int questionend = question.column + static_cast<int>(question.text.size()) - 1;
+    statusmessageto(prog, question.column, question.text, questionend);
+    form.winleft = questionend + 1;
+    colorpair(prog, itemtype::kNumeric);
+    prog.console.locate(platform::kStatusRow, form.winleft);
+    prog.console.print(rightaligned(numtext(value), kPromptFieldWidth));
+    form.currow = platform::kStatusRow;
+    form.winright = form.winleft + kPromptFieldWidth - 1;
+    editline(prog);
+    grabfield(prog);
+    colorpair(prog, 1);
+    if (form.exitkey == keys::kEsc) return std::nullopt;
+    return numberfromtext(form.fieldtext);
+}
 
 double numberfromtext(std::string_view text) {
-    double value = 0;
-    double scale = 0;  // 0 before the decimal point, then 0.1, 0.01 ...
-    bool negative = false;
-    bool started = false;
+    // Gather the number's characters without the blanks, then convert them in
+    // one go (locale-independent, exact to the nearest double).
+    std::string number;
+    bool digits = false;
+    bool point = false;
     for (char c : text) {
         if (c == ' ') continue;
-        if (!started && (c == '+' || c == '-')) {
-            negative = c == '-';
-            started = true;
+        if (number.empty() && (c == '+' || c == '-')) {
+            number += c;
         } else if (c >= '0' && c <= '9') {
-            started = true;
-            if (scale == 0) {
-                value = value * 10 + (c - '0');
-            } else {
-                value += (c - '0') * scale;
-                scale /= 10;
-            }
-        } else if (c == '.' && scale == 0) {
-            started = true;
-            scale = 0.1;
+            number += c;
+            digits = true;
+        } else if (c == '.' && !point) {
+            number += c;
+            point = true;
         } else {
             break;
         }
     }
-    return negative ? -value : value;
+    if (!digits) return 0;
+    if (number[0] == '+') number.erase(0, 1);
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) value = number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return value;
 }
 
-int roundednumber(double value) {
-    const double r = std::round(value);  // halves away from zero
-    if (r > 32767) return 32767;
-    if (r < -32768) return -32768;
-    return static_cast<int>(r);
+namespace {
+int clamped16(double whole) {
+    if (whole > 32767) return 32767;
+    if (whole < -32768) return -32768;
+    return static_cast<int>(whole);
 }
+}  // namespace
+
+int roundednumber(double value) { return clamped16(std::round(value)); }  // halves away from zero
+
+int truncatednumber(double value) { return clamped16(std::trunc(value)); }
 
 }  // namespace ttafel::forms

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace ttafel::settings {
 
@@ -26,5 +27,17 @@ struct HeaderInfo {
     std::string REM2 = std::string(31, ' ');
     std::string REM3 = std::string(31, ' ');
 };
+
+// The header information value whose field has the name `name`; nullptr for any other name.
+inline std::string* headerfield(HeaderInfo& info, std::string_view name) {
+    std::string* const fields[] = {&info.NAME, &info.ADDR1, &info.ADDR2, &info.ADDR3, &info.PHONE,
+                                   &info.SVC,  &info.BBS,   &info.REM1,  &info.REM2,  &info.REM3};
+    constexpr std::string_view names[] = {"NAME", "ADDR1", "ADDR2", "ADDR3", "PHONE",
+                                          "SVC",  "BBS",   "REM1",  "REM2",  "REM3"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (names[i] == name) return fields[i];
+    }
+    return nullptr;
+}
 
 }  // namespace ttafel::settings

@@ -1,10 +1,15 @@
 #pragma once
+#include <string>
 
 namespace ttafel {
 struct Program;
 }
 
 namespace ttafel::shell {
+
+// `value` right-aligned in `width` columns, its minus sign taking one of them;
+// a value that needs more columns is shown whole after a "%" (picture "###").
+std::string picture(int value, int width);
 
 // Draws the whole main screen: both boxes, the form texts and every value.
 void drawmain(Program& prog);
