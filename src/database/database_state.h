@@ -27,6 +27,14 @@ struct DatabaseFiles {
     std::array<std::uint8_t, 6> dbstamp{};  // the NAME header's stamp: the reference
 };
 
+// Values of exportbase: which individuals the surname table is built from.
+namespace base {
+inline constexpr int kNone = 0;
+inline constexpr int kFullFile = 1;
+inline constexpr int kSelectFile = 2;
+inline constexpr int kRelFile = 3;
+}  // namespace base
+
 // The export base and the selection table.
 struct Selection {
     int exportbase = 0;              // 0 none, 1 Full File, 2 Select File, 3 Relative File

@@ -8,9 +8,13 @@
 #include <string_view>
 
 #include "database/record_layouts.h"
+#include "forms/field_editor.h"
+#include "forms/form_reader.h"
+#include "forms/prompts.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
 #include "shell/helpers.h"
+#include "shell/main_screen.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
@@ -18,6 +22,15 @@ namespace ttafel::settings {
 namespace {
 
 namespace setup = database::layout::setup;
+
+constexpr forms::Message kChangePrinter{20, "Change PRINTER Parameters, then Press F1"};
+
+// The window over the printer parameter fields, and the first cell of pdest.
+constexpr int kTopRow = 6;
+constexpr int kBottomRow = 8;
+constexpr int kLeftColumn = 53;
+constexpr int kRightColumn = 73;
+constexpr int kDestColumn = 54;
 
 constexpr std::string_view kSetupTag = "PRINT";
 constexpr int kNotInitialisedColumn = 18;
@@ -100,6 +113,23 @@ void takesetup(Program& prog, const SetupRecord& record) {
     }
 }
 
+int packedbyte(const std::string& packed, int index) {
+    return static_cast<unsigned char>(packed[static_cast<std::size_t>(index)]);
+}
+
+// Reads the next printer parameter field as a number.
+double readnumber(Program& prog) {
+    forms::readfield(prog);
+    return forms::numberfromtext(prog.form.fieldvalue);
+}
+
+// Reads a forms width or length; a positive number other than the one shown
+// before the edit is stored, as one byte.
+void takeformsize(Program& prog, int shown, char& stored) {
+    const double typed = readnumber(prog);
+    if (typed > 0 && typed != shown) stored = static_cast<char>(forms::roundednumber(typed) & 255);
+}
+
 }  // namespace
 
 void loadsetup(Program& prog) {
@@ -119,6 +149,47 @@ void loadsetup(Program& prog) {
     takesetup(prog, record);
 }
 
-void changeprinter(Program&) {}
+void changeprinter(Program& prog) {
+    auto& form = prog.form;
+    form.wintop = kTopRow;
+    form.winbottom = kBottomRow;
+    form.winleft = kLeftColumn;
+    form.winright = kRightColumn;
+    form.currow = kTopRow;
+    form.curcol = kDestColumn;
+    forms::statusmessage(prog, kChangePrinter);
+    forms::editwindow(prog);
+    if (form.exitkey == keys::kEsc) {
+        shell::showprinter(prog);
+        return;
+    }
+
+    forms::positionform(prog, forms::start::printerparams);
+    colorpair(prog, 1);
+    forms::clearstatus(prog);
+    auto& printer = prog.printer;
+    std::string& packed = prog.block.pstring[0];
+
+    forms::readfield(prog);
+    std::string& dest = prog.block.fname[fnames::kPrinterDest];
+    dest = fitted(form.fieldvalue, dest.size());
+
+    printer.psetup = forms::roundednumber(readnumber(prog));
+    if (printer.psetup > 0 && printer.psetup != packedbyte(packed, pstring0::kSetup)) {
+        loadsetup(prog);
+    }
+    // Read after a setup is loaded, so a width or length typed in the same edit wins
+    // over the setup's own.
+    takeformsize(prog, printer.fwidth, packed[pstring0::kWidth]);
+    takeformsize(prog, printer.flength, packed[pstring0::kLength]);
+    printer.fmargin = forms::roundednumber(readnumber(prog));
+    printer.foffset = forms::roundednumber(readnumber(prog));
+
+    // A setup number that was not loaded falls back to the setup in force.
+    printer.psetup = packedbyte(packed, pstring0::kSetup);
+    printer.fwidth = packedbyte(packed, pstring0::kWidth);
+    printer.flength = packedbyte(packed, pstring0::kLength);
+    shell::showprinter(prog);
+}
 
 }  // namespace ttafel::settings

@@ -7,6 +7,7 @@
 
 #include "database/record_layouts.h"
 #include "forms/form_tables.h"
+#include "platform/fault_injection.h"
 #include "settings/printer_setup.h"
 #include "shell/handover_block.h"
 #include "test_program.h"
@@ -175,6 +176,29 @@ TEST(LoadSetup, AnyKeyButEscTriesAgainAndLoadsOnceTheTableIsThere) {
     EXPECT_EQ(t.prog.block.pstring[0][0], 6);
     EXPECT_EQ(static_cast<unsigned char>(t.prog.block.pstring[0][2]), 96);
     EXPECT_EQ(t.statusline(), std::string(78, ' '));
+}
+
+TEST(LoadSetup, RetriesTheStepThatFailedAfterTheDiskPrompt) {
+    // Operations on the table: 1 the existence check, 2 the open, 3 the read,
+    // 4 the closing, whose failure no longer matters.
+    for (int failat = 1; failat <= 4; ++failat) {
+        SCOPED_TRACE(failat);
+        TestProgram t;
+        SetupEntry two;
+        two.length = 11;
+        writesetuptable(tablepath(t), {{2, two}});
+        platform::FaultyFileSystem faulty(t.files, failat);
+        Program prog(Services{t.keyboard, t.tone, t.clock, faulty, t.handoff}, t.prog.block);
+        int prompts = 0;
+        t.keyboard.onwait = [&] { ++prompts; };
+        t.typekeys({"x"});
+        prog.printer.psetup = 2;
+
+        settings::loadsetup(prog);
+
+        EXPECT_EQ(prompts, failat < 4 ? 1 : 0);
+        EXPECT_EQ(prog.block.pstring[0][3], 11);
+    }
 }
 
 }  // namespace
