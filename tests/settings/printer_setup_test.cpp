@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "database/record_layouts.h"
@@ -199,6 +202,150 @@ TEST(LoadSetup, RetriesTheStepThatFailedAfterTheDiskPrompt) {
         EXPECT_EQ(prompts, failat < 4 ? 1 : 0);
         EXPECT_EQ(prog.block.pstring[0][3], 11);
     }
+}
+
+int packedbyte(const TestProgram& t, int index) {
+    return static_cast<unsigned char>(t.prog.block.pstring[0][index]);
+}
+
+// The default block has setup 1 with width 80 and length 66 in force.
+TEST(PrinterParams, AWidthOrLengthIsStoredAsOneByteOnlyWhenPositiveAndChanged) {
+    struct Case {
+        int tabs;  // from pdest: 2 to the width, 3 to the length
+        const char* typed;
+        int byte;
+        int stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2, "300", pstring0::kWidth, 44, " 44"},  {2, "132", pstring0::kWidth, 132, "132"},
+        {2, "0", pstring0::kWidth, 80, " 80"},    {2, "-5", pstring0::kWidth, 80, " 80"},
+        {2, "", pstring0::kWidth, 80, " 80"},     {2, "8.6", pstring0::kWidth, 9, "  9"},
+        {3, "256", pstring0::kLength, 0, "  0"},  {3, "72", pstring0::kLength, 72, " 72"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestProgram t;
+        t.typekeys({"F2"});
+        for (int i = 0; i < c.tabs; ++i) t.typekeys({"Tab"});
+        t.typekeys({"CtrlEnd", c.typed, "F1"});
+        t.run();
+        EXPECT_EQ(packedbyte(t, c.byte), c.stored);
+        const int row = 7, col = c.byte == pstring0::kWidth ? 53 : 66;
+        EXPECT_EQ(t.textat(row, col, 3), c.shown);
+        EXPECT_EQ(c.byte == pstring0::kWidth ? t.prog.printer.fwidth : t.prog.printer.flength,
+                  c.stored);
+    }
+}
+
+TEST(PrinterParams, ANewSetupBringsItsWidthAndLengthUnlessOneIsTyped) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string_view> keys;
+        int width;
+    };
+    // Typing the one-column setup number moves the cursor on to the width.
+    const Case cases[] = {
+        {"width untouched", {"F2", "Tab", "5", "F1"}, 132},
+        {"width typed", {"F2", "Tab", "5", "CtrlEnd", "100", "F1"}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgram t;
+        SetupEntry five;
+        five.width = 132;
+        five.length = 72;
+        five.controls = {"\x1b@", "", "\r\n", "\f", ""};
+        writesetuptable(tablepath(t), {{5, five}});
+        t.typekeys(c.keys);
+        t.run();
+        EXPECT_EQ(t.prog.printer.psetup, 5);
+        EXPECT_EQ(t.prog.printer.fwidth, c.width);
+        EXPECT_EQ(t.prog.printer.flength, 72);
+        EXPECT_EQ(packedbyte(t, pstring0::kSetup), 5);
+        EXPECT_EQ(packedbyte(t, pstring0::kWidth), c.width);
+        EXPECT_EQ(t.prog.block.pstring[1], "\x1b@");
+        EXPECT_EQ(t.textat(6, 70, 1), "5");
+        EXPECT_EQ(t.textat(7, 53, 3), std::to_string(c.width));
+    }
+}
+
+TEST(PrinterParams, NoSetupIsLoadedForZeroOrTheSetupInForce) {
+    // No table exists: an attempt to load would ask for its diskette.
+    for (const char* typed : {"0", "1", " ", "-"}) {
+        SCOPED_TRACE(typed);
+        TestProgram t;
+        const HandoverBlock before = t.prog.block;
+        int waits = 0;
+        t.keyboard.onwait = [&] { ++waits; };
+        t.typekeys({"F2", "Tab", typed, "F1"});
+        t.run();
+        EXPECT_EQ(waits, 4);  // the keys typed, no prompt among them
+        EXPECT_EQ(t.prog.block, before);
+        EXPECT_EQ(t.prog.printer.psetup, 1);
+        EXPECT_EQ(t.textat(6, 70, 1), "1");
+    }
+}
+
+TEST(PrinterParams, EscAtTheDiskPromptKeepsTheSetupInForce) {
+    TestProgram t;
+    const HandoverBlock before = t.prog.block;
+    int promptpair = 0;
+    std::string prompt;
+    t.keyboard.onwait = [&] {
+        if (t.statusline().find("Place diskette") == std::string::npos) return;
+        prompt = t.statusline();
+        promptpair = t.pairat(25, 13);
+    };
+    t.typekeys({"F2", "Tab", "4", "F1", "Esc"});
+    t.run();
+    EXPECT_EQ(prompt.substr(12, 54), "Place diskette with PRINTER.TBL    in default drive...");
+    EXPECT_EQ(promptpair, 9);  // the colours of the setup field just read
+    EXPECT_EQ(t.prog.block, before);
+    EXPECT_EQ(t.prog.printer.psetup, 1);
+    EXPECT_EQ(t.textat(6, 70, 1), "1");
+    EXPECT_EQ(t.statusline(), std::string(78, ' '));
+}
+
+TEST(PrinterParams, DestinationMarginAndOffsetAreTaken) {
+    TestProgram t;
+    // Typing the fifth character of the destination moves on to the setup number.
+    t.typekeys({"F2", "com2:", "Tab", "Tab", "Tab", "CtrlEnd", "7", "Tab", "CtrlEnd", "2.6", "F1"});
+    t.run();
+    EXPECT_EQ(t.prog.block.fname[fnames::kPrinterDest], "COM2:");
+    EXPECT_EQ(t.prog.printer.fmargin, 7);
+    EXPECT_EQ(t.prog.printer.foffset, 3);
+    EXPECT_EQ(t.textat(8, 53, 2), " 7");
+    EXPECT_EQ(t.textat(8, 66, 3), "  3");
+    EXPECT_EQ(t.prog.printer.fwidth, 80);
+}
+
+TEST(PrinterParams, EscStoresNothingAndShowsTheStoredValuesAgain) {
+    TestProgram t;
+    const HandoverBlock before = t.prog.block;
+    t.typekeys({"F2", "xxxxx", "9", "999", "Esc"});
+    t.run();
+    EXPECT_EQ(t.prog.block, before);
+    EXPECT_EQ(t.textat(6, 54, 5), "LPT1:");
+    EXPECT_EQ(t.textat(6, 70, 1), "1");
+    EXPECT_EQ(t.textat(7, 53, 3), " 80");
+}
+
+TEST(PrinterParams, TheLoadedSetupReachesVelmenu) {
+    TestProgram t;
+    SetupEntry three;
+    three.controls = {"\x1b" "E", "\x1b" "G", "\r\n", "\f", "\x1b" "F"};
+    writesetuptable(tablepath(t), {{3, three}});
+    t.typekeys({"F2", "Tab", "3", "F1", "F9"});
+    t.run();
+    ASSERT_EQ(t.handoff.starts.size(), 1u);
+    auto handed = parseblock(t.handoff.starts[0].block);
+    ASSERT_TRUE(std::holds_alternative<HandoverBlock>(handed));
+    const HandoverBlock& b = std::get<HandoverBlock>(handed);
+    EXPECT_EQ(b.pstring[0][pstring0::kSetup], 3);
+    EXPECT_EQ(b.pstring[2], "\x1b" "G");
+    EXPECT_EQ(b.pstring[5], "\x1b" "F" + std::string(4, '\xff'));
+    EXPECT_EQ(b, t.prog.block);
 }
 
 }  // namespace
