@@ -74,7 +74,8 @@ void changefilenames(Program& prog) {
     takename(prog, fname[fnames::kIndexFile]);
     takename(prog, fname[fnames::kRelFile]);
     // Another SELECT file voids only a selection taken from the SELECT file.
-    if (takename(prog, fname[fnames::kSelectFile]) && sel.exportbase == database::base::kSelectFile) {
+    if (takename(prog, fname[fnames::kSelectFile]) &&
+        sel.exportbase == database::base::kSelectFile) {
         dropexportbase(prog);
         sel.slctcnt = 0;
         prog.table.NS = 0;

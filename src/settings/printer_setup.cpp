@@ -1,8 +1,8 @@
 #include "settings/printer_setup.h"
 
 #include <array>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,9 +39,6 @@ constexpr std::string_view kNotInitialisedEnd = " has not been initialized...";
 constexpr int kDiskPromptColumn = 13;
 constexpr std::string_view kDiskPromptStart = "Place diskette with ";
 constexpr std::string_view kDiskPromptEnd = " in default drive...";
-// Control strings 1 to 4 end at their first filler byte; string 5 keeps its filler.
-constexpr int kCutAtFiller = 4;
-
 using SetupRecord = std::array<std::uint8_t, setup::kRecordLength>;
 
 // Asks for the diskette that holds the setup table, in the colours in force.
@@ -103,13 +100,14 @@ void takesetup(Program& prog, const SetupRecord& record) {
     packed[pstring0::kPrinterByte] = static_cast<char>(record[setup::kPrinterByte]);
     packed[pstring0::kWidth] = static_cast<char>(record[setup::kWidth]);
     packed[pstring0::kLength] = static_cast<char>(record[setup::kLength]);
-    for (int i = 0; i < static_cast<int>(std::size(setup::kControlStrings)); ++i) {
+    const std::size_t count = std::size(setup::kControlStrings);
+    for (std::size_t i = 0; i < count; ++i) {
         std::string control = slotbytes(record, setup::kControlStrings[i]);
-        if (i < kCutAtFiller) {
-            const std::size_t filler = control.find(static_cast<char>(setup::kFiller));
-            if (filler != std::string::npos) control.resize(filler);
-        }
-        pstring[static_cast<std::size_t>(i) + 1] = control;
+        // A short control string is padded with filler bytes; the last one is
+        // taken whole, filler included.
+        if (i + 1 < count)
+            control = control.substr(0, control.find(static_cast<char>(setup::kFiller)));
+        pstring[i + 1] = control;
     }
 }
 

@@ -43,9 +43,12 @@ struct Mark {
 };
 Mark markof(int exportbase) {
     switch (exportbase) {
-        case base::kFullFile: return {10, 40};
-        case base::kSelectFile: return {10, 52};
-        default: return {11, 40};
+        case base::kFullFile:
+            return {10, 40};
+        case base::kSelectFile:
+            return {10, 52};
+        default:
+            return {11, 40};
     }
 }
 
@@ -55,9 +58,9 @@ TEST(FileNames, StoresEachFieldInItsOwnNameFittedToTheElementsWidth) {
     block.fname[fnames::kTtafelFile] = "DEMO.TT";
     TestProgram t(block);
     // Enter goes on to the next row's field; Ctrl+End blanks the rest of a field.
-    t.typekeys({"F1", "CtrlEnd", "a.nam", "Enter", "CtrlEnd", "b.msc", "Enter", "CtrlEnd",
-                "c.idx", "Enter", "CtrlEnd", "d.rel", "Enter", "CtrlEnd", "e.sel", "Enter",
-                "CtrlEnd", "f.ttafel", "F1"});
+    t.typekeys({"F1", "CtrlEnd", "a.nam", "Enter", "CtrlEnd", "b.msc", "Enter", "CtrlEnd", "c.idx",
+                "Enter", "CtrlEnd", "d.rel", "Enter", "CtrlEnd", "e.sel", "Enter", "CtrlEnd",
+                "f.ttafel", "F1"});
     t.run();
 
     const auto& fname = t.prog.block.fname;

@@ -1,3 +1,5 @@
+#include "settings/printer_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +13,6 @@
 #include "database/record_layouts.h"
 #include "forms/form_tables.h"
 #include "platform/fault_injection.h"
-#include "settings/printer_setup.h"
 #include "shell/handover_block.h"
 #include "test_program.h"
 
@@ -69,7 +70,9 @@ TEST(LoadSetup, TakesTheRecordTwoPastTheSetupNumber) {
     five.printerbyte = 7;
     five.width = 132;
     five.length = 72;
-    five.controls = {"\x1b@\x1b\x0f", "\x1bM", "\r\n", "\f", "\x1b" "E"};
+    five.controls = {"\x1b@\x1b\x0f", "\x1bM", "\r\n", "\f",
+                     "\x1b"
+                     "E"};
     writesetuptable(tablepath(t), {{4, SetupEntry{}}, {5, five}});
     t.prog.printer.psetup = 5;
 
@@ -81,7 +84,10 @@ TEST(LoadSetup, TakesTheRecordTwoPastTheSetupNumber) {
     EXPECT_EQ(ps[2], "\x1bM");
     EXPECT_EQ(ps[3], "\r\n");
     EXPECT_EQ(ps[4], "\f");
-    EXPECT_EQ(ps[5], "\x1b" "E" + std::string(4, '\xff'));  // string 5 keeps its filler
+    EXPECT_EQ(ps[5],
+              "\x1b"
+              "E" +
+                  std::string(4, '\xff'));  // string 5 keeps its filler
     EXPECT_EQ(t.tone.sounds.size(), 0u);
 }
 
@@ -97,7 +103,8 @@ TEST(LoadSetup, ControlStringsEndAtTheirFirstFillerByteExceptTheLast) {
         {"filler in the middle",
          {"AB" + kFiller1 + "CD", "x" + kFiller1 + "yz", "", "", "q" + kFiller1 + "r"},
          {"AB", "x", "", "", "q" + kFiller1 + "r" + std::string(3, '\xff')}},
-        {"full slots", {"0123456789", "abcdef", "ghijkl", "mnopqr", "stuvwx"},
+        {"full slots",
+         {"0123456789", "abcdef", "ghijkl", "mnopqr", "stuvwx"},
          {"0123456789", "abcdef", "ghijkl", "mnopqr", "stuvwx"}},
     };
     for (const Case& c : cases) {
@@ -218,10 +225,10 @@ TEST(PrinterParams, AWidthOrLengthIsStoredAsOneByteOnlyWhenPositiveAndChanged) {
         const char* shown;
     };
     const Case cases[] = {
-        {2, "300", pstring0::kWidth, 44, " 44"},  {2, "132", pstring0::kWidth, 132, "132"},
-        {2, "0", pstring0::kWidth, 80, " 80"},    {2, "-5", pstring0::kWidth, 80, " 80"},
-        {2, "", pstring0::kWidth, 80, " 80"},     {2, "8.6", pstring0::kWidth, 9, "  9"},
-        {3, "256", pstring0::kLength, 0, "  0"},  {3, "72", pstring0::kLength, 72, " 72"},
+        {2, "300", pstring0::kWidth, 44, " 44"}, {2, "132", pstring0::kWidth, 132, "132"},
+        {2, "0", pstring0::kWidth, 80, " 80"},   {2, "-5", pstring0::kWidth, 80, " 80"},
+        {2, "", pstring0::kWidth, 80, " 80"},    {2, "8.6", pstring0::kWidth, 9, "  9"},
+        {3, "256", pstring0::kLength, 0, "  0"}, {3, "72", pstring0::kLength, 72, " 72"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -334,7 +341,14 @@ TEST(PrinterParams, EscStoresNothingAndShowsTheStoredValuesAgain) {
 TEST(PrinterParams, TheLoadedSetupReachesVelmenu) {
     TestProgram t;
     SetupEntry three;
-    three.controls = {"\x1b" "E", "\x1b" "G", "\r\n", "\f", "\x1b" "F"};
+    three.controls = {
+        "\x1b"
+        "E",
+        "\x1b"
+        "G",
+        "\r\n", "\f",
+        "\x1b"
+        "F"};
     writesetuptable(tablepath(t), {{3, three}});
     t.typekeys({"F2", "Tab", "3", "F1", "F9"});
     t.run();
@@ -343,8 +357,13 @@ TEST(PrinterParams, TheLoadedSetupReachesVelmenu) {
     ASSERT_TRUE(std::holds_alternative<HandoverBlock>(handed));
     const HandoverBlock& b = std::get<HandoverBlock>(handed);
     EXPECT_EQ(b.pstring[0][pstring0::kSetup], 3);
-    EXPECT_EQ(b.pstring[2], "\x1b" "G");
-    EXPECT_EQ(b.pstring[5], "\x1b" "F" + std::string(4, '\xff'));
+    EXPECT_EQ(b.pstring[2],
+              "\x1b"
+              "G");
+    EXPECT_EQ(b.pstring[5],
+              "\x1b"
+              "F" +
+                  std::string(4, '\xff'));
     EXPECT_EQ(b, t.prog.block);
 }
 
