@@ -53,7 +53,7 @@ int main() {
 
     ttafel::platform::Terminal terminal;
     ttafel::platform::SystemClock clock;
-    ttafel::platform::PosixFileSystem files;
+    ttafel::platform::PosixFileSystem files(ttafel::platform::devicesfromenvironment());
     ttafel::platform::ExecHandoff handoff([&] { terminal.suspend(); }, [&] { terminal.resume(); });
     ttafel::Program prog(ttafel::Services{terminal, terminal, clock, files, handoff},
                          std::move(block));

@@ -21,6 +21,9 @@ public:
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    bool samefile(std::string_view output, std::string_view file) override {
+        return inner_.samefile(output, file);
+    }
 
     // Operations seen so far, and a description of each ("read DEMO.NAM").
     std::int64_t operations() const { return count_; }

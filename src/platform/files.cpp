@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/output_channels.h"
+
 namespace ttafel::platform {
 
 std::string_view trimname(std::string_view stored) {
@@ -106,34 +108,6 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-class PosixOutputChannel : public OutputChannel {
-public:
-    explicit PosixOutputChannel(int fd) : fd_(fd) {}
-    ~PosixOutputChannel() override { close(); }
-
-    bool write(std::string_view bytes) override {
-        if (fd_ < 0) return false;
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    bool close() override {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
-
 bool readwhole(int fd, std::vector<std::uint8_t>& bytes) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -208,11 +182,22 @@ std::unique_ptr<RecordFile> PosixFileSystem::openrecords(std::string_view name, 
 }
 
 std::unique_ptr<OutputChannel> PosixFileSystem::openoutput(std::string_view name) {
-    std::string path = resolvepath(trimname(name));
-    if (path.empty()) return nullptr;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixOutputChannel>(fd);
+    if (const DeviceTarget* device = devices_.find(name)) return opentarget(*device);
+    return openpath(resolvepath(trimname(name)));
+}
+
+bool PosixFileSystem::samefile(std::string_view output, std::string_view file) {
+    std::string outpath;
+    if (const DeviceTarget* device = devices_.find(output)) {
+        outpath = device->path;
+    } else {
+        outpath = resolvepath(trimname(output));
+    }
+    const std::string filepath = resolvepath(trimname(file));
+    struct stat a, b;
+    if (outpath.empty() || filepath.empty()) return false;
+    if (stat(outpath.c_str(), &a) != 0 || stat(filepath.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace ttafel::platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/devices.h"
+
 namespace ttafel::platform {
 
 // A file of fixed-length records, numbered from 1.
@@ -45,8 +47,12 @@ public:
     // its writes then fail, and writable() says so.
     virtual std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                                     Access access) = 0;
-    // Creates the file or empties an existing one.
+    // Creates the file or empties an existing one; "LPT1:", "LPT2:", "COM1:" and
+    // "COM2:" reach their devices.
     virtual std::unique_ptr<OutputChannel> openoutput(std::string_view name) = 0;
+    // True when output opened under `output` would go into the existing file
+    // `file` (the same file under another name or case, or a device set to it).
+    virtual bool samefile(std::string_view output, std::string_view file) = 0;
 };
 
 // The name without its trailing blanks.
@@ -61,10 +67,17 @@ std::string resolvepath(std::string_view name);
 // record read costs no system call; writes go straight to the file.
 class PosixFileSystem : public FileSystem {
 public:
+    PosixFileSystem() : PosixFileSystem(systemdevices()) {}
+    explicit PosixFileSystem(DeviceTable devices) : devices_(std::move(devices)) {}
     bool exists(std::string_view name) override;
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    bool samefile(std::string_view output, std::string_view file) override;
+    DeviceTable& devices() { return devices_; }
+
+private:
+    DeviceTable devices_;
 };
 
 }  // namespace ttafel::platform

@@ -32,6 +32,21 @@ Key ScriptedKeyboard::wait() {
     return key;
 }
 
+bool RecordingOutput::write(std::string_view bytes) {
+    if (record_.failures > 0) {
+        --record_.failures;
+        ++record_.failedwrites;
+        return false;
+    }
+    record_.bytes += bytes;
+    return true;
+}
+
+bool RecordingOutput::close() {
+    record_.closed = true;
+    return !record_.closefails;
+}
+
 bool RecordingHandoff::start(std::string_view program, std::string_view block) {
     ++attempts;
     if (failures > 0) {
@@ -60,7 +75,13 @@ std::unique_ptr<RecordFile> DirectoryFileSystem::openrecords(std::string_view na
 }
 
 std::unique_ptr<OutputChannel> DirectoryFileSystem::openoutput(std::string_view name) {
+    if (posix_.devices().find(name)) return posix_.openoutput(name);
     return posix_.openoutput(inside(name));
+}
+
+bool DirectoryFileSystem::samefile(std::string_view output, std::string_view file) {
+    return posix_.samefile(posix_.devices().find(output) ? std::string(output) : inside(output),
+                           inside(file));
 }
 
 }  // namespace ttafel::platform

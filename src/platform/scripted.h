@@ -53,6 +53,25 @@ public:
     std::vector<Sound> sounds;
 };
 
+// What a RecordingOutput channel received, kept by the test after the channel is gone.
+struct OutputRecord {
+    std::string bytes;
+    int failures = 0;        // how many of the next writes fail (a printer out of paper)
+    int failedwrites = 0;
+    bool closed = false;
+    bool closefails = false;  // the close reports that earlier output did not arrive
+};
+
+class RecordingOutput : public OutputChannel {
+public:
+    explicit RecordingOutput(OutputRecord& record) : record_(record) {}
+    bool write(std::string_view bytes) override;
+    bool close() override;
+
+private:
+    OutputRecord& record_;
+};
+
 class FixedClock : public Clock {
 public:
     Date today() override { return date; }
@@ -79,15 +98,19 @@ public:
 namespace ttafel::platform {
 
 // The local file system with relative names taken inside `base`, so that many
-// programs can run side by side, each on its own directory.
+// programs can run side by side, each on its own directory. No device is
+// available until a test sets its target in devices().
 class DirectoryFileSystem : public FileSystem {
 public:
-    explicit DirectoryFileSystem(std::string base) : base_(std::move(base)) {}
+    explicit DirectoryFileSystem(std::string base)
+        : base_(std::move(base)), posix_(DeviceTable{}) {}
     bool exists(std::string_view name) override;
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    bool samefile(std::string_view output, std::string_view file) override;
     const std::string& base() const { return base_; }
+    DeviceTable& devices() { return posix_.devices(); }
 
 private:
     std::string inside(std::string_view name) const;

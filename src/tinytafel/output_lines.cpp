@@ -1,5 +1,6 @@
 #include "tinytafel/output_lines.h"
 
+#include <algorithm>
 #include <string>
 
 #include "forms/status_line.h"
