@@ -1,6 +1,7 @@
 #pragma once
 // A whole suite database as the database tool makes it: what the description
-// file and the GEDCOM import produce, and what the writer turns into files.
+// file, the generator and the GEDCOM import produce, and what the writer turns
+// into files.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,14 +28,37 @@ struct Marriage {
 // A list of the relative work file: individual numbers in order.
 using RelList = std::vector<int>;
 
+// One setup of the printer setup table (setups 1 to 9).
+struct PrinterSetup {
+    int number = 1;
+    std::uint8_t printer = 0;
+    std::uint8_t width = 80;
+    std::uint8_t length = 66;
+    std::array<std::string, 5> control;  // cut to their slots; shorter ones end in byte 255
+};
+
+// The names the files are written under.
+struct FileNames {
+    std::string setup = "PRINTER.TBL";
+    std::string name = "DEMO.NAM";
+    std::string misc = "DEMO.MSC";
+    std::string index = "DEMO.IDX";
+    std::string select = "DEMO.SEL";
+    std::string rel = "DEMO.REL";
+};
+
 struct DatabaseModel {
     std::array<std::uint8_t, 6> stamp{'V', 'E', 'L', 'D', 'B', '1'};
     std::vector<Individual> individuals;  // individual n is individuals[n - 1]
     std::vector<Marriage> marriages;
     bool marriedindex = false;            // INDEX groups married women under the spouse's name
-    std::vector<int> sortkeys{1, 2};      // INDEX sort-key field codes: 1 surname, 2 given names
+    std::vector<int> sortkeys{1, 2};      // INDEX sort-key field codes: 1 surname, 2 given names, 3 year
     std::optional<std::vector<std::uint8_t>> selection;  // select work file bytes, one per individual
+    int selectextrahdr = 0;                              // further select header records
     std::optional<std::vector<RelList>> lists;           // relative work file lists 0..lastlist
+    int relblocksize = 8;                                // entries per block of a relative list
+    std::vector<PrinterSetup> setups;                    // empty: no printer setup table
+    FileNames files;
 };
 
 }  // namespace ttafel::dbtool

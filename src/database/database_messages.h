@@ -1,0 +1,43 @@
+#pragma once
+// Status-line messages of the database and work files, each with its start column.
+#include <string_view>
+
+#include "forms/status_line.h"
+
+namespace ttafel::database::messages {
+
+using forms::Message;
+
+// "Unable to open file " + stored name + "...": the prefix and the column of each routine.
+inline constexpr std::string_view kUnableToOpen = "Unable to open file ";
+inline constexpr std::string_view kUnableToOpenIndex = "Unable to Open File ";
+inline constexpr std::string_view kUnableToOpenEnd = "...";
+inline constexpr int kUnableNameColumn = 25;
+inline constexpr int kUnableMiscColumn = 22;
+inline constexpr int kUnableIndexColumn = 23;
+inline constexpr int kUnableRelColumn = 25;
+inline constexpr int kUnableSelectColumn = 25;
+
+inline constexpr Message kInvalidName{30, "Invalid NAME File..."};
+inline constexpr Message kInvalidMisc{30, "Invalid MISC File..."};
+inline constexpr Message kUnmatchedMisc{25, "Unmatched NAME & MISC Files..."};
+inline constexpr Message kInvalidIndex{30, "Invalid INDEX File..."};
+inline constexpr Message kUnmatchedIndex{25, "Unmatched NAME & INDEX Files..."};
+inline constexpr Message kIndexIncomplete{14, "INDEX File is incomplete...Continue (Y/N)?"};
+inline constexpr Message kInvalidWork{29, "Invalid Work File..."};
+inline constexpr Message kUnmatchedWork{25, "Unmatched NAME & WORK Files..."};
+
+// Export base and selection table.
+inline constexpr Message kSelectBase{10, "Select BASE:  A) Full File  B) Select File  C) Relative File"};
+inline constexpr Message kNoIndividuals{27, "No Individuals to Select..."};
+inline constexpr Message kInitializing{26, "Initializing Selection Table"};
+inline constexpr Message kInvalidSelect{27, "Invalid SELECT Work File..."};
+inline constexpr Message kUnmatchedSelect{21, "Unmatched NAME & Select Work Files..."};
+// Followed by the time of day.
+inline constexpr Message kLoadingSelectFile{22, "Loading Select Work File at "};
+inline constexpr Message kLoadingSelectionSet{24, "Loading Selection Set at "};
+// "Selection Set #" + number with a blank before and after + "Loaded at " + time.
+inline constexpr Message kSelectionSetLoaded{22, "Selection Set #"};
+inline constexpr std::string_view kLoadedAt = "Loaded at ";
+
+}  // namespace ttafel::database::messages

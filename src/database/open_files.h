@@ -1,0 +1,26 @@
+#pragma once
+// The open routines of the database and work files. Each takes its file's name
+// from the hand-over block, sets openok, and on success leaves the file open in
+// prog.db for record reads (database/records.h). A failed routine has already
+// shown its message and waited for a key; the caller closes all files.
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::database {
+
+// NAME file, for reading and writing (read-only when the file may not be
+// written). Sets indivcount and the database stamp the other files must match.
+void opennamefile(Program& prog);
+// MISC file. Needs an open NAME file.
+void openmiscfile(Program& prog);
+// INDEX file; sets marriedidx, entrycount, surnamefirst and idxhdrrecs. Needs an
+// open NAME file.
+void openindexfile(Program& prog);
+// Relative work file; sets lastlist. Needs an open NAME file.
+void openrelfile(Program& prog);
+// Select work file; its header is checked by loadselectfile.
+void openselectfile(Program& prog);
+
+}  // namespace ttafel::database

@@ -1,0 +1,96 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database_writer.h"
+#include "description.h"
+
+namespace ttafel::dbtool {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The value after `option` ("--dir DIR"), removed from args; `fallback` if absent.
+std::string takeoption(Args& args, std::string_view option, std::string fallback) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == option) {
+            std::string value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            return value;
+        }
+    }
+    return fallback;
+}
+
+bool readtext(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    out = all.str();
+    return true;
+}
+
+int create(Args args) {
+    std::string dir = takeoption(args, "--dir", ".");
+    if (args.size() != 1) {
+        std::cerr << "usage: velmora-db create DESCRIPTION.txt [--dir DIR]\n";
+        return 2;
+    }
+    std::string text;
+    if (!readtext(args[0], text)) {
+        std::cerr << "velmora-db: cannot read " << args[0] << "\n";
+        return 1;
+    }
+    DescriptionError error;
+    auto model = parsedescription(text, error);
+    if (!model) {
+        std::cerr << args[0] << ":" << error.line << ": " << error.message << "\n";
+        return 1;
+    }
+    std::string problem;
+    if (!writedatabase(*model, dir, problem)) {
+        std::cerr << "velmora-db: " << problem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(Args args);
+};
+
+const Command kCommands[] = {
+    {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
+};
+
+void usage() {
+    std::cerr << "usage: velmora-db COMMAND ...\n";
+    for (const Command& c : kCommands) std::cerr << "  velmora-db " << c.usage << "\n";
+}
+
+}  // namespace
+
+int runcommand(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    std::string_view name = argv[1];
+    for (const Command& c : kCommands) {
+        if (c.name == name) return c.run(Args(argv + 2, argv + argc));
+    }
+    usage();
+    return 2;
+}
+
+}  // namespace ttafel::dbtool

@@ -1,0 +1,38 @@
+#pragma once
+// Turns a database model into the bytes of the suite's files, and writes them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database_model.h"
+
+namespace ttafel::dbtool {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The MISC pointers the writer gives: marriage k is pointer k, then one place
+// record per individual with a birth place, in individual order.
+struct MiscPointers {
+    std::vector<int> marrptr;   // by individual number - 1
+    std::vector<int> placeptr;  // 0: no place
+};
+MiscPointers miscpointers(const DatabaseModel& model);
+
+// The surname an individual is indexed under: the spouse's for a married woman
+// when the INDEX is married-name indexed and she does not keep her own.
+std::string indexsurname(const DatabaseModel& model, int n);
+// Individual numbers in the order of the model's sort keys.
+std::vector<int> indexorder(const DatabaseModel& model);
+
+Bytes namefilebytes(const DatabaseModel& model);
+Bytes miscfilebytes(const DatabaseModel& model);
+Bytes indexfilebytes(const DatabaseModel& model);
+Bytes selectfilebytes(const DatabaseModel& model);  // empty when the model has no selection
+Bytes relfilebytes(const DatabaseModel& model);     // empty when the model has no lists
+Bytes setuptablebytes(const DatabaseModel& model);  // empty when the model has no setups
+
+// Writes every file the model has into `dir` (created if missing) under the
+// model's file names. Returns false and says why in `error`.
+bool writedatabase(const DatabaseModel& model, const std::string& dir, std::string& error);
+
+}  // namespace ttafel::dbtool
