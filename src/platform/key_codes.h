@@ -55,4 +55,12 @@ constexpr int altletter(char letter) {
     return 0;
 }
 
+// The letter of an Alt+letter extended code (16-25, 30-38, 44-50); 0 for any other code.
+constexpr char letterofalt(int code) {
+    if (code >= 16 && code <= 25) return kAltLetterRows[code - 16];
+    if (code >= 30 && code <= 38) return kAltLetterRows[code - 30 + 10];
+    if (code >= 44 && code <= 50) return kAltLetterRows[code - 44 + 19];
+    return 0;
+}
+
 }  // namespace ttafel::keys

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::surnames {
+
+// On leaving the browse screen: offers to write the changed interest levels into
+// the NAME file, writes them, and restores the main screen.
+void writeback(Program& prog);
+
+}  // namespace ttafel::surnames

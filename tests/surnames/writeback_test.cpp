@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "surnames/browse_fixture.h"
+#include "surnames/surname_table.h"
+
+namespace ttafel {
+namespace {
+
+using testing::Entry;
+using testing::Person;
+using testing::ScreenLog;
+using testing::TestProgram;
+
+constexpr std::string_view kUpdateQuestion = "Update NAME File with Interest Level Changes? (Y/N)";
+
+// Expects `after` to equal `before` except at the offsets given, which hold the values given.
+void expectonly(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                const std::map<std::size_t, int>& changed) {
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        auto it = changed.find(i);
+        const int expected = it == changed.end() ? before[i] : it->second;
+        EXPECT_EQ(after[i], expected) << "byte " << i << " (record " << i / 100 + 1
+                                      << ", offset " << i % 100 << ")";
+    }
+}
+
+void typeeach(TestProgram& t, const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) t.typekeys({k});
+}
+
+struct WriteCase {
+    const char* name;
+    std::vector<Person> people;
+    std::vector<Entry> entries;
+    std::vector<std::string> keys;           // after F6
+    std::map<int, int> intflags;             // individual -> its byte afterwards
+    bool pending;                            // changespending afterwards
+};
+
+class WriteBack : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteBack, ChangesOnlyTheIntendedInterestBits) {
+    const WriteCase& c = GetParam();
+    TestProgram t;
+    testing::writedatabase(t, c.people);
+    testing::settable(t, c.entries);
+    const auto before = testing::namefilebytes(t);
+    t.typekeys({"F6"});
+    typeeach(t, c.keys);
+    t.run();
+    std::map<std::size_t, int> changed;
+    for (auto [indiv, byte] : c.intflags) changed[testing::intflagsoffset(indiv)] = byte;
+    expectonly(before, testing::namefilebytes(t), changed);
+    EXPECT_EQ(t.prog.table.changespending, c.pending);
+    EXPECT_EQ(t.statusline(), std::string(78, ' '));
+}
+
+// Individual 1 is the earliest of the group, 2 the latest.
+const std::vector<Person> kPair = {{"HOLT", 1801, 13}, {"HOLT", 1890, 130}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteBack,
+    ::testing::Values(
+        // DIL ":" to "*" at the latest individual: 130 becomes 131; the earliest is not touched.
+        WriteCase{"DilIntoTheLatest", kPair, {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "y"}, {{2, 131}}, false},
+        // AIL "*" to none at the earliest: 13 becomes 1.
+        WriteCase{"AilIntoTheEarliest", kPair, {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", " ", "F1", "Y"}, {{1, 1}}, false},
+        // One individual carries both ends and gets both levels; bits 4-7 stay.
+        WriteCase{"GroupOfOneGetsBoth", {{"LONE", 1850, 0xF0}}, {{1, 1, 1, 0, 12500}},
+                  {"Tab", "*.", "F1", "y"}, {{1, 0xF0 | 12 | 1}}, false},
+        // Leaving with Esc still writes the levels read back on an earlier page.
+        WriteCase{"AfterEsc", kPair, {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", ".", "PgUp", "Esc", "y"}, {{2, 129}}, false},
+        WriteCase{"AnswerNoWritesNothing", kPair, {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "n"}, {}, true},
+        WriteCase{"EscAtTheQuestionWritesNothing", kPair, {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "Esc"}, {}, true},
+        // Delete marks are never written and ask nothing.
+        WriteCase{"DeleteMarksAreNotWritten", kPair, {{1, 2, 2, 12 | 2, 8100}}, {"x", "F1"}, {},
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteBackQuestion, ComesAgainAfterNoEvenWithoutNewEdits) {
+    TestProgram t;
+    testing::writedatabase(t, kPair);
+    testing::settable(t, {{1, 2, 2, 12 | 2, 8100}});
+    const auto before = testing::namefilebytes(t);
+    ScreenLog seen(t);
+    t.typekeys({"F6", "Tab", "Tab", "*", "F1", "n", "F6", "F1", "y"});
+    t.run();
+    expectonly(before, testing::namefilebytes(t), {{testing::intflagsoffset(2), 131}});
+    EXPECT_EQ(t.prog.table.tflags[1], 12 | 3);
+    EXPECT_FALSE(t.prog.table.changespending);
+    EXPECT_TRUE(seen.statusshowed(kUpdateQuestion));
+}
+
+// Twenty entries of one individual each, every DIL changed to "." and not yet written.
+void writependingtable(TestProgram& t) {
+    testing::writeplaintable(t, 20);
+    for (int i = 1; i <= 20; ++i) t.prog.table.tflags[i] = 1 | 16;
+    t.prog.table.changespending = true;
+}
+
+TEST(WriteBackLoop, EscWhileWritingEndsAfterTheCurrentEntry) {
+    TestProgram t;
+    writependingtable(t);
+    const auto before = testing::namefilebytes(t);
+    // The loop polls once per entry; the fifth poll finds Esc.
+    t.typekeys({"F6", "Esc", "y", "idle:4", "Esc"});
+    t.run();
+    std::map<std::size_t, int> changed;
+    for (int i = 1; i <= 5; ++i) changed[testing::intflagsoffset(i)] = 1;
+    expectonly(before, testing::namefilebytes(t), changed);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(t.prog.table.tflags[i], 1) << i;
+    for (int i = 6; i <= 20; ++i) EXPECT_EQ(t.prog.table.tflags[i], 1 | 16) << i;
+    EXPECT_FALSE(t.prog.table.changespending);
+}
+
+// What the write-back did to the NAME file: its writes, the status line at each,
+// and from which write on every write fails (0: none fails).
+struct WriteLog {
+    int failat = 0;
+    int writes = 0;
+    std::vector<std::string> statuses;
+    bool watching = false;
+};
+
+class WatchedNameFile : public platform::RecordFile {
+public:
+    WatchedNameFile(std::unique_ptr<platform::RecordFile> file, const TestProgram& t, WriteLog& log)
+        : file_(std::move(file)), t_(t), log_(log) {}
+    int reclen() const override { return file_->reclen(); }
+    std::int64_t size() const override { return file_->size(); }
+    bool writable() const override { return file_->writable(); }
+    int read(std::int64_t r, std::span<std::uint8_t> out) override { return file_->read(r, out); }
+    bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
+        ++log_.writes;
+        log_.statuses.push_back(t_.statusline());
+        if (log_.failat > 0 && log_.writes >= log_.failat) return false;
+        return file_->write(r, record);
+    }
+    bool close() override { return file_->close(); }
+
+private:
+    std::unique_ptr<platform::RecordFile> file_;
+    const TestProgram& t_;
+    WriteLog& log_;
+};
+
+// Watches the open NAME file from the first time the question is asked on.
+void watchnamefile(TestProgram& t, WriteLog& log) {
+    auto earlier = t.keyboard.onwait;
+    t.keyboard.onwait = [&t, &log, earlier] {
+        if (earlier) earlier();
+        if (log.watching || t.statusline().find(kUpdateQuestion) == std::string::npos) return;
+        t.prog.db.namefile = std::make_unique<WatchedNameFile>(std::move(t.prog.db.namefile), t, log);
+        log.watching = true;
+    };
+}
+
+TEST(WriteBackLoop, AKeyOtherThanEscShowsTheEntryBeingWritten) {
+    TestProgram t;
+    writependingtable(t);
+    WriteLog log;
+    watchnamefile(t, log);
+    t.typekeys({"F6", "Esc", "y", "idle:2", "a"});
+    t.run();
+    ASSERT_EQ(log.writes, 20);
+    EXPECT_EQ(log.statuses[2].find("Processing"), std::string::npos);
+    EXPECT_EQ(log.statuses[3].substr(29), "Processing Entry #3" + std::string(78 - 29 - 19, ' '));
+    EXPECT_EQ(log.statuses[19].substr(29, 19), "Processing Entry #3");
+    EXPECT_FALSE(t.prog.table.changespending);
+}
+
+TEST(WriteBackFailure, StopsKeepsTheRestPendingAndRestoresTheMainScreen) {
+    TestProgram t;
+    testing::writeplaintable(t, 6);
+    auto& table = t.prog.table;
+    for (int i = 1; i <= 6; ++i) table.tflags[i] = 1 | 16;
+    table.tflags[3] = 1 | 16 | 4 | 32;  // entry 3: both levels, DIL written first
+    table.changespending = true;
+    const auto before = testing::namefilebytes(t);
+    ScreenLog seen(t);
+    WriteLog log;
+    log.failat = 4;  // entry 3's AIL
+    watchnamefile(t, log);
+    t.typekeys({"F6", "Esc", "y", "x"});
+    t.run();
+
+    EXPECT_EQ(log.writes, 4);
+    std::map<std::size_t, int> changed;
+    for (int i = 1; i <= 3; ++i) changed[testing::intflagsoffset(i)] = 1;
+    expectonly(before, testing::namefilebytes(t), changed);
+    EXPECT_EQ(table.tflags[3], 1 | 4 | 32);
+    for (int i = 4; i <= 6; ++i) EXPECT_EQ(table.tflags[i], 1 | 16) << i;
+    EXPECT_TRUE(table.changespending);
+    EXPECT_EQ(seen.textat(seen.size() - 1, 25, 8, 46),
+              "Unable to update NAME File at individual #3...");
+    EXPECT_EQ(t.statusline(), std::string(78, ' '));
+    EXPECT_EQ(t.pairat(1, 1), 11);
+    EXPECT_EQ(t.pairat(13, 43), 10);
+
+    // The next write-back writes what is left.
+    t.typekeys({"F6", "Esc", "y"});
+    t.run();
+    changed[testing::intflagsoffset(3)] = 5;
+    for (int i = 4; i <= 6; ++i) changed[testing::intflagsoffset(i)] = 1;
+    expectonly(before, testing::namefilebytes(t), changed);
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(table.tflags[i] & (16 | 32), 0) << i;
+    EXPECT_FALSE(table.changespending);
+}
+
+TEST(WriteBackFailure, ARecordTheFileHoldsOnlyInPartIsNotWritten) {
+    TestProgram t;
+    testing::writeplaintable(t, 3);
+    auto& table = t.prog.table;
+    table.tflags[1] = 1 | 16;
+    table.tflags[3] = 1 | 16;
+    table.changespending = true;
+    std::filesystem::resize_file(t.path("DEMO.NAM"), 3 * 100 + 50);  // individual 3 cut short
+    const auto before = testing::namefilebytes(t);
+    ScreenLog seen(t);
+    t.typekeys({"F6", "Esc", "y", "x"});
+    t.run();
+    expectonly(before, testing::namefilebytes(t), {{testing::intflagsoffset(1), 1}});
+    EXPECT_EQ(table.tflags[3], 1 | 16);
+    EXPECT_TRUE(table.changespending);
+    EXPECT_TRUE(seen.statusshowed("Unable to update NAME File at individual #3..."));
+}
+
+}  // namespace
+}  // namespace ttafel
