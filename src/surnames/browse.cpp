@@ -61,16 +61,20 @@ struct Individual {
 Individual readindividual(Program& prog, int n) {
     std::array<std::uint8_t, name::kRecordLength> record{};
     prog.db.namefile->read(n + 1, record);
-    return {getint16(&record[name::kYear]),
-            std::string(reinterpret_cast<const char*>(&record[name::kSurname]),
-                        name::kSurnameLength)};
+    return {
+        getint16(&record[name::kYear]),
+        std::string(reinterpret_cast<const char*>(&record[name::kSurname]), name::kSurnameLength)};
 }
 // ----
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
-std::string yeartext(int year) { return rightaligned(numtext(year), kNumberWidth, '0'); }
+std::string yeartext(int year) {
+    return rightaligned(numtext(year), kNumberWidth, '0');
+}
 
-std::string symbol(int level) { return std::string(1, interestchars[level]); }
+std::string symbol(int level) {
+    return std::string(1, interestchars[level]);
+}
 
 // Interest level of a typed symbol: ".", ":" and "*" are 1-3, anything else 0.
 int levelof(char c) {
@@ -194,9 +198,15 @@ void actonkey(Program& prog, Page& page, int key) {
             }
             break;
         case keys::kCtrlHome:
-        case keys::kCtrlPgUp: page.topentry = 1; break;
-        case keys::kCtrlPgDn: page.topentry = std::max(ns - kPageStep, 1); break;
-        case keys::kAlt0: toggleundated(prog.table); break;
+        case keys::kCtrlPgUp:
+            page.topentry = 1;
+            break;
+        case keys::kCtrlPgDn:
+            page.topentry = std::max(ns - kPageStep, 1);
+            break;
+        case keys::kAlt0:
+            toggleundated(prog.table);
+            break;
         default:
             if (char letter = keys::letterofalt(key)) gotoletter(prog.table, page, letter);
             break;

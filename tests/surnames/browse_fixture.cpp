@@ -17,7 +17,8 @@ constexpr char kStamp[] = "STAMP1";
 
 void writefile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ void writedatabase(TestProgram& t, const std::vector<Person>& people) {
 void settable(TestProgram& t, const std::vector<Entry>& entries) {
     auto& table = t.prog.table;
     const std::size_t size = entries.size() + 4;
-    for (auto* v : {&table.earlyindiv, &table.lateindiv, &table.RCNT, &table.tflags,
-                    &table.sdxkey, &table.seq}) {
+    for (auto* v : {&table.earlyindiv, &table.lateindiv, &table.RCNT, &table.tflags, &table.sdxkey,
+                    &table.seq}) {
         v->assign(size, 0);
     }
     table.NS = static_cast<int>(entries.size());

@@ -42,9 +42,10 @@ std::size_t intflagsoffset(int n);
 
 // The screen and the number of tones sounded, as they were at every wait for a key.
 class ScreenLog {
-public:
+  public:
     explicit ScreenLog(TestProgram& t);
     std::size_t size() const { return screens_.size(); }
+    const platform::Console& screen(std::size_t k) const { return screens_.at(k); }
     std::string textat(std::size_t k, int row, int col, int len) const;
     std::string statusline(std::size_t k) const { return textat(k, 25, 1, 78); }
     int pairat(std::size_t k, int row, int col) const;
@@ -52,7 +53,7 @@ public:
     // True if any wait saw `text` on the status line.
     bool statusshowed(std::string_view text) const;
 
-private:
+  private:
     TestProgram& t_;
     std::vector<platform::Console> screens_;
     std::vector<std::size_t> tones_;

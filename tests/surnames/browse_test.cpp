@@ -59,8 +59,8 @@ struct PagingCase {
     const char* name;
     int ns;
     std::vector<std::string> keys;
-    std::vector<int> tops;    // first entry shown, on entering and after each key
-    std::vector<int> tones;   // tones sounded by then
+    std::vector<int> tops;   // first entry shown, on entering and after each key
+    std::vector<int> tones;  // tones sounded by then
 };
 
 class BrowsePaging : public ::testing::TestWithParam<PagingCase> {};
@@ -97,14 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PagingCase{"OnePageOfFive", 5, {"PgDn", "PgUp"}, {1, 1, 1}, {0, 1, 2}},
         PagingCase{"EightEntries", 8, {"PgDn", "PgDn", "PgUp"}, {1, 8, 8, 1}, {0, 0, 1, 1}},
-        PagingCase{"TwentyEntries", 20,
+        PagingCase{"TwentyEntries",
+                   20,
                    {"PgDn", "PgDn", "PgDn", "CtrlPgDn", "CtrlHome", "CtrlPgDn", "CtrlPgUp"},
-                   {1, 8, 15, 15, 13, 1, 13, 1}, {0, 0, 0, 1, 1, 1, 1, 1}},
-        PagingCase{"PgUpBackToTheStart", 20, {"PgDn", "PgDn", "PgUp", "PgUp", "PgUp"},
-                   {1, 8, 15, 8, 1, 1}, {0, 0, 0, 0, 0, 1}},
+                   {1, 8, 15, 15, 13, 1, 13, 1},
+                   {0, 0, 0, 1, 1, 1, 1, 1}},
+        PagingCase{"PgUpBackToTheStart",
+                   20,
+                   {"PgDn", "PgDn", "PgUp", "PgUp", "PgUp"},
+                   {1, 8, 15, 8, 1, 1},
+                   {0, 0, 0, 0, 0, 1}},
         PagingCase{"CtrlPgDnOnAShortTable", 3, {"CtrlPgDn"}, {1, 1}, {0, 0}},
-        PagingCase{"OtherKeysOnlyShowThePageAgain", 20, {"PgDn", "Up", "Down", "F2", "Ins"},
-                   {1, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0}}),
+        PagingCase{"OtherKeysOnlyShowThePageAgain",
+                   20,
+                   {"PgDn", "Up", "Down", "F2", "Ins"},
+                   {1, 8, 8, 8, 8, 8},
+                   {0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Entries 1-6 have Soundex letter B, 7-20 M.
@@ -125,8 +133,8 @@ TEST(BrowseScreen, AltLetterGoesToTheFirstEntryOfThatLetterOrLater) {
         int top;
     };
     const std::vector<Case> cases = {
-        {{"Alt+M"}, 7},  {{"Alt+C"}, 7},          {{"Alt+B"}, 1},
-        {{"Alt+A"}, 1},  {{"PgDn", "Alt+Z"}, 8},  {{"Alt+M", "Alt+Z"}, 7},
+        {{"Alt+M"}, 7}, {{"Alt+C"}, 7},         {{"Alt+B"}, 1},
+        {{"Alt+A"}, 1}, {{"PgDn", "Alt+Z"}, 8}, {{"Alt+M", "Alt+Z"}, 7},
     };
     for (const Case& c : cases) {
         TestProgram t;

@@ -27,8 +27,8 @@ void expectonly(const std::vector<std::uint8_t>& before, const std::vector<std::
     for (std::size_t i = 0; i < before.size(); ++i) {
         auto it = changed.find(i);
         const int expected = it == changed.end() ? before[i] : it->second;
-        EXPECT_EQ(after[i], expected) << "byte " << i << " (record " << i / 100 + 1
-                                      << ", offset " << i % 100 << ")";
+        EXPECT_EQ(after[i], expected)
+            << "byte " << i << " (record " << i / 100 + 1 << ", offset " << i % 100 << ")";
     }
 }
 
@@ -40,9 +40,9 @@ struct WriteCase {
     const char* name;
     std::vector<Person> people;
     std::vector<Entry> entries;
-    std::vector<std::string> keys;           // after F6
-    std::map<int, int> intflags;             // individual -> its byte afterwards
-    bool pending;                            // changespending afterwards
+    std::vector<std::string> keys;  // after F6
+    std::map<int, int> intflags;    // individual -> its byte afterwards
+    bool pending;                   // changespending afterwards
 };
 
 class WriteBack : public ::testing::TestWithParam<WriteCase> {};
@@ -70,24 +70,48 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteBack,
     ::testing::Values(
         // DIL ":" to "*" at the latest individual: 130 becomes 131; the earliest is not touched.
-        WriteCase{"DilIntoTheLatest", kPair, {{1, 2, 2, 12 | 2, 8100}},
-                  {"Tab", "Tab", "*", "F1", "y"}, {{2, 131}}, false},
+        WriteCase{"DilIntoTheLatest",
+                  kPair,
+                  {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "y"},
+                  {{2, 131}},
+                  false},
         // AIL "*" to none at the earliest: 13 becomes 1.
-        WriteCase{"AilIntoTheEarliest", kPair, {{1, 2, 2, 12 | 2, 8100}},
-                  {"Tab", " ", "F1", "Y"}, {{1, 1}}, false},
+        WriteCase{"AilIntoTheEarliest",
+                  kPair,
+                  {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", " ", "F1", "Y"},
+                  {{1, 1}},
+                  false},
         // One individual carries both ends and gets both levels; bits 4-7 stay.
-        WriteCase{"GroupOfOneGetsBoth", {{"LONE", 1850, 0xF0}}, {{1, 1, 1, 0, 12500}},
-                  {"Tab", "*.", "F1", "y"}, {{1, 0xF0 | 12 | 1}}, false},
+        WriteCase{"GroupOfOneGetsBoth",
+                  {{"LONE", 1850, 0xF0}},
+                  {{1, 1, 1, 0, 12500}},
+                  {"Tab", "*.", "F1", "y"},
+                  {{1, 0xF0 | 12 | 1}},
+                  false},
         // Leaving with Esc still writes the levels read back on an earlier page.
-        WriteCase{"AfterEsc", kPair, {{1, 2, 2, 12 | 2, 8100}},
-                  {"Tab", "Tab", ".", "PgUp", "Esc", "y"}, {{2, 129}}, false},
-        WriteCase{"AnswerNoWritesNothing", kPair, {{1, 2, 2, 12 | 2, 8100}},
-                  {"Tab", "Tab", "*", "F1", "n"}, {}, true},
-        WriteCase{"EscAtTheQuestionWritesNothing", kPair, {{1, 2, 2, 12 | 2, 8100}},
-                  {"Tab", "Tab", "*", "F1", "Esc"}, {}, true},
+        WriteCase{"AfterEsc",
+                  kPair,
+                  {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", ".", "PgUp", "Esc", "y"},
+                  {{2, 129}},
+                  false},
+        WriteCase{"AnswerNoWritesNothing",
+                  kPair,
+                  {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "n"},
+                  {},
+                  true},
+        WriteCase{"EscAtTheQuestionWritesNothing",
+                  kPair,
+                  {{1, 2, 2, 12 | 2, 8100}},
+                  {"Tab", "Tab", "*", "F1", "Esc"},
+                  {},
+                  true},
         // Delete marks are never written and ask nothing.
-        WriteCase{"DeleteMarksAreNotWritten", kPair, {{1, 2, 2, 12 | 2, 8100}}, {"x", "F1"}, {},
-                  false}),
+        WriteCase{
+            "DeleteMarksAreNotWritten", kPair, {{1, 2, 2, 12 | 2, 8100}}, {"x", "F1"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteBackQuestion, ComesAgainAfterNoEvenWithoutNewEdits) {
@@ -102,6 +126,28 @@ TEST(WriteBackQuestion, ComesAgainAfterNoEvenWithoutNewEdits) {
     EXPECT_EQ(t.prog.table.tflags[1], 12 | 3);
     EXPECT_FALSE(t.prog.table.changespending);
     EXPECT_TRUE(seen.statusshowed(kUpdateQuestion));
+}
+
+TEST(WriteBackQuestion, LeavingTheBrowseScreenRestoresTheMainScreen) {
+    const std::vector<std::vector<std::string>> visits = {
+        {"Esc"}, {"PgDn", "F1"}, {"Tab", "Tab", "*", "F1", "y"}, {"Tab", "Tab", "*", "Esc", "n"}};
+    for (const auto& keys : visits) {
+        TestProgram t;
+        testing::writedatabase(t, kPair);
+        testing::settable(t, {{1, 2, 2, 12 | 2, 8100}});
+        ScreenLog seen(t);
+        t.typekeys({"F6"});
+        typeeach(t, keys);
+        t.run();
+        const platform::Console& menu = seen.screen(0);  // before F6
+        for (int row = 1; row <= 25; ++row) {
+            for (int col = 1; col <= 80; ++col) {
+                ASSERT_EQ(t.prog.console.cell(row, col), menu.cell(row, col))
+                    << "row " << row << ", column " << col << " after " << keys.back();
+            }
+        }
+        EXPECT_EQ(t.prog.form.rowoffset, 0);
+    }
 }
 
 // Twenty entries of one individual each, every DIL changed to "." and not yet written.
@@ -136,7 +182,7 @@ struct WriteLog {
 };
 
 class WatchedNameFile : public platform::RecordFile {
-public:
+  public:
     WatchedNameFile(std::unique_ptr<platform::RecordFile> file, const TestProgram& t, WriteLog& log)
         : file_(std::move(file)), t_(t), log_(log) {}
     int reclen() const override { return file_->reclen(); }
@@ -151,7 +197,7 @@ public:
     }
     bool close() override { return file_->close(); }
 
-private:
+  private:
     std::unique_ptr<platform::RecordFile> file_;
     const TestProgram& t_;
     WriteLog& log_;
@@ -163,7 +209,8 @@ void watchnamefile(TestProgram& t, WriteLog& log) {
     t.keyboard.onwait = [&t, &log, earlier] {
         if (earlier) earlier();
         if (log.watching || t.statusline().find(kUpdateQuestion) == std::string::npos) return;
-        t.prog.db.namefile = std::make_unique<WatchedNameFile>(std::move(t.prog.db.namefile), t, log);
+        t.prog.db.namefile =
+            std::make_unique<WatchedNameFile>(std::move(t.prog.db.namefile), t, log);
         log.watching = true;
     };
 }
