@@ -9,6 +9,7 @@ void ScriptedKeyboard::typetext(std::string_view text) {
 }
 
 std::optional<Key> ScriptedKeyboard::poll() {
+    if (onpoll) onpoll();
     if (script_.empty()) return std::nullopt;
     Step& step = script_.front();
     if (step.idlepolls > 0) {

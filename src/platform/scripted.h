@@ -33,6 +33,9 @@ public:
     // Called at every wait(), before a key is taken: lets a test look at the
     // screen as the user sees it while the program waits.
     std::function<void()> onwait;
+    // Called at every poll(), before it looks for a key: lets a test look at
+    // the screen between the steps of a loop that polls.
+    std::function<void()> onpoll;
 
 private:
     struct Step {

@@ -1,9 +1,241 @@
 #include "surnames/table_build.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "database/open_files.h"
+#include "database/records.h"
+#include "forms/prompts.h"
+#include "forms/status_line.h"
+#include "platform/key_codes.h"
+#include "shell/helpers.h"
 #include "shell/program.h"
+#include "surnames/group_surname.h"
+#include "surnames/soundex.h"
 
 namespace ttafel::surnames {
 
-void buildtable(Program&) {}
+namespace {
+
+constexpr forms::Message kNoneSelected{27, "No Individuals Selected..."};
+constexpr forms::Message kNotSurnameFirst{17, "Primary Sort field for INDEX must be Surname..."};
+constexpr forms::Message kAskMaximum{17, "Enter Maximum Number of Surnames to Record:"};
+constexpr forms::Message kAskLevel{21, "Minimum Interest Level to Record (0-3)"};
+constexpr forms::Message kAskGroupSize{17, "Enter Minimum Size Surname Group to Record:"};
+constexpr forms::Message kBuilding{27, "Building Surname Info Table"};
+constexpr int kProgressColumn = 18;
+constexpr int kTableFullColumn = 17;
+constexpr int kCountColumn = 22;
+constexpr int kHighestLevel = 3;
+constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
+
+void tell(Program& prog, const forms::Message& message) {
+    forms::statusmessage(prog, message);
+    forms::waitkey(prog);
+}
+
+// A typed number with its fraction dropped (12.7 gives 12), within 16 bits.
+int wholenumber(double value) {
+    return static_cast<int>(std::clamp(std::trunc(value), -32768.0, 32767.0));
+}
+
+bool openfiles(Program& prog) {
+    database::opennamefile(prog);
+    if (!prog.db.openok) return false;
+    database::openmiscfile(prog);
+    if (!prog.db.openok) return false;
+    database::openindexfile(prog);
+    return prog.db.openok;
+}
+
+// Replaces the table by an empty one with room for maxsurnames entries.
+void discardtable(SurnameTable& table) {
+    const auto size = static_cast<std::size_t>(std::max(table.maxsurnames, 0) + 4);
+    for (auto* array : {&table.earlyindiv, &table.lateindiv, &table.RCNT, &table.tflags,
+                        &table.sdxkey, &table.seq}) {
+        array->assign(size, 0);
+    }
+    table.NS = 0;
+}
+
+// Asks for the three limits. The old table is gone once the maximum is given.
+bool asklimits(Program& prog) {
+    auto& table = prog.table;
+    const auto maximum = forms::numericprompt(prog, kAskMaximum, table.maxsurnames);
+    colorpair(prog, 1);
+    if (!maximum) return false;
+    table.maxsurnames = wholenumber(*maximum);
+    discardtable(table);
+
+    forms::statusmessage(prog, kAskLevel);
+    const int key = forms::waitkey(prog);
+    if (key == keys::kEsc) return false;
+    table.minlevel = key >= '0' && key <= '9' ? std::min(key - '0', kHighestLevel) : 0;
+    if (table.minlevel > 0) {
+        table.mingroup = 1;
+        return true;
+    }
+    const auto groupsize = forms::numericprompt(prog, kAskGroupSize, table.mingroup);
+    colorpair(prog, 1);
+    if (!groupsize) return false;
+    table.mingroup = wholenumber(*groupsize);
+    return true;
+}
+
+// The INDEX walk: groups the selected individuals by surname and records
+// every group that passes the limits.
+class TableWalk {
+public:
+    explicit TableWalk(Program& prog) : prog_(prog), table_(prog.table) {}
+
+    void run() {
+        forms::statusmessage(prog_, kBuilding);
+        table_.curseq = 1;
+        table_.NS = 0;
+        table_.changespending = false;
+        table_.deltoggle = true;
+        for (int j = 1; j <= prog_.db.entrycount; ++j) {
+            const auto n = database::readindexentry(prog_.db, j);
+            if (n && selected(*n)) take(*n);
+            const bool escaped = pollkeyboard(j);
+            if (table_.NS >= table_.maxsurnames) {
+                tell(prog_, {kTableFullColumn,
+                             "Exceeded Surname Table Size at sequence #" + numtext(j) + "..."});
+                grpcount_ = 0;  // the open group is dropped
+                break;
+            }
+            if (escaped) break;
+        }
+        if (grpcount_ > 0) closegroup();
+    }
+
+private:
+    // An INDEX entry outside the selection table is not selected.
+    bool selected(int n) const {
+        const auto& selflag = prog_.sel.selflag;
+        return n >= 1 && n < static_cast<int>(selflag.size()) && selflag[n] != 0;
+    }
+
+    // True on Esc; any other key shows how far the walk has come.
+    bool pollkeyboard(int j) {
+        const auto key = prog_.io.keyboard.poll();
+        if (!key) return false;
+        if (key->code == keys::kEsc) return true;
+        forms::statusmessage(prog_, kProgressColumn,
+                             "Processing Sequence #" + numtext(j) + " (" + numtext(table_.NS) +
+                                 " Table entries)");
+        return false;
+    }
+
+    // Individual n, whose NAME record cannot be read, is not taken.
+    void take(int n) {
+        const auto rec = database::readindividual(prog_.db, n);
+        if (!rec) return;
+        std::string surname = groupsurname(prog_, n, *rec);
+        if (groupsopened_ == 0 || surname != prevsurname_) {
+            if (groupsopened_ != 0) closegroup();
+            opengroup(std::move(surname));
+        }
+        const int y = rec->year();
+        const int flags = rec->intflags();
+        // The earliest is the first with the smallest year above 0; an
+        // undated first individual stands in until a dated one comes.
+        if (y < grpearlyyear_ && (y > 0 || grpcount_ == 0)) {
+            grpearlyyear_ = y == 0 ? kNoYear : y;
+            grpearly_ = n;
+            grpflags_ = (grpflags_ & ~tflag::kAil) | (flags & tflag::kAil);
+        }
+        // The latest is the last with the largest year. A group whose years
+        // are all negative takes its last individual with the largest of them,
+        // so that no entry is left without a latest individual.
+        if (y >= grplateyear_ || grplate_ == 0) {
+            grplateyear_ = y;
+            grplate_ = n;
+            grpflags_ = (grpflags_ & ~tflag::kDil) | (flags & tflag::kDil);
+        }
+        ++grpcount_;
+    }
+
+    void opengroup(std::string surname) {
+        prevsurname_ = std::move(surname);
+        ++groupsopened_;
+        grpearly_ = 0;
+        grplate_ = 0;
+        grpearlyyear_ = kNoYear;
+        grplateyear_ = 0;
+        grpflags_ = 0;
+    }
+
+    void closegroup() {
+        if (passeslimits()) {
+            const std::string code = surnamesoundex(prevsurname_);
+            if (code != kNoLetterCode) record(soundexkey(code));  // a surname without letters is left out
+        }
+        grpcount_ = 0;
+    }
+
+    // The interest filter sees the group's own AIL, before record() may
+    // replace it by the DIL.
+    bool passeslimits() const {
+        const int ail = (grpflags_ & tflag::kAil) >> 2;
+        const int dil = grpflags_ & tflag::kDil;
+        if (ail < table_.minlevel && dil < table_.minlevel) return false;
+        return grpcount_ >= table_.mingroup;
+    }
+
+    void record(int key) {
+        int flags = grpflags_;
+        if (grpearly_ == 0) {
+            // No individual qualified as earliest: the latest stands for both ends.
+            grpearly_ = grplate_;
+            flags = (flags & ~tflag::kAil) | ((flags & tflag::kDil) << 2);
+        }
+        if (grplateyear_ <= 0) flags |= tflag::kUndated;
+        const int i = ++table_.NS;
+        table_.earlyindiv[i] = static_cast<std::int16_t>(grpearly_);
+        table_.lateindiv[i] = static_cast<std::int16_t>(grplate_);
+        table_.RCNT[i] = static_cast<std::int16_t>(grpcount_);
+        table_.tflags[i] = static_cast<std::int16_t>(flags);
+        table_.seq[i] = static_cast<std::int16_t>(i);
+        table_.sdxkey[i] = static_cast<std::int16_t>(key);
+    }
+
+    Program& prog_;
+    SurnameTable& table_;
+
+    // The group being collected.
+    std::string prevsurname_;
+    int grpcount_ = 0;
+    int grpearly_ = 0;  // individual numbers; 0 none yet
+    int grpearlyyear_ = kNoYear;
+    int grplate_ = 0;
+    int grplateyear_ = 0;
+    int grpflags_ = 0;  // tflags bits under construction
+    int groupsopened_ = 0;
+};
+
+}  // namespace
+
+void buildtable(Program& prog) {
+    colorpair(prog, 1);
+    if (prog.sel.slctcnt == 0) {
+        tell(prog, kNoneSelected);
+        return;
+    }
+    if (!openfiles(prog)) return;
+    colorpair(prog, 1);
+    if (!prog.db.surnamefirst) {
+        tell(prog, kNotSurnameFirst);
+        return;
+    }
+    if (!asklimits(prog)) return;
+
+    TableWalk(prog).run();
+    closeallfiles(prog);
+    forms::statusmessage(prog, kCountColumn,
+                         "Surname Table contains" + numberout(prog.table.NS) + "entries...");
+    forms::waitkey(prog);
+}
 
 }  // namespace ttafel::surnames

@@ -1,0 +1,20 @@
+#include "surnames/group_surname.h"
+
+#include "shell/program.h"
+
+namespace ttafel::surnames {
+
+std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec) {
+    const auto& db = prog.db;
+    if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) {
+        return rec.surname();
+    }
+    const auto marriage = database::readmisc(db, rec.marrptr());
+    if (!marriage) return rec.surname();
+    const int spouse = marriage->spouseof(n);
+    if (spouse <= 0) return rec.surname();
+    const auto spouserec = database::readindividual(db, spouse);
+    return spouserec ? spouserec->surname() : rec.surname();
+}
+
+}  // namespace ttafel::surnames

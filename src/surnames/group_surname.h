@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "database/records.h"
+
+namespace ttafel {
+struct Program;
+}
+
+namespace ttafel::surnames {
+
+// The 20-character surname under which individual n, whose NAME record is
+// `rec`, is grouped. When the INDEX is married-name indexed, a woman who has a
+// marriage record and has not asked to keep her own surname is grouped under
+// her spouse's. A marriage record or spouse that cannot be read leaves her own.
+std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec);
+
+}  // namespace ttafel::surnames
