@@ -16,7 +16,10 @@ constexpr int kProgressColumn = 27;
 constexpr int kProgressLastColumn = 77;
 
 // A number with a blank in front, or its minus sign.
-std::string signednumber(int v) { return (v < 0 ? "-" : " ") + numtext(v); }
+std::string signednumber(int v) {
+    std::string text(1, v < 0 ? '-' : ' ');
+    return text += numtext(v);
+}
 
 // A Shell sort over seq with gaps 2^k - 1 and an insertion pass along each gap
 // chain. Equal keys are never exchanged by a comparison, but the gap passes
