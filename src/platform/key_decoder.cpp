@@ -119,6 +119,7 @@ Decoded decodess3(std::string_view bytes, bool more_may_follow) {
 
 // Alt+key, sent as ESC followed by the key.
 Decoded decodealt(unsigned char c) {
+    if (c == keys::kTab) return keyof(extkey(keys::kShiftTab), 2);  // the Linux console's Shift+Tab
     if (c == '0') return keyof(extkey(keys::kAlt0), 2);
     if (c >= '1' && c <= '9') return keyof(extkey(keys::kF1 + (c - '1')), 2);
     if (int ext = keys::altletter(static_cast<char>(c))) return keyof(extkey(ext), 2);

@@ -58,6 +58,7 @@ TEST(KeyDecoder, DecodesTheSequencesOfEachTerminal) {
         {"tmux", "\x1b[11~", extkey(keys::kF1)},
         {"tmux", "\x1b[14~", extkey(keys::kF4)},
         {"linux", "\x1b[[A", extkey(keys::kF1)},
+        {"linux", "\x1b\t", extkey(keys::kShiftTab)},
         {"linux", "\x1b[[E", extkey(keys::kF5)},
         {"linux", "\x1b[1~", extkey(keys::kHome)},
         {"rxvt", "\x1b[7~", extkey(keys::kHome)},

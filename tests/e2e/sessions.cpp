@@ -1,0 +1,72 @@
+#include "sessions.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <variant>
+
+namespace ttafel::e2e {
+
+int terminalcolour(int blockcolour) {
+    // The block counts colours in the old video order, in which red and blue
+    // have each other's places.
+    int c = blockcolour & 15;
+    return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+}
+
+PairColours shownpair(const HandoverBlock& block, int pair) {
+    return {terminalcolour(block.fgcolor[pair]), terminalcolour(block.bgcolor[pair] & 7)};
+}
+
+::testing::AssertionResult inpair(const PaneCapture& pane, int row, int col, const HandoverBlock& block,
+                                  int pair) {
+    PairColours want = shownpair(block, pair);
+    const ShownCell& cell = pane.cell(row, col);
+    // A blank shows only its background; terminals erase with the background alone.
+    bool fgshown = cell.ch != " ";
+    if ((!fgshown || cell.fg == want.fg) && cell.bg == want.bg) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << " column " << col << " \"" << cell.ch
+                                         << "\" is colour " << cell.fg << " on " << cell.bg << ", pair "
+                                         << pair << " is " << want.fg << " on " << want.bg;
+}
+
+Launch ttafel(std::string term) { return Launch{{TmuxTerminal::built("ttafel")}, std::move(term), {}}; }
+
+void writeblock(const TmuxTerminal& terminal, const HandoverBlock& block) {
+    std::ofstream(terminal.dir() / "velmora.blk", std::ios::binary) << formatblock(block);
+}
+
+HandoverBlock readblock(const TmuxTerminal& terminal) {
+    auto parsed = parseblock(readfile(terminal.dir() / "velmora.blk"));
+    if (auto* block = std::get_if<HandoverBlock>(&parsed)) return *block;
+    ADD_FAILURE() << "the hand-over block cannot be read: " << std::get<BlockError>(parsed).message;
+    return {};
+}
+
+::testing::AssertionResult waitformainscreen(TmuxTerminal& terminal) {
+    return terminal.waituntil(
+        [](const PaneCapture& pane) {
+            return pane.textat(1, 1, 1) == "╔" && pane.textat(13, 43, 1) == "╔" &&
+                   pane.textat(24, 79, 1) == "╝";
+        },
+        "the main screen");
+}
+
+::testing::AssertionResult waitformenu(TmuxTerminal& terminal) { return terminal.waitfor("Choice:"); }
+
+::testing::AssertionResult waitforexit(TmuxTerminal& terminal, int status) {
+    return terminal.waitfor("[exit " + std::to_string(status) + "]");
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::string readfile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace ttafel::e2e

@@ -1,0 +1,43 @@
+#pragma once
+// Starting the real program as a user does, and what its screens look like
+// in the terminal.
+#include <filesystem>
+#include <string>
+
+#include "shell/handover_block.h"
+#include "tmux_terminal.h"
+
+namespace ttafel::e2e {
+
+// The colours a colour pair of the block shows in on a terminal of 16 or more
+// colours (the terminal's colour numbers, not the block's).
+struct PairColours {
+    int fg;
+    int bg;
+};
+PairColours shownpair(const HandoverBlock& block, int pair);
+// The terminal's number of one of the block's colours 0-15.
+int terminalcolour(int blockcolour);
+
+// Whether the cell shows in the colours of the pair (a blank: in its background).
+::testing::AssertionResult inpair(const PaneCapture& pane, int row, int col, const HandoverBlock& block,
+                                  int pair);
+
+// The program as the user starts it, in the pane's directory, with TERM `term`.
+Launch ttafel(std::string term = "xterm-256color");
+
+// Writes the block as VELMENU hands it over into the pane's directory.
+void writeblock(const TmuxTerminal& terminal, const HandoverBlock& block);
+HandoverBlock readblock(const TmuxTerminal& terminal);
+
+// Waits until the main screen is drawn.
+::testing::AssertionResult waitformainscreen(TmuxTerminal& terminal);
+// Waits until the menu stand-in asks for a choice.
+::testing::AssertionResult waitformenu(TmuxTerminal& terminal);
+// Waits until the program in the pane has ended with `status`.
+::testing::AssertionResult waitforexit(TmuxTerminal& terminal, int status);
+
+std::string repeated(std::string_view text, int times);
+std::string readfile(const std::filesystem::path& path);
+
+}  // namespace ttafel::e2e
