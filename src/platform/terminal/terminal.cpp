@@ -42,6 +42,9 @@ struct RestoreState {
 // the terminal's saved modes, never program state.
 RestoreState g_restore;
 volatile sig_atomic_t g_resized = 0;
+// A resize also writes a byte here, so that a key wait that began just after
+// the flag was looked at still wakes up.
+int g_resizepipe[2] = {-1, -1};
 
 void appendcap(std::string& out, const char* cap) {
     const char* s = tigetstr(const_cast<char*>(cap));
@@ -61,7 +64,13 @@ void onfatalsignal(int sig) {
     raise(sig);
 }
 
-void onresize(int) { g_resized = 1; }
+void onresize(int) {
+    g_resized = 1;
+    if (g_resizepipe[1] >= 0) {
+        ssize_t ignored = write(g_resizepipe[1], "", 1);
+        (void)ignored;
+    }
+}
 
 void installhandlers() {
     struct sigaction sa {};
@@ -69,6 +78,9 @@ void installhandlers() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         sigaction(sig, &sa, nullptr);
+    }
+    if (g_resizepipe[0] < 0 && pipe2(g_resizepipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_resizepipe[0] = g_resizepipe[1] = -1;
     }
     struct sigaction wa {};
     wa.sa_handler = onresize;
@@ -119,8 +131,6 @@ void Terminal::begin() {
     installhandlers();
     putp(kAltSendsEscapeOn);
     fflush(stdout);
-    shownversion_ = ~0ull;
-    std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFF});
     handleresize();
 }
 
@@ -150,6 +160,7 @@ int Terminal::pairfor(int fg, int bg) {
 
 void Terminal::drawall() {
     std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFF});
+    shownversion_ = ~0ull;
     clearok(curscr, TRUE);
     present(true);
 }
@@ -216,10 +227,16 @@ void Terminal::present(bool force) {
 }
 
 bool Terminal::readinput(int timeoutms) {
-    pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    int rc = ::poll(&pfd, 1, timeoutms);
-    if (rc < 0) return false;  // EINTR: a resize, handled by the caller
-    if (rc == 0) return false;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_resizepipe[0], POLLIN, 0}};
+    int rc = ::poll(fds, g_resizepipe[0] >= 0 ? 2 : 1, timeoutms);
+    if (rc <= 0) return false;  // nothing, or EINTR: a resize, handled by the caller
+    if (fds[1].revents & POLLIN) {
+        char drained[64];
+        while (read(g_resizepipe[0], drained, sizeof drained) > 0) {
+        }
+        if (!(fds[0].revents & POLLIN)) return false;
+    }
+    const pollfd& pfd = fds[0];
     if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL) && !(pfd.revents & POLLIN)) {
         closed_ = true;
         return false;

@@ -1,0 +1,139 @@
+// What the program does to the terminal itself: too small a window, being
+// killed, and a terminal of eight colours.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "sessions.h"
+#include "shell/default_block.h"
+
+namespace ttafel::e2e {
+namespace {
+
+constexpr std::string_view kTooSmall = "ttafel needs a terminal of at least 80x25";
+
+class EndToEndTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TTAFEL_REQUIRE_TMUX();
+        writeblock(terminal, block);
+    }
+    void startprogram(std::string term = "xterm-256color") {
+        terminal.start(ttafel(std::move(term)));
+        ASSERT_TRUE(waitformainscreen(terminal));
+    }
+
+    HandoverBlock block = defaultblock();
+    TmuxTerminal terminal;
+};
+
+TEST_F(EndToEndTerminalTest, TooSmallAWindowShowsTheNoticeAndTheScreenComesBackWhole) {
+    startprogram();
+    const PaneCapture before = terminal.capture();
+
+    terminal.resize(79, 25);
+    ASSERT_TRUE(terminal.waitfor(kTooSmall));
+    terminal.resize(80, 25);
+    ASSERT_TRUE(terminal.waituntil([&](const PaneCapture& pane) { return pane == before; },
+                                   "the main screen as before"));
+
+    terminal.resize(60, 20);
+    ASSERT_TRUE(terminal.waitfor(kTooSmall));
+    // Larger than needed: the screen sits at the top left.
+    terminal.resize(100, 30);
+    ASSERT_TRUE(terminal.waituntil(
+        [&](const PaneCapture& pane) {
+            for (int row = 1; row <= 25; ++row) {
+                for (int col = 1; col <= 80; ++col) {
+                    if (!(pane.cell(row, col) == before.cell(row, col))) return false;
+                }
+            }
+            return true;
+        },
+        "the main screen at the top left"));
+}
+
+// The terminal's line modes as the program in the pane sees them.
+termios panemodes(const TmuxTerminal& terminal) {
+    termios modes{};
+    int fd = open(terminal.panetty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << "cannot open the pane's terminal";
+    if (fd >= 0) {
+        EXPECT_EQ(tcgetattr(fd, &modes), 0);
+        close(fd);
+    }
+    return modes;
+}
+
+// The words of stty -a as the pane shows them after the program has ended.
+std::set<std::string> sttywords(const PaneCapture& pane) {
+    std::set<std::string> words;
+    std::istringstream text(pane.text());
+    for (std::string word; text >> word;) words.insert(word);
+    return words;
+}
+
+class EndToEndSignalTest : public EndToEndTerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndSignalTest, KilledTheProgramLeavesEchoAndLineEditingOn) {
+    const int sig = GetParam();
+    startprogram();
+    termios running = panemodes(terminal);
+    ASSERT_FALSE(running.c_lflag & ICANON) << "the program reads keys one by one";
+    ASSERT_FALSE(running.c_lflag & ECHO);
+
+    pid_t pid = terminal.programpid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(waitforexit(terminal, 128 + sig));
+    ASSERT_TRUE(terminal.waitfor("icanon"));
+
+    std::set<std::string> words = sttywords(terminal.capture());
+    EXPECT_TRUE(words.contains("icanon") && words.contains("echo")) << terminal.capture().text();
+    EXPECT_FALSE(words.contains("-icanon") || words.contains("-echo"));
+    // Away from the program's screen: the shell's output is on the normal screen.
+    EXPECT_FALSE(terminal.capture().contains("╔"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEndSignalTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+
+class EndToEndEightColourTest : public EndToEndTerminalTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+// With eight colours the bright foregrounds become bold and no text is lost in
+// its background.
+TEST_P(EndToEndEightColourTest, EveryTextStaysReadable) {
+    startprogram(GetParam());
+    PaneCapture pane = terminal.capture();
+    int shown = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const ShownCell& cell = pane.cell(row, col);
+            EXPECT_LE(cell.fg, 7) << "row " << row << " column " << col;
+            EXPECT_LE(cell.bg, 7) << "row " << row << " column " << col;
+            if (cell.ch == " ") continue;
+            ++shown;
+            EXPECT_TRUE(cell.fg != cell.bg || cell.bold) << "row " << row << " column " << col << " \""
+                                                          << cell.ch << "\" is " << cell.fg << " on " << cell.bg;
+        }
+    }
+    EXPECT_GT(shown, 0);
+    // The frame's bright white on blue.
+    PairColours frame = shownpair(block, 11);
+    EXPECT_EQ(pane.cell(1, 1).fg, frame.fg & 7);
+    EXPECT_TRUE(pane.cell(1, 1).bold);
+    EXPECT_EQ(pane.cell(1, 1).bg, frame.bg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndEightColourTest, ::testing::Values("xterm", "linux"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace ttafel::e2e
