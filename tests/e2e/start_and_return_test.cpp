@@ -34,7 +34,7 @@ TEST(EndToEndStartTest, MainScreenFramesShowInTheirColourPairs) {
     };
     for (Place p : {Place{1, 1, 11}, {1, 40, 11}, {1, 79, 11}, {12, 79, 11}, {24, 1, 11}, {24, 42, 11},
                     {13, 43, 10}, {13, 79, 10}, {20, 43, 10}, {24, 43, 10}, {24, 79, 10},
-                    {2, 2, 1}, {23, 78, 1}, {20, 60, 1}}) {
+                    {2, 2, 1}, {12, 40, 1}, {23, 2, 1}}) {
         EXPECT_TRUE(inpair(pane, p.row, p.col, block, p.pair));
     }
 }
