@@ -20,7 +20,9 @@ int letternumber(unsigned char x, bool lettercoded) {
     return c;
 }
 
-bool isletter(int c) { return c >= 1 && c <= 26; }
+bool isletter(int c) {
+    return c >= 1 && c <= 26;
+}
 
 }  // namespace
 

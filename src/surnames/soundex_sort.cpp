@@ -26,7 +26,7 @@ std::string signednumber(int v) {
 // can still change their relative order; the report depends on exactly the
 // order this procedure gives.
 class SoundexSort {
-public:
+  public:
     explicit SoundexSort(Program& prog) : prog_(prog), table_(prog.table), NS_(prog.table.NS) {}
 
     // False when the user abandoned the sort with Esc.
@@ -43,7 +43,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Compares seq[JX] with seq[JX + D] and moves the second down its chain
     // while it has the smaller key.
     bool insertnext() {

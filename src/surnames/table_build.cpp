@@ -1,7 +1,6 @@
 #include "surnames/table_build.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "database/open_files.h"
@@ -35,11 +34,6 @@ void tell(Program& prog, const forms::Message& message) {
     forms::waitkey(prog);
 }
 
-// A typed number with its fraction dropped (12.7 gives 12), within 16 bits.
-int wholenumber(double value) {
-    return static_cast<int>(std::clamp(std::trunc(value), -32768.0, 32767.0));
-}
-
 bool openfiles(Program& prog) {
     database::opennamefile(prog);
     if (!prog.db.openok) return false;
@@ -65,7 +59,7 @@ bool asklimits(Program& prog) {
     const auto maximum = forms::numericprompt(prog, kAskMaximum, table.maxsurnames);
     colorpair(prog, 1);
     if (!maximum) return false;
-    table.maxsurnames = wholenumber(*maximum);
+    table.maxsurnames = forms::truncatednumber(*maximum);
     discardtable(table);
 
     forms::statusmessage(prog, kAskLevel);
@@ -79,14 +73,14 @@ bool asklimits(Program& prog) {
     const auto groupsize = forms::numericprompt(prog, kAskGroupSize, table.mingroup);
     colorpair(prog, 1);
     if (!groupsize) return false;
-    table.mingroup = wholenumber(*groupsize);
+    table.mingroup = forms::truncatednumber(*groupsize);
     return true;
 }
 
 // The INDEX walk: groups the selected individuals by surname and records
 // every group that passes the limits.
 class TableWalk {
-public:
+  public:
     explicit TableWalk(Program& prog) : prog_(prog), table_(prog.table) {}
 
     void run() {
@@ -110,7 +104,7 @@ public:
         if (grpcount_ > 0) closegroup();
     }
 
-private:
+  private:
     // An INDEX entry outside the selection table is not selected.
     bool selected(int n) const {
         const auto& selflag = prog_.sel.selflag;
@@ -122,9 +116,9 @@ private:
         const auto key = prog_.io.keyboard.poll();
         if (!key) return false;
         if (key->code == keys::kEsc) return true;
-        forms::statusmessage(prog_, kProgressColumn,
-                             "Processing Sequence #" + numtext(j) + " (" + numtext(table_.NS) +
-                                 " Table entries)");
+        forms::statusmessage(
+            prog_, kProgressColumn,
+            "Processing Sequence #" + numtext(j) + " (" + numtext(table_.NS) + " Table entries)");
         return false;
     }
 
@@ -167,10 +161,11 @@ private:
         grpflags_ = 0;
     }
 
+    // A group whose surname holds no letter is left out as well.
     void closegroup() {
         if (passeslimits()) {
             const std::string code = surnamesoundex(prevsurname_);
-            if (code != kNoLetterCode) record(soundexkey(code));  // a surname without letters is left out
+            if (code != kNoLetterCode) record(soundexkey(code));
         }
         grpcount_ = 0;
     }

@@ -25,11 +25,14 @@ void putint(Bytes& bytes, std::size_t at, int value) {
     putint16(bytes.data() + at, static_cast<std::int16_t>(value));
 }
 
-void putstamp(Bytes& bytes, std::size_t at) { std::copy_n(kStamp, layout::kStampLength, bytes.begin() + static_cast<std::ptrdiff_t>(at)); }
+void putstamp(Bytes& bytes, std::size_t at) {
+    std::copy_n(kStamp, layout::kStampLength, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 void save(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace

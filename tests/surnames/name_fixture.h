@@ -21,11 +21,11 @@ struct FixtureMarriage {
 };
 
 struct NameFixture {
-    std::vector<FixturePerson> people;        // individual n is people[n - 1]
-    std::vector<FixtureMarriage> marriages;   // MISC pointer k is marriages[k - 1]
-    std::vector<int> index;                   // INDEX entries; empty: 1 to people.size()
+    std::vector<FixturePerson> people;       // individual n is people[n - 1]
+    std::vector<FixtureMarriage> marriages;  // MISC pointer k is marriages[k - 1]
+    std::vector<int> index;                  // INDEX entries; empty: 1 to people.size()
     bool marriedindex = false;
-    int sortfield = 1;                        // field code of the first sort key
+    int sortfield = 1;  // field code of the first sort key
 
     // Writes the NAME, MISC and INDEX files into the program's directory, names
     // them in its hand-over block and selects every individual.

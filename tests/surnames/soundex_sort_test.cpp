@@ -79,7 +79,8 @@ TEST(SoundexSort, AKeyShowsTheProgressAndTheSortGoesOn) {
     filltable(tp.prog.table, {500, 300, 300});
     tp.typekeys({"x"});
     soundexsort(tp.prog);
-    EXPECT_EQ(tp.statusline(), std::string(26, ' ') + "NS= 3,D= 1,IX= 1,JX= 1" + std::string(30, ' '));
+    EXPECT_EQ(tp.statusline(),
+              std::string(26, ' ') + "NS= 3,D= 1,IX= 1,JX= 1" + std::string(30, ' '));
     EXPECT_EQ(tp.prog.form.exitkey, 0);
     EXPECT_EQ(sequence(tp.prog.table), (std::vector<int>{2, 3, 1}));
 

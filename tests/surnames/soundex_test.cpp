@@ -28,9 +28,11 @@ TEST(Soundex, CodesSurnamesAsTheReportShowsThem) {
         {"O'BRIEN", "O000", 15000},  // a non-letter after the first letter ends the code
         {"VAN DYKE", "V500", 22500},
         {"SMITH-JONES", "S530", 19530},
-        {"  Lee", "L000", 12000},  // leading blanks skipped; e after e repeats
+        {"  Lee", "L000", 12000},      // leading blanks skipped; e after e repeats
         {"M\x9aLLER", "M460", 13460},  // accented letter after the first counts as A
-        {"\x90" "CLAIR", "C460", 3460},  // accented first character is no letter
+        {"\x90"
+         "CLAIR",
+         "C460", 3460},  // accented first character is no letter
         {"123", "0000", 0},
         {"", "0000", 0},
         {"                    ", "0000", 0},

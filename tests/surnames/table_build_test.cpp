@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,13 @@ std::vector<Entry> entries(const SurnameTable& t) {
 const std::initializer_list<std::string_view> kDefaultLimits = {"Enter", "0", "Enter"};
 
 class TableBuild : public ::testing::Test {
-protected:
+  protected:
     TableBuild() {
         tp.keyboard.onwait = [this] { shown.push_back(tp.statusline()); };
     }
 
-    void build(const NameFixture& fixture, std::initializer_list<std::string_view> keys = kDefaultLimits) {
+    void build(const NameFixture& fixture,
+               std::initializer_list<std::string_view> keys = kDefaultLimits) {
         fixture.write(tp);
         tp.typekeys(keys);
         buildtable(tp.prog);
@@ -67,7 +69,10 @@ std::string statusat(int column, std::string_view text) {
 
 TEST_F(TableBuild, TakesTheEarliestAndLatestOfAGroup) {
     NameFixture f;
-    f.people = {{"BROWN", 1850, 8}, {"BROWN", 0}, {"BROWN", 1820, 0}, {"BROWN", 1900, 1},
+    f.people = {{"BROWN", 1850, 8},
+                {"BROWN", 0},
+                {"BROWN", 1820, 0},
+                {"BROWN", 1900, 1},
                 {"BROWN", 1900, 3}};
     build(f);
     // Earliest C with AIL 0, latest E (the last of the equal largest years) with DIL 3.
@@ -79,9 +84,9 @@ TEST_F(TableBuild, TakesTheEarliestAndLatestOfAGroup) {
 TEST_F(TableBuild, UndatedAndOutOfRangeYears) {
     NameFixture f;
     f.people = {
-        {"ALLEN", 0, 4}, {"ALLEN", 0, 2}, {"ALLEN", 0, 1},  // all undated
-        {"BAKER", 9999, 2}, {"BAKER", 0, 8}, {"BAKER", 0, 3},  // 9999 is no earliest
-        {"CROSS", -20, 4}, {"CROSS", -3, 2}, {"CROSS", -3, 1}, {"CROSS", -7, 3},  // all negative
+        {"ALLEN", 0, 4},    {"ALLEN", 0, 2},  {"ALLEN", 0, 1},  // all undated
+        {"BAKER", 9999, 2}, {"BAKER", 0, 8},  {"BAKER", 0, 3},  // 9999 is no earliest
+        {"CROSS", -20, 4},  {"CROSS", -3, 2}, {"CROSS", -3, 1}, {"CROSS", -7, 3},  // all negative
     };
     build(f);
     EXPECT_EQ(entries(table), (std::vector<Entry>{
@@ -94,7 +99,7 @@ TEST_F(TableBuild, UndatedAndOutOfRangeYears) {
 TEST_F(TableBuild, GroupsBySurnameExactlyInIndexOrder) {
     NameFixture f;
     f.people = {{"Smith", 1900}, {"SMITH", 1901}, {"JONES", 1800}, {"OTHER", 1850},
-                {"JONES", 1810}, {"123"}, {"          "}};
+                {"JONES", 1810}, {"123"},         {"          "}};
     // 4 is not selected, 0 and 99 name no individual: none of them splits the JONES group.
     f.index = {1, 2, 3, 4, 0, 99, 5, 6, 7};
     f.write(tp);
@@ -130,8 +135,8 @@ TEST_F(TableBuild, AnIndividualMissingFromTheNameFileIsNotTaken) {
 TEST_F(TableBuild, LeavesOutGroupsBelowTheLimits) {
     NameFixture f;
     f.people = {{"ADAMS", 1800, 4 | 2}, {"BLACK", 1800, 4 | 1}, {"CLARK", 1800, 8 | 0},
-                {"DAVIS", 1800}, {"DAVIS", 1801}, {"EVANS", 1800}, {"EVANS", 1801},
-                {"EVANS", 1802}};
+                {"DAVIS", 1800},        {"DAVIS", 1801},        {"EVANS", 1800},
+                {"EVANS", 1801},        {"EVANS", 1802}};
     struct Case {
         const char* levelkey;
         int mingroup;
@@ -139,9 +144,9 @@ TEST_F(TableBuild, LeavesOutGroupsBelowTheLimits) {
         std::vector<int> firsts;  // earliest individual of each entry
     };
     const Case cases[] = {
-        {"2", 5, 2, {1, 3}},   // AIL 1 with DIL 2 passes, AIL 1 with DIL 1 does not
+        {"2", 5, 2, {1, 3}},  // AIL 1 with DIL 2 passes, AIL 1 with DIL 1 does not
         {"7", 5, 3, {}},
-        {"x", 3, 0, {6}},      // a letter gives level 0; groups of 1 or 2 are left out
+        {"x", 3, 0, {6}},  // a letter gives level 0; groups of 1 or 2 are left out
         {"0", 2, 0, {4, 6}},
     };
     for (const auto& c : cases) {
@@ -170,6 +175,21 @@ TEST_F(TableBuild, StopsWhenTheTableIsFull) {
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shownat(3), statusat(17, "Exceeded Surname Table Size at sequence #4..."));
     EXPECT_EQ(shownat(4), statusat(22, "Surname Table contains 2 entries..."));
+}
+
+TEST_F(TableBuild, TypedLimitsLoseTheirFraction) {
+    NameFixture f;
+    f.people = {{"ADAMS"}, {"ADAMS"}, {"BLACK"}, {"BLACK"}, {"CLARK"}, {"CLARK"}, {"DAVIS"}};
+    build(f, {"2.9", "CtrlEnd", "Enter", "0", "1.9", "CtrlEnd", "Enter"});
+    EXPECT_EQ(table.maxsurnames, 2);
+    EXPECT_EQ(table.mingroup, 1);
+    EXPECT_EQ(table.NS, 2);
+    EXPECT_EQ(shownat(0).substr(16, 47), "Enter Maximum Number of Surnames to Record:1000");
+    auto asked = [&](const std::string& line) {
+        return std::find(shown.begin(), shown.end(), line) != shown.end();
+    };
+    EXPECT_TRUE(asked(statusat(21, "Minimum Interest Level to Record (0-3)")));
+    EXPECT_TRUE(asked(statusat(17, "Enter Minimum Size Surname Group to Record:   1")));
 }
 
 TEST_F(TableBuild, AMaximumOfZeroTakesNoEntry) {
@@ -219,7 +239,9 @@ TEST_F(TableBuild, RefusalsAndEscLeaveTheRightTable) {
         f.write(run);
         run.prog.sel.slctcnt = 0;
         oldtable(run);
-        run.keyboard.onwait = [&] { EXPECT_EQ(run.statusline(), statusat(27, "No Individuals Selected...")); };
+        run.keyboard.onwait = [&] {
+            EXPECT_EQ(run.statusline(), statusat(27, "No Individuals Selected..."));
+        };
         run.typekeys({"Enter"});
         buildtable(run.prog);
         EXPECT_EQ(run.prog.table.NS, 1);
@@ -231,7 +253,8 @@ TEST_F(TableBuild, RefusalsAndEscLeaveTheRightTable) {
         f.sortfield = 1;
         oldtable(run);
         run.keyboard.onwait = [&] {
-            EXPECT_EQ(run.statusline(), statusat(17, "Primary Sort field for INDEX must be Surname..."));
+            EXPECT_EQ(run.statusline(),
+                      statusat(17, "Primary Sort field for INDEX must be Surname..."));
         };
         run.typekeys({"Enter"});
         buildtable(run.prog);
