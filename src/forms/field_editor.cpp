@@ -22,7 +22,7 @@ struct Window {
     int top, bottom, left, right;
 
     int width() const { return right - left + 1; }
-    int cells() const { return std::max(0, width()) * std::max(0, bottom - top + 1); }
+    int cells() const { return width() * (bottom - top + 1); }
     int indexof(Cell c) const {
         const int row = std::clamp(c.row, top, bottom);
         const int col = std::clamp(c.col, left, right);
@@ -31,8 +31,15 @@ struct Window {
     Cell cellat(int index) const { return {top + index / width(), left + index % width()}; }
 };
 
-Window windowof(const FormState& form) {
-    return {form.wintop, form.winbottom, form.winleft, std::min(form.winright, platform::kColumns)};
+// Keeps the window on the screen and the start cell inside the window, so that
+// no cell off the screen is ever looked at.
+void keepinside(FormState& form) {
+    form.wintop = std::clamp(form.wintop, 1, platform::kRows);
+    form.winbottom = std::clamp(form.winbottom, form.wintop, platform::kRows);
+    form.winleft = std::clamp(form.winleft, 1, platform::kColumns);
+    form.winright = std::clamp(form.winright, form.winleft, platform::kColumns);
+    form.currow = std::clamp(form.currow, form.wintop, form.winbottom);
+    form.curcol = std::clamp(form.curcol, form.winleft, form.winright);
 }
 
 bool isfieldcell(const Program& prog, Cell c) {
@@ -42,7 +49,8 @@ bool isfieldcell(const Program& prog, Cell c) {
 // The first field cell met when walking the window from `from` in `step`
 // direction (+1 forward, -1 back), wrapping round; false when there is none.
 bool findfieldcell(const Program& prog, Cell from, int step, Cell& found) {
-    const Window win = windowof(prog.form);
+    const auto& form = prog.form;
+    const Window win{form.wintop, form.winbottom, form.winleft, form.winright};
     const int n = win.cells();
     const int first = win.indexof(from);
     for (int k = 0; k < n; ++k) {
@@ -71,6 +79,52 @@ void takefieldcolours(Program& prog) {
     const auto& bg = prog.block.bgcolor;
     form.numericfld = a == platform::attrof(fg[itemtype::kNumeric], bg[itemtype::kNumeric]);
     form.upperfld = a == platform::attrof(fg[itemtype::kUpperCase], bg[itemtype::kUpperCase]);
+}
+
+// The field whose first cell is (currow, fldstart): its attribute, extent,
+// colours (selected) and kind.
+void findfield(Program& prog) {
+    auto& form = prog.form;
+    prog.console.showcursor(false);
+    form.fldattr = prog.console.attrat(form.currow, form.fldstart);
+    int col = form.fldstart;
+    while (col <= form.winright && prog.console.attrat(form.currow, col) == form.fldattr) ++col;
+    form.fldlen = col - form.fldstart;
+    form.fldend = form.fldstart + form.fldlen - 1;
+    takefieldcolours(prog);
+}
+
+// Tab: the next field of the window, wrapping round to the first.
+void fieldforward(Program& prog) {
+    auto& form = prog.form;
+    colorpair(prog, 1);
+    Cell from{form.currow, form.fldend + 1};
+    if (from.col > form.winright) from = {form.currow + 1, form.winleft};
+    if (from.row > form.winbottom) from.row = form.wintop;
+    Cell found{};
+    if (!findfieldcell(prog, from, +1, found)) return;
+    form.currow = found.row;
+    form.fldstart = form.curcol = found.col;
+    findfield(prog);
+}
+
+// Shift+Tab: the first cell of the previous field, wrapping round to the last.
+void fieldback(Program& prog) {
+    auto& form = prog.form;
+    colorpair(prog, 1);
+    Cell from{form.currow, form.fldstart - 1};
+    if (from.col < form.winleft) from = {form.currow - 1, form.winright};
+    if (from.row < form.wintop) from.row = form.winbottom;
+    Cell found{};
+    if (!findfieldcell(prog, from, -1, found)) return;
+    form.fldend = found.col;
+    form.fldattr = prog.console.attrat(found.row, found.col);
+    int col = found.col;
+    while (col - 1 >= form.winleft && prog.console.attrat(found.row, col - 1) == form.fldattr) --col;
+    form.currow = found.row;
+    form.fldstart = form.curcol = col;
+    form.fldlen = form.fldend - form.fldstart + 1;
+    takefieldcolours(prog);
 }
 
 void writeatcursor(Program& prog, std::string_view text) {
@@ -187,6 +241,8 @@ bool extendedkey(Program& prog, int k) {
 }
 
 void keyloop(Program& prog) {
+    keepinside(prog.form);
+    prog.form.fldstart = prog.form.curcol;
     if (!windowhasfield(prog)) {
         prog.form.exitkey = keys::kEsc;  // nothing to edit: leave as Esc does
         return;
@@ -203,58 +259,12 @@ void keyloop(Program& prog) {
 
 }  // namespace
 
-void findfield(Program& prog) {
-    auto& form = prog.form;
-    prog.console.showcursor(false);
-    form.fldattr = prog.console.attrat(form.currow, form.fldstart);
-    const int lastcol = std::min(form.winright, platform::kColumns);
-    int col = form.fldstart;
-    while (col <= lastcol && prog.console.attrat(form.currow, col) == form.fldattr) ++col;
-    form.fldlen = col - form.fldstart;
-    form.fldend = form.fldstart + form.fldlen - 1;
-    takefieldcolours(prog);
-}
-
-void fieldforward(Program& prog) {
-    auto& form = prog.form;
-    colorpair(prog, 1);
-    Cell from{form.currow, form.fldend + 1};
-    if (from.col > form.winright) from = {form.currow + 1, form.winleft};
-    if (from.row > form.winbottom) from.row = form.wintop;
-    Cell found{};
-    if (!findfieldcell(prog, from, +1, found)) return;
-    form.currow = found.row;
-    form.fldstart = form.curcol = found.col;
-    findfield(prog);
-}
-
-void fieldback(Program& prog) {
-    auto& form = prog.form;
-    colorpair(prog, 1);
-    Cell from{form.currow, form.fldstart - 1};
-    if (from.col < form.winleft) from = {form.currow - 1, form.winright};
-    if (from.row < form.wintop) from.row = form.winbottom;
-    Cell found{};
-    if (!findfieldcell(prog, from, -1, found)) return;
-    form.fldend = found.col;
-    form.fldattr = prog.console.attrat(found.row, found.col);
-    int col = found.col;
-    while (col - 1 >= form.winleft && prog.console.attrat(found.row, col - 1) == form.fldattr) --col;
-    form.currow = found.row;
-    form.fldstart = form.curcol = col;
-    form.fldlen = form.fldend - form.fldstart + 1;
-    takefieldcolours(prog);
-}
-
-void editwindow(Program& prog) {
-    prog.form.fldstart = prog.form.curcol;
-    keyloop(prog);
-}
+void editwindow(Program& prog) { keyloop(prog); }
 
 void editline(Program& prog) {
     auto& form = prog.form;
     form.wintop = form.winbottom = form.currow;
-    form.curcol = form.fldstart = form.winleft;
+    form.curcol = form.winleft;
     keyloop(prog);
 }
 

@@ -16,14 +16,4 @@ void editwindow(Program& prog);
 // Edits the one-row window currow, winleft..winright; the field starts at winleft.
 void editline(Program& prog);
 
-// The field whose first cell is (currow, fldstart): sets fldattr, fldlen, fldend,
-// the field colours (selected) and numericfld, upperfld.
-void findfield(Program& prog);
-
-// Moves to the next field of the window (Tab), wrapping round to the first.
-void fieldforward(Program& prog);
-
-// Moves to the first cell of the previous field (Shift+Tab), wrapping round to the last.
-void fieldback(Program& prog);
-
 }  // namespace ttafel::forms

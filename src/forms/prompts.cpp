@@ -15,8 +15,16 @@
 namespace ttafel::forms {
 
 namespace {
+
 constexpr int kPromptFieldWidth = 4;
+
+int clamped16(double whole) {
+    if (whole > 32767) return 32767;
+    if (whole < -32768) return -32768;
+    return static_cast<int>(whole);
 }
+
+}  // namespace
 
 std::optional<double> numericprompt(Program& prog, const Message& question, int value) {
     auto& form = prog.form;
@@ -60,17 +68,14 @@ double numberfromtext(std::string_view text) {
     if (number[0] == '+') number.erase(0, 1);
     double value = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large when the whole part has a digit other than 0; too small otherwise.
+        const std::string whole = number.substr(0, number.find('.'));
+        const bool large = whole.find_first_of("123456789") != std::string::npos;
+        value = !large ? 0 : number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     return value;
 }
-
-namespace {
-int clamped16(double whole) {
-    if (whole > 32767) return 32767;
-    if (whole < -32768) return -32768;
-    return static_cast<int>(whole);
-}
-}  // namespace
 
 int roundednumber(double value) { return clamped16(std::round(value)); }  // halves away from zero
 

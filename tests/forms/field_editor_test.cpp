@@ -223,6 +223,15 @@ TEST_F(PaintedFields, AWindowWithoutFieldCellsEndsAtOnce) {
     EXPECT_EQ(t.prog.form.exitkey, keys::kEsc);
 }
 
+TEST_F(PaintedFields, AWindowReachingPastTheScreenIsKeptOnIt) {
+    paint(7, 25, 79, "ab");
+    t.typekeys({"Tab", "x", "y"});
+    edit(20, 30, 70, 90, 26, 79);
+    EXPECT_EQ(t.textat(25, 79, 2), "xy");
+    EXPECT_EQ(t.prog.form.winbottom, 25);
+    EXPECT_EQ(t.prog.form.winright, 80);
+}
+
 TEST_F(PaintedFields, BlinkingFieldsKeepTheirColours) {
     t.prog.block.fgcolor[7] = 16 + 14;  // yellow, blinking
     paint(7, 3, 10, "ab");

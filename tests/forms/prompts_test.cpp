@@ -92,6 +92,8 @@ TEST(NumberFromText, ReadsTheFieldsText) {
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(forms::numberfromtext(text), value) << text;
     EXPECT_GT(forms::numberfromtext(std::string(400, '9')), 1e300);
+    EXPECT_LT(forms::numberfromtext("-" + std::string(400, '9')), -1e300);
+    EXPECT_EQ(forms::numberfromtext("0." + std::string(400, '0') + "1"), 0);
 }
 
 TEST(NumberFromText, MadeWholeByRoundingOrTruncating) {
