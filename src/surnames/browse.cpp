@@ -1,11 +1,12 @@
 #include "surnames/browse.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "database/open_files.h"
 #include "database/record_layouts.h"
+#include "database/records.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
 #include "forms/frames.h"
@@ -40,32 +41,21 @@ struct Page {
     int pagerows = 0;  // lines in use
 };
 
-// ---- Until the database routines land: NAME/MISC open and the grouping surname.
-void openfiles(Program& prog) {
-    auto& db = prog.db;
-    db.openok = false;
-    db.namefile = prog.io.files.openrecords(prog.block.fname[fnames::kNameFile],
-                                            name::kRecordLength, platform::Access::ReadWrite);
-    if (!db.namefile) return;
-    std::array<std::uint8_t, name::kRecordLength> header{};
-    if (db.namefile->read(1, header) <= 0 || header[name::kSignature] != 'N') return;
-    db.indivcount = getint16(&header[name::kIndivCount]);
-    db.openok = true;
+// Until the grouping surname lands: the individual's own surname.
+std::string groupsurname(Program&, int, const database::NameRecord& record) {
+    return record.surname();
 }
 
 struct Individual {
     int year = 0;
-    std::string surname;
+    std::string surname;  // blank when the record cannot be read
 };
 
-Individual readindividual(Program& prog, int n) {
-    std::array<std::uint8_t, name::kRecordLength> record{};
-    prog.db.namefile->read(n + 1, record);
-    return {
-        getint16(&record[name::kYear]),
-        std::string(reinterpret_cast<const char*>(&record[name::kSurname]), name::kSurnameLength)};
+Individual readyearandsurname(Program& prog, int n) {
+    const auto record = database::readindividual(prog.db, n);
+    if (!record) return {0, std::string(name::kSurnameLength, ' ')};
+    return {record->year(), groupsurname(prog, n, *record)};
 }
-// ----
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
 std::string yeartext(int year) {
@@ -90,8 +80,8 @@ void printfield(Program& prog, std::string_view text) {
 
 void showline(Program& prog, int r, int i) {
     const auto& table = prog.table;
-    const Individual early = readindividual(prog, table.earlyindiv[i]);
-    const Individual late = readindividual(prog, table.lateindiv[i]);
+    const Individual early = readyearandsurname(prog, table.earlyindiv[i]);
+    const Individual late = readyearandsurname(prog, table.lateindiv[i]);
     const int f = table.tflags[i];
     prog.form.rowoffset = kLineRowBase + r;
     forms::positionform(prog, forms::start::browseline);
@@ -234,7 +224,9 @@ void browsetable(Program& prog) {
         forms::waitkey(prog);
         return;
     }
-    openfiles(prog);
+    database::opennamefile(prog);
+    if (!prog.db.openok) return;
+    database::openmiscfile(prog);
     if (!prog.db.openok) return;
     drawscreen(prog);
     Page page;

@@ -1,10 +1,9 @@
 #include "surnames/writeback.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-#include "database/record_layouts.h"
+#include "database/records.h"
 #include "forms/form_reader.h"
 #include "forms/frames.h"
 #include "forms/status_line.h"
@@ -17,23 +16,18 @@ namespace ttafel::surnames {
 
 namespace {
 
-namespace name = database::layout::name;
-
 constexpr forms::Message kUpdateQuestion{15, "Update NAME File with Interest Level Changes? (Y/N)"};
 constexpr forms::Message kProcessing{30, "Processing Entry #"};
 constexpr forms::Message kNotUpdated{8, "Unable to update NAME File at individual #"};
 
 // Puts the level bits `levelmask` of `flags` into individual n's intflags and
 // writes the record back whole. Only that byte differs from the record as read,
-// so a write that stops partway leaves every other byte as it was.
+// so even a write that stops partway leaves every other byte as it was.
 bool putlevel(Program& prog, int n, int levelmask, int flags) {
-    auto& db = prog.db;
-    if (!db.namefile || n < 1 || n > db.indivcount) return false;
-    std::array<std::uint8_t, name::kRecordLength> record{};
-    if (db.namefile->read(n + 1, record) != name::kRecordLength) return false;
-    std::uint8_t& intflags = record[name::kIntFlags];
-    intflags = static_cast<std::uint8_t>((intflags & ~levelmask) | (flags & levelmask));
-    return db.namefile->write(n + 1, record);
+    auto record = database::readindividual(prog.db, n);
+    if (!record) return false;
+    record->setintflags((record->intflags() & ~levelmask) | (flags & levelmask));
+    return database::writeindividual(prog.db, n, *record);
 }
 
 // Writes entry i's changed levels, the latest end first, clearing each change

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,19 @@ TEST(BrowseScreen, AnEmptyTableIsReported) {
     EXPECT_EQ(seen.textat(1, 25, 27, 25), "Surname Table is Empty...");
     EXPECT_EQ(seen.pairat(1, 1, 1), 11);  // the main screen stays
     EXPECT_EQ(t.statusline(), std::string(78, ' '));
+}
+
+TEST(BrowseScreen, AFileThatCannotBeOpenedLeavesTheMainScreen) {
+    TestProgram t;
+    testing::writeplaintable(t, 3);
+    std::filesystem::remove(t.path("DEMO.MSC"));
+    ScreenLog seen(t);
+    t.typekeys({"F6", "x"});
+    t.run();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.textat(1, 25, 22, 37), "Unable to open file DEMO.MSC      ...");
+    EXPECT_EQ(seen.pairat(1, 1, 1), 11);
+    EXPECT_FALSE(t.prog.db.namefile);
 }
 
 }  // namespace
