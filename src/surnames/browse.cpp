@@ -14,6 +14,7 @@
 #include "platform/key_codes.h"
 #include "shell/helpers.h"
 #include "shell/program.h"
+#include "surnames/group_surname.h"
 #include "surnames/writeback.h"
 
 namespace ttafel::surnames {
@@ -40,11 +41,6 @@ struct Page {
     int topentry = 1;  // entry shown on the first line
     int pagerows = 0;  // lines in use
 };
-
-// Until the grouping surname lands: the individual's own surname.
-std::string groupsurname(Program&, int, const database::NameRecord& record) {
-    return record.surname();
-}
 
 struct Individual {
     int year = 0;

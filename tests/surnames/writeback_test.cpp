@@ -8,7 +8,9 @@
 
 #include "platform/files.h"
 #include "surnames/browse_fixture.h"
+#include "surnames/name_fixture.h"
 #include "surnames/surname_table.h"
+#include "surnames/table_build.h"
 
 namespace ttafel {
 namespace {
@@ -283,6 +285,38 @@ TEST(WriteBackFailure, ARecordTheFileHoldsOnlyInPartIsNotWritten) {
     EXPECT_EQ(table.tflags[3], 1 | 16);
     EXPECT_TRUE(table.changespending);
     EXPECT_TRUE(seen.statusshowed("Unable to update NAME File at individual #3..."));
+}
+
+TEST(WriteBackAndBuild, TheNextBuildTakesTheWrittenLevels) {
+    TestProgram t;
+    testing::NameFixture fixture;
+    // Individual 4, born WARD, is grouped under her husband's surname BROWN.
+    fixture.people = {
+        {"ADAMS", 1850}, {"ADAMS", 1900}, {"BROWN", 1870, 0, 'M', 1}, {"WARD", 1860, 0, 'F', 1}};
+    fixture.marriages = {{3, 4}};
+    fixture.marriedindex = true;
+    fixture.write(t);
+    const std::initializer_list<std::string_view> limits = {"Enter", "0", "Enter", "x"};
+    t.typekeys(limits);
+    surnames::buildtable(t.prog);
+    ScreenLog seen(t);
+    t.typekeys({"F6", "Tab", "Tab", "Tab", "Tab", "*", "F1", "y"});  // line 2, AIL
+    t.run();
+    t.typekeys(limits);
+    surnames::buildtable(t.prog);
+
+    // The browse screen as the edit began: the earliest BROWN is WARD by birth.
+    std::size_t browse = 0;
+    while (browse < seen.size() && seen.textat(browse, 14, 44, 3) != "DEL") ++browse;
+    ASSERT_LT(browse, seen.size());
+    EXPECT_EQ(seen.textat(browse, 15, 44, 23), "      2 1850 1900 ADAMS");
+    EXPECT_EQ(seen.textat(browse, 16, 44, 23), "      2 1860 1870 BROWN");
+
+    // The AIL went into individual 4, the group's earliest, and came back with the build.
+    ASSERT_EQ(t.prog.table.NS, 2);
+    EXPECT_EQ(t.prog.table.earlyindiv[2], 4);
+    EXPECT_EQ(t.prog.table.tflags[2] & 12, 12);
+    EXPECT_EQ(t.prog.table.tflags[1] & 15, 0);
 }
 
 }  // namespace
