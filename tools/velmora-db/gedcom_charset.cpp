@@ -1,0 +1,395 @@
+#include "gedcom_charset.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "gedcom_letter_tables.h"
+#include "platform/cp437.h"
+
+namespace ttafel::dbtool {
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; 0 where the code page leaves a byte undefined.
+constexpr std::array<char32_t, 32> kAnsiHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// ANSEL bytes 0xA0-0xFF. 0 = undefined; 0xE0-0xFE are combining marks, written
+// before the letter they belong to.
+constexpr std::array<char32_t, 96> kAnsel = {
+    // 0xA0: Ł Ø Đ Þ Æ Œ ʹ · ♭ ® ± Ơ Ư ʼ
+    0, 0x0141, 0x00D8, 0x0110, 0x00DE, 0x00C6, 0x0152, 0x02B9, 0x00B7, 0x266D, 0x00AE, 0x00B1,
+    0x01A0, 0x01AF, 0x02BC, 0,
+    // 0xB0: ʻ ł ø đ þ æ œ ʺ ı £ ð
+    0x02BB, 0x0142, 0x00F8, 0x0111, 0x00FE, 0x00E6, 0x0153, 0x02BA, 0x0131, 0x00A3, 0x00F0, 0,
+    0x01A1, 0x01B0, 0x25A1, 0x25A0,
+    // 0xC0: ° ℓ ℗ © ♯ ¿ ¡ ß €, then the midline e and o and es zet
+    0x00B0, 0x2113, 0x2117, 0x00A9, 0x266F, 0x00BF, 0x00A1, 0x00DF, 0x20AC, 0, 0, 0, 0, 0x0065,
+    0x006F, 0x00DF,
+    // 0xD0: undefined
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 0xE0: marks above the letter (EB, EC: the halves of a ligature over two letters)
+    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
+    0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310,
+    // 0xF0: marks below (FA, FB: the halves of a double tilde; FC overlay; FE above)
+    0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326, 0x031C, 0x032E, 0xFE22,
+    0xFE23, 0x0338, 0, 0x0313, 0};
+
+bool isanselmark(std::uint8_t b) { return b >= 0xE0 && b != 0xFD && b != 0xFF; }
+bool isanselbelow(std::uint8_t b) { return b >= 0xF0 && b <= 0xF9; }
+bool isanseloverlay(std::uint8_t b) { return b == 0xFC; }
+
+bool iscombining(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// Collects characters and writes them in code page 437, composing each
+// letter with the combining marks that follow it first.
+class Cp437Writer {
+public:
+    Cp437Writer(std::string& out, int& losses) : out_(out), losses_(losses) {}
+
+    void put(char32_t c) {
+        if (iscombining(c)) {
+            if (pending_) {
+                if (auto composed = composeletter(pending_, c)) pending_ = *composed;
+            }
+            return;  // a mark with no letter, or one no letter takes, is dropped
+        }
+        flush();
+        pending_ = c;
+    }
+
+    void lost() {
+        flush();
+        out_ += '?';
+        ++losses_;
+    }
+
+    void flush() {
+        if (pending_) write(pending_);
+        pending_ = 0;
+    }
+
+private:
+    void write(char32_t c) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == 0xA0) {
+            out_ += ' ';
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            // controls carry no text
+        } else if (c < 0x7F) {
+            out_ += static_cast<char>(c);
+        } else if (auto b = platform::unicodetocp437(c); b && *b >= 0x80) {
+            out_ += static_cast<char>(*b);
+        } else if (auto text = nearestcp437(c)) {
+            out_ += *text;
+        } else {
+            out_ += '?';
+            ++losses_;
+        }
+    }
+
+    std::string& out_;
+    int& losses_;
+    char32_t pending_ = 0;
+};
+
+// Decodes one UTF-8 sequence at `i`; false when it is not well-formed.
+bool nextutf8(std::string_view s, std::size_t& i, char32_t& c) {
+    auto b = static_cast<std::uint8_t>(s[i]);
+    int extra;
+    char32_t min;
+    if (b < 0x80) {
+        c = b;
+        ++i;
+        return true;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, min = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        auto cb = static_cast<std::uint8_t>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) return false;
+        c = (c << 6) | (cb & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += extra + 1;
+    return true;
+}
+
+void decodeutf8(std::string_view s, Cp437Writer& w) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        if (nextutf8(s, i, c)) {
+            w.put(c);
+        } else {
+            w.lost();
+            ++i;
+        }
+    }
+}
+
+void decodeansi(std::string_view s, Cp437Writer& w) {
+    for (char ch : s) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (b >= 0x80 && b < 0xA0) {
+            if (kAnsiHigh[b - 0x80]) {
+                w.put(kAnsiHigh[b - 0x80]);
+            } else {
+                w.lost();
+            }
+        } else {
+            w.put(b);
+        }
+    }
+}
+
+void decodeibmpc(std::string_view s, Cp437Writer& w) {
+    for (char ch : s) {
+        auto b = static_cast<std::uint8_t>(ch);
+        w.put(b < 0x80 ? char32_t{b} : platform::cp437tounicode(b));
+    }
+}
+
+// ANSEL marks come before their letter, top to bottom; Unicode wants the
+// letter first, then the marks nearest to it: those below in the order
+// stored, those above from the lowest up, an overlay last.
+void decodeansel(std::string_view s, Cp437Writer& w) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t marks = i;
+        while (i < s.size() && isanselmark(static_cast<std::uint8_t>(s[i]))) ++i;
+        std::string_view stored = s.substr(marks, i - marks);
+        if (i == s.size()) break;  // marks at the end of the text have no letter
+        auto b = static_cast<std::uint8_t>(s[i++]);
+        if (b == 0x88 || b == 0x89 || b == 0x8D || b == 0x8E) continue;  // sort and joiner controls
+        char32_t letter = b < 0x80 ? char32_t{b} : b >= 0xA0 ? kAnsel[b - 0xA0] : 0;
+        if (letter == 0) {
+            w.lost();
+            continue;
+        }
+        w.put(letter);
+        if (letter == ' ') continue;  // a mark before a blank has nothing to sit on
+        auto mark = [](char m) { return kAnsel[static_cast<std::uint8_t>(m) - 0xA0]; };
+        for (char m : stored)
+            if (isanselbelow(static_cast<std::uint8_t>(m))) w.put(mark(m));
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+            auto mb = static_cast<std::uint8_t>(*it);
+            if (!isanselbelow(mb) && !isanseloverlay(mb)) w.put(mark(*it));
+        }
+        for (char m : stored)
+            if (isanseloverlay(static_cast<std::uint8_t>(m))) w.put(mark(m));
+    }
+}
+
+std::string uppercaseascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The value of the header's CHAR line and the version of GEDC.VERS, read as
+// bytes from the lines before the first record after HEAD.
+struct HeaderFacts {
+    std::string charvalue;
+    std::string version;
+};
+
+HeaderFacts readheaderfacts(std::string_view file) {
+    HeaderFacts facts;
+    bool ingedc = false;
+    bool first = true;
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        std::size_t end = file.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = file.size();
+        std::string_view line = file.substr(pos, end - pos);
+        pos = end + 1;
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos) continue;
+        line.remove_prefix(start);
+        if (line[0] == '0' && !first) break;
+        first = false;
+        std::size_t levelend = line.find_first_of(" \t");
+        if (levelend == std::string_view::npos) continue;
+        std::string_view level = line.substr(0, levelend);
+        std::string_view rest = line.substr(levelend + 1);
+        std::size_t tagend = rest.find_first_of(" \t");
+        std::string tag = uppercaseascii(rest.substr(0, tagend));
+        std::string_view value = tagend == std::string_view::npos ? "" : rest.substr(tagend + 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        if (level == "1") {
+            ingedc = tag == "GEDC";
+            if (tag == "CHAR" || tag == "CHARACTER") facts.charvalue = uppercaseascii(value);
+        } else if (level == "2" && ingedc && tag == "VERS") {
+            facts.version = std::string(value);
+        }
+    }
+    return facts;
+}
+
+bool hasnonascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<std::uint8_t>(c) >= 0x80) return true;
+    return false;
+}
+
+void appendutf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 text (without its byte order mark) as UTF-8; an unpaired surrogate
+// becomes U+FFFD, which the code page conversion counts as lost.
+std::string utf16toutf8(std::string_view s, bool bigendian) {
+    std::string out;
+    out.reserve(s.size() / 2);
+    auto unit = [&](std::size_t i) -> char32_t {
+        auto a = static_cast<std::uint8_t>(s[i]), b = static_cast<std::uint8_t>(s[i + 1]);
+        return bigendian ? (a << 8 | b) : (b << 8 | a);
+    };
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        appendutf8(out, c);
+    }
+    return out;
+}
+
+// What a CHAR value names, as far as it is known.
+std::optional<Charset> charsetnamed(std::string_view value) {
+    if (value == "UTF-8" || value == "UTF8" || value == "UNICODE") return Charset::Utf8;
+    if (value == "ANSEL") return Charset::Ansel;
+    if (value == "ASCII" || value == "ANSI" || value == "WINDOWS" || value == "IBM WINDOWS" ||
+        value == "IBM_WINDOWS" || value == "CP1252" || value == "WINDOWS-1252" ||
+        value == "ISO-8859-1" || value == "ISO8859-1" || value == "LATIN1")
+        return Charset::Ansi;
+    if (value == "IBMPC" || value == "IBM-PC" || value == "IBM DOS" || value == "MSDOS" ||
+        value == "DOS" || value == "CP437")
+        return Charset::Ibmpc;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view charsetname(Charset charset) {
+    switch (charset) {
+        case Charset::Utf8: return "UTF-8";
+        case Charset::Ansel: return "ANSEL";
+        case Charset::Ansi: return "ANSI (Windows-1252)";
+        case Charset::Ibmpc: return "IBMPC (code page 437)";
+    }
+    return "";
+}
+
+bool validutf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c;
+        if (!nextutf8(bytes, i, c)) return false;
+    }
+    return true;
+}
+
+Charset preparecharset(std::string& file, std::vector<std::string>& warnings) {
+    auto startswith = [&](std::string_view prefix) { return file.starts_with(prefix); };
+    bool utf8bom = startswith("\xEF\xBB\xBF");
+    if (utf8bom) {
+        file.erase(0, 3);
+    } else if (startswith("\xFF\xFE") || startswith("\xFE\xFF")) {
+        bool big = file[0] == '\xFE';
+        file = utf16toutf8(std::string_view(file).substr(2), big);
+        return Charset::Utf8;
+    } else if (startswith(std::string_view("0\0", 2)) || startswith(std::string_view("\0" "0", 2))) {
+        bool big = file[0] == '\0';
+        file = utf16toutf8(file, big);
+        return Charset::Utf8;
+    }
+
+    HeaderFacts facts = readheaderfacts(file);
+    if (utf8bom) {
+        auto named = charsetnamed(facts.charvalue);
+        if (!facts.charvalue.empty() && named != Charset::Utf8)
+            warnings.push_back("the file starts with a UTF-8 byte order mark but its CHAR line says " +
+                               facts.charvalue + "; read as UTF-8");
+        return Charset::Utf8;
+    }
+
+    Charset charset;
+    if (facts.charvalue.empty()) {
+        if (facts.version.starts_with("7")) return Charset::Utf8;
+        charset = validutf8(file) && hasnonascii(file) ? Charset::Utf8 : Charset::Ansel;
+        warnings.push_back("the header has no CHAR line; read as " + std::string(charsetname(charset)));
+        return charset;
+    }
+    if (auto named = charsetnamed(facts.charvalue)) {
+        charset = *named;
+    } else {
+        charset = Charset::Ansi;
+        warnings.push_back("character set " + facts.charvalue + " is not known; read as " +
+                           std::string(charsetname(charset)));
+    }
+
+    // Files often say one thing and hold another: believe the bytes.
+    if (charset == Charset::Utf8 && !validutf8(file)) {
+        warnings.push_back("CHAR says " + facts.charvalue +
+                           " but the file is not valid UTF-8; read as ANSI (Windows-1252)");
+        return Charset::Ansi;
+    }
+    if (charset != Charset::Utf8 && hasnonascii(file) && validutf8(file)) {
+        warnings.push_back("CHAR says " + facts.charvalue + " but the file is UTF-8; read as UTF-8");
+        return Charset::Utf8;
+    }
+    return charset;
+}
+
+std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
+    std::string out;
+    out.reserve(bytes.size());
+    Cp437Writer writer(out, losses);
+    switch (charset) {
+        case Charset::Utf8: decodeutf8(bytes, writer); break;
+        case Charset::Ansel: decodeansel(bytes, writer); break;
+        case Charset::Ansi: decodeansi(bytes, writer); break;
+        case Charset::Ibmpc: decodeibmpc(bytes, writer); break;
+    }
+    writer.flush();
+    return out;
+}
+
+}  // namespace ttafel::dbtool

@@ -1,0 +1,489 @@
+#include "gedcom_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <unordered_map>
+
+#include "database/record_layouts.h"
+#include "gedcom_dates.h"
+#include "gedcom_lines.h"
+
+namespace ttafel::dbtool {
+
+namespace {
+
+namespace layout = database::layout;
+
+template <class F>
+void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
+    for (int c = i + 1; c < lines[i].end; c = lines[c].end) f(lines[c], c);
+}
+
+// The first child of lines[i] with the tag, or -1.
+int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
+    for (int c = i + 1; c < lines[i].end; c = lines[c].end)
+        if (lines[c].tag == tag) return c;
+    return -1;
+}
+
+std::string uppercaseascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// A code page 437 letter in capitals; small accented letters whose capital
+// the code page lacks become the plain capital (è -> E).
+char capital(char ch) {
+    auto b = static_cast<std::uint8_t>(ch);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 'a' + 'A');
+    switch (b) {
+        case 0x87: return '\x80';  // ç
+        case 0x81: return '\x9A';  // ü
+        case 0x82: return '\x90';  // é
+        case 0x84: return '\x8E';  // ä
+        case 0x86: return '\x8F';  // å
+        case 0x91: return '\x92';  // æ
+        case 0x94: return '\x99';  // ö
+        case 0xA4: return '\xA5';  // ñ
+        case 0x83: case 0x85: case 0xA0: return 'A';
+        case 0x88: case 0x89: case 0x8A: return 'E';
+        case 0x8B: case 0x8C: case 0x8D: case 0xA1: return 'I';
+        case 0x93: case 0x95: case 0xA2: return 'O';
+        case 0x96: case 0x97: case 0xA3: return 'U';
+        case 0x98: return 'Y';
+        default: return ch;
+    }
+}
+
+// Blanks at both ends removed and inner runs of blanks made one: a run of
+// blanks inside a surname would end it early in the report line.
+std::string squeezed(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string replaced(std::string s, char from, char to) {
+    for (char& c : s)
+        if (c == from) c = to;
+    return s;
+}
+
+// A place with its empty jurisdictions removed (", , Utah" -> "Utah"), cut to
+// the width of a place record without a dangling comma.
+std::string placetext(std::string_view place) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= place.size()) {
+        std::size_t comma = place.find(',', pos);
+        if (comma == std::string_view::npos) comma = place.size();
+        std::string part = squeezed(place.substr(pos, comma - pos));
+        if (!part.empty()) {
+            if (!out.empty()) out += ", ";
+            out += part;
+        }
+        pos = comma + 1;
+    }
+    if (out.size() > static_cast<std::size_t>(layout::misc::kPlaceLength)) {
+        out.resize(layout::misc::kPlaceLength);
+        while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
+    }
+    return out;
+}
+
+char sexof(std::string_view value) {
+    std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return 'U';
+    char c = capital(value[first]);
+    return c == 'M' || c == 'F' ? c : 'U';
+}
+
+bool ismarriedname(const std::vector<GedcomLine>& lines, int name) {
+    int type = childwith(lines, name, "TYPE");
+    if (type < 0) return false;
+    std::string t = uppercaseascii(textof(lines[type].value));
+    return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
+}
+
+// What the import keeps of one INDI record while the families are read.
+struct Person {
+    std::vector<std::string> spousefamilies;  // FAMS, in the order written
+    std::vector<std::string> childfamilies;   // FAMC
+};
+
+class Importer {
+public:
+    Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
+        : options_(options), result_(result), model_(model) {}
+
+    bool run(std::string& file);
+
+private:
+    void report(int line, const std::string& text) {
+        result_.messages.push_back("line " + std::to_string(line) + ": " + text);
+    }
+    bool fail(std::string error) {
+        result_.error = std::move(error);
+        return false;
+    }
+    std::string text(const GedcomLine& line) {
+        return tocp437(textof(line.value), charset_, result_.summary.lostcharacters);
+    }
+
+    bool readlines(std::string& file);
+    bool indexrecords();
+    void readindividual(int record, Individual& out, Person& person);
+    void readname(int record, Individual& out);
+    void readbirth(int record, Individual& out);
+    void readfamilies();
+    void choosemarriages();
+    int individualnamed(const GedcomLine& line, std::string_view pointer);
+    bool makeworkfiles();
+    bool relatives(const RelativeChoice& choice, RelList& out);
+
+    const ImportOptions& options_;
+    ImportResult& result_;
+    DatabaseModel& model_;
+    Charset charset_ = Charset::Utf8;
+    GedcomLines gedcom_;
+    std::vector<int> indirecords_, famrecords_;
+    std::unordered_map<std::string, int> indivbyxref_;  // xref -> individual number
+    std::unordered_map<std::string, int> familybyxref_; // xref -> index in famrecords_
+    std::vector<Person> people_;                        // people_[n - 1] for individual n
+    // Per family: its spouses, its children and its marriage record (0 none).
+    struct Family {
+        int husband = 0, wife = 0, marriage = 0;
+        std::vector<int> children;
+    };
+    std::vector<Family> families_;
+};
+
+bool Importer::readlines(std::string& file) {
+    std::vector<std::string> warnings;
+    charset_ = preparecharset(file, warnings);
+    result_.summary.charset = charset_;
+    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
+
+    gedcom_ = readgedcomlines(file, options_.stoponmalformed);
+    if (!gedcom_.fatal.empty()) return fail(gedcom_.fatal);
+    for (const auto& p : gedcom_.repaired) report(p.line, p.text);
+    for (const auto& p : gedcom_.skipped)
+        report(p.line, "malformed line (" + p.text + ")" + (gedcom_.stopped ? "" : ", skipped"));
+    result_.summary.repairedlines = static_cast<int>(gedcom_.repaired.size());
+    result_.summary.skippedlines = gedcom_.skippedlines;
+    if (gedcom_.stopped) {
+        return fail("import stopped at the malformed line " +
+                    std::to_string(gedcom_.skipped.back().line) + "; nothing was written");
+    }
+    if (!gedcom_.complete) {
+        std::string text = "the file has no \"0 TRLR\" line at its end and may be cut short";
+        if (options_.stoponmalformed) return fail(text + "; nothing was written");
+        result_.messages.push_back("warning: " + text);
+    }
+    return true;
+}
+
+bool Importer::indexrecords() {
+    const auto& lines = gedcom_.lines;
+    for (int i = 0; i < static_cast<int>(lines.size()); i = lines[i].end) {
+        if (lines[i].tag == "INDI") indirecords_.push_back(i);
+        if (lines[i].tag == "FAM") famrecords_.push_back(i);
+    }
+    int count = static_cast<int>(indirecords_.size());
+    if (count > kMaxIndividuals) {
+        return fail("the file holds " + std::to_string(count) +
+                    " individuals; a database holds at most 32,767, so nothing was written");
+    }
+    for (int n = 1; n <= count; ++n) {
+        const GedcomLine& line = lines[indirecords_[n - 1]];
+        if (line.xref.empty()) continue;
+        if (!indivbyxref_.emplace(line.xref, n).second)
+            report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
+    }
+    for (int f = 0; f < static_cast<int>(famrecords_.size()); ++f) {
+        const GedcomLine& line = lines[famrecords_[f]];
+        if (!line.xref.empty() && !familybyxref_.emplace(line.xref, f).second)
+            report(line.number, "a second family @" + line.xref + "@; links to it go to the first");
+    }
+    return true;
+}
+
+void Importer::readname(int record, Individual& out) {
+    const auto& lines = gedcom_.lines;
+    // The first name is the preferred one, unless it is only a married name or
+    // an alias and a birth name follows.
+    int name = -1;
+    eachchild(lines, record, [&](const GedcomLine& l, int c) {
+        if (l.tag != "NAME") return;
+        if (name < 0 || (ismarriedname(lines, name) && !ismarriedname(lines, c))) name = c;
+    });
+    if (name < 0) return;
+
+    std::string full = text(lines[name]);
+    std::size_t slash = full.find('/');
+    std::string given = full.substr(0, slash);
+    std::string surname;
+    if (slash != std::string::npos) {
+        std::size_t close = full.find('/', slash + 1);
+        surname = full.substr(slash + 1, close == std::string::npos ? std::string::npos : close - slash - 1);
+    }
+    // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
+    // when it is given; a comma separates several surnames.
+    int surn = childwith(lines, name, "SURN");
+    if (surn >= 0) {
+        std::string pieces = text(lines[surn]);
+        if (!squeezed(pieces).empty()) {
+            int spfx = childwith(lines, name, "SPFX");
+            if (spfx >= 0) pieces = text(lines[spfx]) + " " + pieces;
+            surname = replaced(pieces, ',', ' ');
+        }
+    }
+    int givn = childwith(lines, name, "GIVN");
+    if (givn >= 0 && !squeezed(text(lines[givn])).empty()) given = replaced(text(lines[givn]), ',', ' ');
+
+    out.surname = squeezed(surname);
+    for (char& c : out.surname) c = capital(c);
+    out.given = squeezed(given);
+}
+
+// The year of the first birth with a year, else of the first christening;
+// the place of the first birth with a place, else of the first christening.
+void Importer::readbirth(int record, Individual& out) {
+    const auto& lines = gedcom_.lines;
+    for (std::string_view event : {"BIRT", "CHR"}) {
+        eachchild(lines, record, [&](const GedcomLine& l, int c) {
+            if (l.tag != event) return;
+            if (out.year == 0) {
+                int date = childwith(lines, c, "DATE");
+                if (date >= 0) out.year = yearofdate(lines[date].value);
+            }
+            if (out.birthplace.empty()) {
+                int plac = childwith(lines, c, "PLAC");
+                if (plac >= 0) out.birthplace = placetext(text(lines[plac]));
+            }
+        });
+    }
+}
+
+void Importer::readindividual(int record, Individual& out, Person& person) {
+    const auto& lines = gedcom_.lines;
+    out.sex = 'U';
+    readname(record, out);
+    readbirth(record, out);
+    eachchild(lines, record, [&](const GedcomLine& l, int) {
+        if (l.tag == "SEX") out.sex = sexof(l.value);
+        if (l.tag == "FAMS") person.spousefamilies.emplace_back(pointerof(l.value));
+        if (l.tag == "FAMC") person.childfamilies.emplace_back(pointerof(l.value));
+    });
+}
+
+int Importer::individualnamed(const GedcomLine& line, std::string_view pointer) {
+    auto it = indivbyxref_.find(std::string(pointer));
+    if (it != indivbyxref_.end()) return it->second;
+    if (pointer != "VOID")
+        report(line.number, "@" + std::string(pointer) + "@ is not an individual of the file; ignored");
+    return 0;
+}
+
+void Importer::readfamilies() {
+    const auto& lines = gedcom_.lines;
+    families_.resize(famrecords_.size());
+    for (std::size_t f = 0; f < famrecords_.size(); ++f) {
+        Family& family = families_[f];
+        eachchild(lines, famrecords_[f], [&](const GedcomLine& l, int) {
+            std::string_view pointer = pointerof(l.value);
+            if (pointer.empty()) return;
+            if (l.tag == "HUSB" && family.husband == 0) family.husband = individualnamed(l, pointer);
+            if (l.tag == "WIFE" && family.wife == 0) family.wife = individualnamed(l, pointer);
+            if (l.tag == "CHIL") {
+                int child = individualnamed(l, pointer);
+                if (child > 0) family.children.push_back(child);
+            }
+        });
+        if (family.husband > 0 && family.wife > 0 && family.husband != family.wife) {
+            model_.marriages.push_back({family.husband, family.wife});
+            family.marriage = static_cast<int>(model_.marriages.size());
+        }
+    }
+    // A child named only by the individual's own FAMC line still belongs to that family.
+    for (std::size_t n = 1; n <= people_.size(); ++n) {
+        for (const auto& xref : people_[n - 1].childfamilies) {
+            auto it = familybyxref_.find(xref);
+            if (it == familybyxref_.end()) continue;
+            auto& children = families_[it->second].children;
+            if (std::find(children.begin(), children.end(), static_cast<int>(n)) == children.end())
+                children.push_back(static_cast<int>(n));
+        }
+    }
+    result_.summary.families = static_cast<int>(famrecords_.size());
+    result_.summary.marriages = static_cast<int>(model_.marriages.size());
+}
+
+// An individual's marriage record is that of the first family of their FAMS
+// lines that has two spouses, else of the first such family that names them.
+void Importer::choosemarriages() {
+    for (std::size_t n = 1; n <= people_.size(); ++n) {
+        Individual& indiv = model_.individuals[n - 1];
+        for (const auto& xref : people_[n - 1].spousefamilies) {
+            auto it = familybyxref_.find(xref);
+            if (it == familybyxref_.end()) continue;
+            const Family& family = families_[it->second];
+            int self = static_cast<int>(n);
+            if (family.marriage > 0 && (family.husband == self || family.wife == self)) {
+                indiv.marriage = family.marriage;
+                break;
+            }
+        }
+    }
+    for (const Family& family : families_) {
+        if (family.marriage == 0) continue;
+        for (int spouse : {family.husband, family.wife}) {
+            Individual& indiv = model_.individuals[spouse - 1];
+            if (indiv.marriage == 0) indiv.marriage = family.marriage;
+        }
+    }
+}
+
+// The chosen person first, then their parents, grandparents and so on
+// generation by generation (or children, grandchildren); each once.
+bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
+    std::string xref = choice.xref;
+    if (xref.size() >= 2 && xref.front() == '@' && xref.back() == '@') xref = xref.substr(1, xref.size() - 2);
+    auto it = indivbyxref_.find(xref);
+    if (it == indivbyxref_.end()) return fail("the file has no individual @" + xref + "@");
+
+    std::vector<std::vector<int>> next(people_.size() + 1);
+    for (const Family& family : families_) {
+        for (int child : family.children) {
+            for (int parent : {family.husband, family.wife}) {
+                if (parent == 0) continue;
+                if (choice.kind == RelativeChoice::Kind::Ancestors) {
+                    next[child].push_back(parent);
+                } else {
+                    next[parent].push_back(child);
+                }
+            }
+        }
+    }
+    std::vector<bool> seen(people_.size() + 1, false);
+    std::deque<int> queue{it->second};
+    seen[it->second] = true;
+    while (!queue.empty()) {
+        int n = queue.front();
+        queue.pop_front();
+        out.push_back(n);
+        for (int m : next[n]) {
+            if (!seen[m]) {
+                seen[m] = true;
+                queue.push_back(m);
+            }
+        }
+    }
+    return true;
+}
+
+bool Importer::makeworkfiles() {
+    if (!options_.select.empty()) {
+        std::vector<std::uint8_t> bytes(model_.individuals.size(), 0);
+        for (const auto& choice : options_.select) {
+            RelList chosen;
+            if (!relatives(choice, chosen)) return false;
+            for (int n : chosen) bytes[n - 1] = 1;
+        }
+        model_.selection = std::move(bytes);
+    }
+    if (!options_.lists.empty()) {
+        std::vector<RelList> lists;
+        for (const auto& choice : options_.lists) {
+            if (!relatives(choice, lists.emplace_back())) return false;
+        }
+        model_.lists = std::move(lists);
+    }
+    return true;
+}
+
+// A database stamp of the file's own, so that files of two imports are never
+// taken for one database.
+std::array<std::uint8_t, 6> stampof(std::string_view file) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : file) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 1099511628211ull;
+    }
+    std::array<std::uint8_t, 6> stamp{};
+    for (auto& b : stamp) {
+        b = static_cast<std::uint8_t>(hash);
+        hash >>= 8;
+    }
+    return stamp;
+}
+
+bool Importer::run(std::string& file) {
+    auto stamp = stampof(file);
+    if (!readlines(file) || !indexrecords()) return false;
+
+    int count = static_cast<int>(indirecords_.size());
+    model_.individuals.assign(count, Individual{});
+    people_.assign(count, Person{});
+    for (int n = 1; n <= count; ++n) {
+        readindividual(indirecords_[n - 1], model_.individuals[n - 1], people_[n - 1]);
+        if (options_.progress && (n % 4096 == 0 || n == count)) options_.progress(n, count);
+    }
+    readfamilies();
+    choosemarriages();
+    if (!makeworkfiles()) return false;
+
+    model_.stamp = stamp;
+    model_.marriedindex = options_.marriedindex;
+    std::set<std::string> surnames;
+    for (const Individual& indiv : model_.individuals) {
+        if (indiv.surname.empty()) ++result_.summary.nosurname;
+        else surnames.insert(indiv.surname.substr(0, layout::name::kSurnameLength));
+        if (indiv.year == 0) ++result_.summary.noyear;
+    }
+    result_.summary.individuals = count;
+    result_.summary.surnames = static_cast<int>(surnames.size());
+    return true;
+}
+
+}  // namespace
+
+ImportResult importgedcom(std::string file, const ImportOptions& options, DatabaseModel& model) {
+    ImportResult result;
+    DatabaseModel imported;
+    Importer importer(options, result, imported);
+    result.ok = importer.run(file);
+    if (result.ok) model = std::move(imported);
+    return result;
+}
+
+std::vector<std::string> summarylines(const ImportSummary& s) {
+    auto line = [](std::string_view label, int n) { return std::string(label) + std::to_string(n); };
+    std::vector<std::string> out = {
+        "character set:        " + std::string(charsetname(s.charset)),
+        line("individuals:          ", s.individuals),
+        line("families:             ", s.families),
+        line("marriage records:     ", s.marriages),
+        line("surnames:             ", s.surnames),
+        line("without a surname:    ", s.nosurname),
+        line("without a birth year: ", s.noyear),
+        line("skipped lines:        ", s.skippedlines),
+    };
+    if (s.repairedlines > 0) out.push_back(line("joined lines:         ", s.repairedlines));
+    if (s.lostcharacters > 0) out.push_back(line("characters as \"?\":    ", s.lostcharacters));
+    return out;
+}
+
+}  // namespace ttafel::dbtool

@@ -1,0 +1,59 @@
+#pragma once
+// Turning a GEDCOM file into a suite database model.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database_model.h"
+#include "gedcom_charset.h"
+
+namespace ttafel::dbtool {
+
+// A suite database numbers its individuals with 16-bit integers.
+inline constexpr int kMaxIndividuals = 32767;
+
+// A chosen person and the relatives that go with them into a work file.
+struct RelativeChoice {
+    enum class Kind { Ancestors, Descendants };
+    Kind kind = Kind::Ancestors;
+    std::string xref;  // the person's cross-reference, with or without its @ signs
+};
+
+struct ImportOptions {
+    bool stoponmalformed = false;        // a malformed line ends the import instead of being skipped
+    bool marriedindex = false;           // the INDEX groups married women under the spouse's surname
+    std::vector<RelativeChoice> select;  // individuals marked in the select work file (all of them together)
+    std::vector<RelativeChoice> lists;   // one list of the relative work file each
+    // Called now and then while individuals are read: how many of how many.
+    std::function<void(int done, int total)> progress;
+};
+
+struct ImportSummary {
+    Charset charset = Charset::Utf8;
+    int individuals = 0;
+    int families = 0;
+    int marriages = 0;        // marriage records: families with two spouses
+    int surnames = 0;         // distinct surnames
+    int nosurname = 0;        // individuals without one
+    int noyear = 0;           // individuals without a birth or christening year
+    int skippedlines = 0;     // malformed lines left out, with their sub-lines
+    int repairedlines = 0;    // text without a level number joined to the value before it
+    int lostcharacters = 0;   // characters written as "?" for want of a code page 437 form
+};
+
+struct ImportResult {
+    bool ok = false;
+    std::string error;                  // why no database can be made; empty when ok
+    std::vector<std::string> messages;  // reports of lines and warnings, in the order met
+    ImportSummary summary;
+};
+
+// Reads the GEDCOM file's bytes into `model` (which is filled only when the
+// result is ok).
+ImportResult importgedcom(std::string file, const ImportOptions& options, DatabaseModel& model);
+
+// The summary as the lines the import command prints.
+std::vector<std::string> summarylines(const ImportSummary& summary);
+
+}  // namespace ttafel::dbtool
