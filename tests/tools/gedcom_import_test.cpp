@@ -1,0 +1,258 @@
+#include "gedcom_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ttafel::dbtool {
+namespace {
+
+std::string gedcom(std::string_view records, std::string_view charline = "1 CHAR UTF-8\n") {
+    return "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n" + std::string(charline) + std::string(records) + "0 TRLR\n";
+}
+
+ImportResult import(const std::string& file, DatabaseModel& model, ImportOptions options = {}) {
+    return importgedcom(file, options, model);
+}
+
+ImportOptions marriednames() {
+    ImportOptions options;
+    options.marriedindex = true;
+    return options;
+}
+
+ImportOptions stoponmalformed() {
+    ImportOptions options;
+    options.stoponmalformed = true;
+    return options;
+}
+
+// A family of three generations: John and Mary Smith, their son Peter, who
+// married Anna Jones; their daughter Lisa.
+const char* kFamily =
+    "0 @I1@ INDI\n1 NAME John /Smith/\n1 SEX M\n1 BIRT\n2 DATE ABT 1820\n2 PLAC Boston, , Suffolk, Massachusetts, USA\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Mary /Brown/\n1 SEX F\n1 CHR\n2 DATE 3 MAR 1822\n2 PLAC Salem\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Peter /Smith/\n1 SEX M\n1 BIRT\n2 DATE 1850\n1 FAMC @F1@\n1 FAMS @F2@\n"
+    "0 @I4@ INDI\n1 NAME Anna /Jones/\n2 TYPE birth\n1 NAME Anna /Smith/\n2 TYPE married\n1 SEX F\n1 FAMS @F2@\n"
+    "0 @I5@ INDI\n1 NAME Lisa /Smith/\n1 SEX F\n1 BIRT\n2 DATE BET 1880 AND 1885\n1 FAMC @F2@\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+    "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 CHIL @I5@\n";
+
+TEST(GedcomImport, IndividualsAndMarriagesOfAFamily) {
+    DatabaseModel model;
+    ImportResult r = import(gedcom(kFamily), model, marriednames());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(model.individuals.size(), 5u);
+    const auto& john = model.individuals[0];
+    EXPECT_EQ(john.surname, "SMITH");
+    EXPECT_EQ(john.given, "John");
+    EXPECT_EQ(john.sex, 'M');
+    EXPECT_EQ(john.year, 1820);
+    EXPECT_EQ(john.birthplace, "Boston, Suffolk, Massa");  // empty part dropped, cut to 22
+    const auto& mary = model.individuals[1];
+    EXPECT_EQ(mary.surname, "BROWN");
+    EXPECT_EQ(mary.year, 1822);  // christening when there is no birth
+    EXPECT_EQ(mary.birthplace, "Salem");
+    EXPECT_EQ(model.individuals[3].surname, "JONES");  // the birth name, not the married one
+    EXPECT_EQ(model.individuals[3].year, 0);
+    EXPECT_EQ(model.individuals[4].year, 1880);
+
+    ASSERT_EQ(model.marriages.size(), 2u);
+    EXPECT_EQ(model.marriages[0].spouse1, 1);
+    EXPECT_EQ(model.marriages[0].spouse2, 2);
+    EXPECT_EQ(john.marriage, 1);
+    EXPECT_EQ(mary.marriage, 1);
+    EXPECT_EQ(model.individuals[2].marriage, 2);  // Peter: his own marriage, not his parents'
+    EXPECT_EQ(model.individuals[3].marriage, 2);
+    EXPECT_EQ(model.individuals[4].marriage, 0);
+    EXPECT_TRUE(model.marriedindex);
+    EXPECT_FALSE(model.selection.has_value());
+    EXPECT_FALSE(model.lists.has_value());
+
+    EXPECT_EQ(r.summary.individuals, 5);
+    EXPECT_EQ(r.summary.families, 2);
+    EXPECT_EQ(r.summary.marriages, 2);
+    EXPECT_EQ(r.summary.surnames, 3);
+    EXPECT_EQ(r.summary.noyear, 1);
+    EXPECT_EQ(r.summary.skippedlines, 0);
+    EXPECT_TRUE(r.messages.empty());
+}
+
+struct NameCase {
+    const char* record;
+    const char* surname;
+    const char* given;
+};
+
+TEST(GedcomImport, SurnamesAndGivenNames) {
+    const NameCase cases[] = {
+        {"1 NAME John /Smith/ Jr\n", "SMITH", "John"},
+        {"1 NAME William Lee /Mac  Parry/\n", "MAC PARRY", "William Lee"},
+        {"1 NAME First/Last/\n", "LAST", "First"},
+        {"1 NAME John /Smith\n", "SMITH", "John"},
+        {"1 NAME Gordon //\n", "", "Gordon"},
+        {"1 NAME William Lee\n", "", "William Lee"},
+        {"1 NAME\n", "", ""},
+        {"1 SEX M\n", "", ""},
+        {"1 NAME Vincent /van Gogh/\n2 SPFX van\n2 SURN Gogh\n", "VAN GOGH", "Vincent"},
+        {"1 NAME Juan /Hernandez/\n2 SURN Hernandez, Martinez\n", "HERNANDEZ MARTINEZ", "Juan"},
+        {"1 NAME Jo /X/\n2 GIVN Johanna\n2 SURN Meyer\n", "MEYER", "Johanna"},
+        {"1 NAME Jo /X/\n2 SURN\n", "X", "Jo"},
+        {"1 NAME Anna /Smith/\n2 TYPE married\n1 NAME Anna /Jones/\n", "JONES", "Anna"},
+        {"1 NAME Ann /Lef\xC3\xA8vre/\n", "LEFEVRE", "Ann"},
+        {"1 NAME J\xC3\xBCrgen /M\xC3\xBCller/\n", "M\x9ALLER", "J\x81rgen"},
+        {"1 NAME Lech /Wa\xC5\x82\xC4\x99sa/\n", "WALESA", "Lech"},
+    };
+    for (const auto& c : cases) {
+        DatabaseModel model;
+        ImportResult r = import(gedcom(std::string("0 @I1@ INDI\n") + c.record), model);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(model.individuals.size(), 1u);
+        EXPECT_EQ(model.individuals[0].surname, c.surname) << c.record;
+        EXPECT_EQ(model.individuals[0].given, c.given) << c.record;
+    }
+}
+
+TEST(GedcomImport, SexYearAndPlaceOfAnIndividual) {
+    struct Case {
+        const char* record;
+        char sex;
+        int year;
+        const char* place;
+    } cases[] = {
+        {"1 SEX F\n", 'F', 0, ""},
+        {"1 SEX female\n", 'F', 0, ""},
+        {"1 SEX m\n", 'M', 0, ""},
+        {"1 SEX U\n", 'U', 0, ""},
+        {"1 SEX X\n", 'U', 0, ""},
+        {"1 BIRT\n2 DATE 12 MAY\n1 CHR\n2 DATE 1 JUN 1850\n", 'U', 1850, ""},  // birth without a year
+        {"1 BIRT\n2 PLAC Here\n1 CHR\n2 DATE 1850\n2 PLAC There\n", 'U', 1850, "Here"},
+        {"1 BIRT\n2 DATE 1851\n1 BIRT\n2 DATE 1849\n", 'U', 1851, ""},  // the first birth wins
+        {"1 DEAT\n2 DATE 1900\n2 PLAC Elsewhere\n", 'U', 0, ""},
+        {"1 BIRT\n2 DATE 1850\n2 PLAC Saint-Germain-des-Pr\xC3\xA9s, Paris\n", 'U', 1850,
+         "Saint-Germain-des-Pr\x82s"},
+    };
+    for (const auto& c : cases) {
+        DatabaseModel model;
+        ImportResult r = import(gedcom(std::string("0 @I1@ INDI\n1 NAME A /B/\n") + c.record), model);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(model.individuals[0].sex, c.sex) << c.record;
+        EXPECT_EQ(model.individuals[0].year, c.year) << c.record;
+        EXPECT_EQ(model.individuals[0].birthplace, c.place) << c.record;
+    }
+}
+
+TEST(GedcomImport, AnselAndAnsiFiles) {
+    DatabaseModel model;
+    ImportResult r = import(gedcom("0 @I1@ INDI\n1 NAME Jos\xE2" "e /Mu\xE4noz/\n", "1 CHAR ANSEL\n"), model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.individuals[0].given, "Jos\x82");
+    EXPECT_EQ(model.individuals[0].surname, "MU\xA5OZ");
+    EXPECT_EQ(r.summary.charset, Charset::Ansel);
+
+    r = import(gedcom("0 @I1@ INDI\n1 NAME Jos\xE9 /Mu\xF1oz/\n", "1 CHAR ANSI\n"), model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.individuals[0].given, "Jos\x82");
+    EXPECT_EQ(model.individuals[0].surname, "MU\xA5OZ");
+}
+
+TEST(GedcomImport, MalformedLinesAreReportedAndSkippedOrStopTheImport) {
+    std::string file = gedcom(
+        "0 @I1@ INDI\n1 NAME A /Good/\n"
+        "0 @I2@ INDI\n1 NAME B /Bad/\n3 DATE 1850\n1BIRT\n2 DATE 1851\n"
+        "0 @I3@ INDI\n1 NAME C /Good/\n");
+    DatabaseModel model;
+    ImportResult r = import(file, model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.individuals.size(), 3u);
+    EXPECT_EQ(model.individuals[1].year, 0);
+    EXPECT_EQ(r.summary.skippedlines, 3);
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[0], "line 9: malformed line (level 3 after a line of level 1), skipped");
+    EXPECT_EQ(r.messages[1], "line 10: malformed line (no blank after the level number), skipped");
+
+    DatabaseModel untouched;
+    untouched.individuals.resize(7);
+    ImportResult stopped = import(file, untouched, stoponmalformed());
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.error, "import stopped at the malformed line 9; nothing was written");
+    EXPECT_EQ(stopped.messages.at(0), "line 9: malformed line (level 3 after a line of level 1)");
+    EXPECT_EQ(untouched.individuals.size(), 7u);
+}
+
+TEST(GedcomImport, AFileCutShortIsReadOrRefusedAsChosen) {
+    std::string file = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /B/\n";
+    DatabaseModel model;
+    ImportResult r = import(file, model);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(model.individuals.size(), 1u);
+    EXPECT_EQ(r.messages.back(), "warning: the file has no \"0 TRLR\" line at its end and may be cut short");
+    EXPECT_FALSE(import(file, model, stoponmalformed()).ok);
+}
+
+TEST(GedcomImport, MoreThan32767IndividualsAreRefused) {
+    std::string records;
+    for (int n = 1; n <= kMaxIndividuals + 1; ++n) records += "0 @I" + std::to_string(n) + "@ INDI\n";
+    DatabaseModel model;
+    ImportResult r = import(gedcom(records), model);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "the file holds 32768 individuals; a database holds at most 32,767, so nothing was written");
+    EXPECT_TRUE(model.individuals.empty());
+
+    records.erase(records.rfind("0 @I"));
+    r = import(gedcom(records), model);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(model.individuals.size(), static_cast<std::size_t>(kMaxIndividuals));
+}
+
+TEST(GedcomImport, LinksThatDisagreeOrPointNowhere) {
+    // F1 lists only the husband; the wife names it in her FAMS, the child in
+    // FAMC. F2 names a spouse who is not in the file.
+    std::string file = gedcom(
+        "0 @I1@ INDI\n1 NAME A /Husband/\n1 FAMS @F1@\n"
+        "0 @I2@ INDI\n1 NAME B /Wife/\n1 FAMS @F1@\n"
+        "0 @I3@ INDI\n1 NAME C /Child/\n1 FAMC @F1@\n"
+        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n"
+        "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I99@\n");
+    DatabaseModel model;
+    ImportOptions options;
+    options.select = {{RelativeChoice::Kind::Ancestors, "I3"}};
+    ImportResult r = import(file, model, options);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.marriages.size(), 1u);
+    ASSERT_TRUE(model.selection.has_value());
+    EXPECT_EQ(*model.selection, (std::vector<std::uint8_t>{1, 1, 1}));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "line 19: @I99@ is not an individual of the file; ignored");
+}
+
+TEST(GedcomImport, SelectAndRelativeListsOfAChosenPerson) {
+    using Kind = RelativeChoice::Kind;
+    DatabaseModel model;
+    ImportOptions options;
+    options.select = {{Kind::Ancestors, "@I3@"}};
+    options.lists = {{Kind::Ancestors, "@I5@"}, {Kind::Descendants, "I1"}};
+    ImportResult r = import(gedcom(kFamily), model, options);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(model.selection.has_value());
+    EXPECT_EQ(*model.selection, (std::vector<std::uint8_t>{1, 1, 1, 0, 0}));
+    ASSERT_TRUE(model.lists.has_value());
+    ASSERT_EQ(model.lists->size(), 2u);
+    EXPECT_EQ((*model.lists)[0], (RelList{5, 3, 4, 1, 2}));  // generation by generation
+    EXPECT_EQ((*model.lists)[1], (RelList{1, 3, 5}));
+
+    options.lists = {{Kind::Ancestors, "@I9@"}};
+    r = import(gedcom(kFamily), model, options);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "the file has no individual @I9@");
+}
+
+TEST(GedcomImport, EachImportHasItsOwnDatabaseStamp) {
+    DatabaseModel a, b;
+    ASSERT_TRUE(import(gedcom(kFamily), a).ok);
+    ASSERT_TRUE(import(gedcom(std::string(kFamily) + "0 @I6@ INDI\n"), b).ok);
+    EXPECT_NE(a.stamp, b.stamp);
+}
+
+}  // namespace
+}  // namespace ttafel::dbtool
