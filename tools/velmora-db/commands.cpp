@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database_dump.h"
 #include "database_writer.h"
 #include "description.h"
 
@@ -63,6 +64,34 @@ int create(Args args) {
     return 0;
 }
 
+bool readbytes(const std::string& path, Bytes& out) {
+    std::string text;
+    if (!readtext(path, text)) return false;
+    out.assign(text.begin(), text.end());
+    return true;
+}
+
+int dump(Args args) {
+    std::string kindname = takeoption(args, "--kind", "");
+    FileKind forced = kindname.empty() ? FileKind::Unknown : kindnamed(kindname);
+    if (args.empty() || (!kindname.empty() && forced == FileKind::Unknown)) {
+        std::cerr << "usage: velmora-db dump FILE... [--kind name|misc|index|select|rel|setup]\n";
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& path : args) {
+        Bytes bytes;
+        if (!readbytes(path, bytes)) {
+            std::cerr << "velmora-db: cannot read " << path << "\n";
+            status = 1;
+            continue;
+        }
+        if (args.size() > 1) std::cout << "== " << path << "\n";
+        std::cout << dumpfile(bytes, kindname.empty() ? detectkind(bytes) : forced);
+    }
+    return status;
+}
+
 struct Command {
     std::string_view name;
     std::string_view usage;
@@ -71,6 +100,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
+    {"dump", "dump FILE... [--kind KIND]            show files in readable form", dump},
 };
 
 void usage() {
