@@ -83,6 +83,10 @@ std::vector<std::uint8_t> namefilebytes(const TestProgram& t) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void typeeach(TestProgram& t, const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) t.typekeys({k});
+}
+
 std::size_t intflagsoffset(int n) {
     return static_cast<std::size_t>(n) * name::kRecordLength + name::kIntFlags;
 }

@@ -11,6 +11,9 @@
 
 namespace ttafel::testing {
 
+inline constexpr std::string_view kUpdateQuestion =
+    "Update NAME File with Interest Level Changes? (Y/N)";
+
 struct Person {
     std::string surname;
     int year = 0;
@@ -36,6 +39,9 @@ void settable(TestProgram& t, const std::vector<Entry>& entries);
 void writeplaintable(TestProgram& t, int n);
 
 std::vector<std::uint8_t> namefilebytes(const TestProgram& t);
+
+// Queues each key of `keys` by its name.
+void typeeach(TestProgram& t, const std::vector<std::string>& keys);
 
 // Offset in the NAME file of individual n's intflags byte.
 std::size_t intflagsoffset(int n);

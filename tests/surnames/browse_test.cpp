@@ -12,16 +12,13 @@ namespace ttafel {
 namespace {
 
 using testing::Entry;
+using testing::kUpdateQuestion;
 using testing::Person;
 using testing::ScreenLog;
 using testing::TestProgram;
+using testing::typeeach;
 
 constexpr std::string_view kBrowseKeys = "Press PGUP, PGDN to Browse Table;  F1 to End";
-constexpr std::string_view kUpdateQuestion = "Update NAME File with Interest Level Changes? (Y/N)";
-
-void typeeach(TestProgram& t, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) t.typekeys({k});
-}
 
 TEST(BrowseScreen, ShowsTheEntriesInTheHeaderBox) {
     TestProgram t;

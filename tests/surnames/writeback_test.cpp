@@ -16,11 +16,11 @@ namespace ttafel {
 namespace {
 
 using testing::Entry;
+using testing::kUpdateQuestion;
 using testing::Person;
 using testing::ScreenLog;
 using testing::TestProgram;
-
-constexpr std::string_view kUpdateQuestion = "Update NAME File with Interest Level Changes? (Y/N)";
+using testing::typeeach;
 
 // Expects `after` to equal `before` except at the offsets given, which hold the values given.
 void expectonly(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
@@ -32,10 +32,6 @@ void expectonly(const std::vector<std::uint8_t>& before, const std::vector<std::
         EXPECT_EQ(after[i], expected)
             << "byte " << i << " (record " << i / 100 + 1 << ", offset " << i % 100 << ")";
     }
-}
-
-void typeeach(TestProgram& t, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) t.typekeys({k});
 }
 
 struct WriteCase {
