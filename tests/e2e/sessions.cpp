@@ -43,6 +43,26 @@ HandoverBlock readblock(const TmuxTerminal& terminal) {
     return {};
 }
 
+void createdatabase(const TmuxTerminal& terminal, std::string_view description) {
+    std::filesystem::path file = terminal.dir().parent_path() / "database.txt";
+    std::ofstream(file, std::ios::binary) << description;
+    ASSERT_EQ(runprogram({TmuxTerminal::built("velmora-db"), "create", file.string(), "--dir", terminal.dir().string()},
+                         terminal.dir()),
+              0);
+}
+
+::testing::AssertionResult waitforstatus(TmuxTerminal& terminal, int col, std::string_view text) {
+    return terminal.waituntil(
+        [&](const PaneCapture& pane) { return pane.textat(25, col, static_cast<int>(text.size())) == text; },
+        "\"" + std::string(text) + "\" on the status line");
+}
+
+::testing::AssertionResult waitformainloop(TmuxTerminal& terminal) {
+    return terminal.waituntil(
+        [](const PaneCapture& pane) { return pane.textat(25, 1, 78) == std::string(78, ' '); },
+        "a blank status line");
+}
+
 ::testing::AssertionResult waitformainscreen(TmuxTerminal& terminal) {
     return terminal.waituntil(
         [](const PaneCapture& pane) {

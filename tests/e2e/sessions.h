@@ -30,6 +30,15 @@ Launch ttafel(std::string term = "xterm-256color");
 void writeblock(const TmuxTerminal& terminal, const HandoverBlock& block);
 HandoverBlock readblock(const TmuxTerminal& terminal);
 
+// Writes the database (and printer setup table) that a description for the
+// database tool gives into the pane's directory.
+void createdatabase(const TmuxTerminal& terminal, std::string_view description);
+
+// Waits until the status line shows `text` at column `col`.
+::testing::AssertionResult waitforstatus(TmuxTerminal& terminal, int col, std::string_view text);
+// Waits until the main loop waits for a function key again: the status line is blank.
+::testing::AssertionResult waitformainloop(TmuxTerminal& terminal);
+
 // Waits until the main screen is drawn.
 ::testing::AssertionResult waitformainscreen(TmuxTerminal& terminal);
 // Waits until the menu stand-in asks for a choice.

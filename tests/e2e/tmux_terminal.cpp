@@ -40,7 +40,7 @@ std::vector<std::string> clientenvironment() {
 }
 
 // Runs a program without a shell and returns its status and standard output.
-CommandResult runcommand(const std::vector<std::string>& args) {
+CommandResult runcommand(const std::vector<std::string>& args, const std::string& dir = {}) {
     CommandResult result;
     int out[2];
     if (pipe(out) != 0) return result;
@@ -50,6 +50,7 @@ CommandResult runcommand(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -218,6 +219,10 @@ std::string PaneCapture::text() const {
     std::string out;
     for (int r = 1; r <= rows(); ++r) out += rowtext(r) + "\n";
     return out;
+}
+
+int runprogram(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+    return runcommand(argv, dir.string()).status;
 }
 
 bool TmuxTerminal::available() { return runcommand({"tmux", "-V"}).status == 0; }

@@ -51,6 +51,9 @@ private:
     std::vector<std::vector<ShownCell>> cells_;
 };
 
+// Runs a program outside the terminal, in `dir`, and gives its exit status.
+int runprogram(const std::vector<std::string>& argv, const std::filesystem::path& dir);
+
 // Program and arguments, the TERM of the pane and further environment.
 struct Launch {
     std::vector<std::string> argv;
