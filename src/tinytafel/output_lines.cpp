@@ -7,6 +7,7 @@
 #include "platform/key_codes.h"
 #include "shell/helpers.h"
 #include "shell/program.h"
+#include "tinytafel/report_line.h"
 #include "tinytafel/report_messages.h"
 
 namespace ttafel::tinytafel {
@@ -45,18 +46,7 @@ std::string lineendtext(const Program& prog) {
 }  // namespace
 
 int lastsentcolumn(std::string_view line, int from) {
-    const int width = static_cast<int>(line.size());
-    // Columns past the end of the line count as blanks.
-    auto blankrun = [&](int p) {
-        for (int c = p; c < p + kTrailingBlankRun && c <= width; ++c) {
-            if (line[c - 1] != ' ') return false;
-        }
-        return true;
-    };
-    for (int p = std::max(from, 1); p <= width; ++p) {
-        if (blankrun(p)) return p - 1;
-    }
-    return width;
+    return std::min(firstblankrun(line, from, kTrailingBlankRun), static_cast<int>(line.size()) + 1) - 1;
 }
 
 bool sendoutput(Program& prog, std::string_view bytes) {
