@@ -146,7 +146,10 @@ Bytes indexfile(int hdrbyte, std::vector<int> codes, std::vector<int> entries, i
     dbtool::DatabaseModel m;
     std::copy(m.stamp.begin(), m.stamp.end(), b.begin() + 2);
     putint16(b.data() + layout::index::kEntryCount, static_cast<std::int16_t>(entries.size()));
-    for (std::size_t k = 0; k < codes.size(); ++k) b[15 + 2 * k] = static_cast<std::uint8_t>(codes[k]);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (b.size() < 16 + 2 * k) b.resize(16 + 2 * k);  // a code past a short header
+        b[15 + 2 * k] = static_cast<std::uint8_t>(codes[k]);
+    }
     for (int e : entries) {
         b.push_back(static_cast<std::uint8_t>(e));
         b.push_back(0);
