@@ -1,9 +1,69 @@
 #include "settings/header_info.h"
 
+#include "forms/field_editor.h"
+#include "forms/form_reader.h"
+#include "forms/frames.h"
+#include "forms/status_line.h"
+#include "platform/key_codes.h"
+#include "shell/main_screen.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
 
-void editheader(Program&) {}
+namespace {
+
+constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
+
+// The window over the ten fields, and the first cell of NAME.
+constexpr int kTopRow = 15;
+constexpr int kBottomRow = 23;
+constexpr int kLeftColumn = 48;
+constexpr int kRightColumn = 78;
+constexpr int kNameColumn = 50;
+
+// The box being worked in is framed in colour pair 11, the other in pair 10.
+// The full-screen frame is drawn first: where the frames meet, the header box's wins.
+void frameboxes(Program& prog, bool headerworked) {
+    colorpair(prog, headerworked ? 10 : 11);
+    forms::drawframe(prog, forms::kFullScreenBox);
+    colorpair(prog, headerworked ? 11 : 10);
+    forms::drawframe(prog, forms::kHeaderBox);
+}
+
+// Stores every field's text as it stands on the screen, blanks included.
+void readheader(Program& prog) {
+    forms::positionform(prog, forms::start::headerwhole);
+    for (;;) {
+        forms::readfield(prog);
+        if (prog.form.fieldname.empty()) return;
+        if (std::string* value = headerfield(prog.header, prog.form.fieldname)) {
+            *value = prog.form.fieldvalue;
+        }
+    }
+}
+
+}  // namespace
+
+void editheader(Program& prog) {
+    frameboxes(prog, true);
+    auto& form = prog.form;
+    form.wintop = kTopRow;
+    form.winbottom = kBottomRow;
+    form.winleft = kLeftColumn;
+    form.winright = kRightColumn;
+    form.currow = kTopRow;
+    form.curcol = kNameColumn;
+    colorpair(prog, 1);
+    forms::statusmessage(prog, kChangeHeader);
+    forms::editwindow(prog);
+    if (form.exitkey == keys::kEsc) {
+        shell::showheader(prog);
+    } else {
+        readheader(prog);
+    }
+    colorpair(prog, 1);
+    forms::clearstatus(prog);
+    frameboxes(prog, false);
+}
 
 }  // namespace ttafel::settings
