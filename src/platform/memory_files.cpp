@@ -1,0 +1,99 @@
+#include "platform/memory_files.h"
+
+#include <algorithm>
+
+namespace ttafel::platform {
+
+namespace {
+
+using Bytes = MemoryFileSystem::Bytes;
+
+class MemoryRecordFile : public RecordFile {
+public:
+    MemoryRecordFile(Bytes& stored, int reclen, bool writable)
+        : stored_(stored), bytes_(stored), reclen_(reclen), writable_(writable) {}
+
+    int reclen() const override { return reclen_; }
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    bool writable() const override { return writable_; }
+
+    int read(std::int64_t r, std::span<std::uint8_t> out) override {
+        std::fill(out.begin(), out.end(), 0);
+        if (!open_ || r < 1) return -1;
+        const std::int64_t start = (r - 1) * reclen_;
+        if (start >= size()) return 0;
+        const std::int64_t n = std::min<std::int64_t>(
+            {reclen_, size() - start, static_cast<std::int64_t>(out.size())});
+        std::copy_n(bytes_.begin() + start, n, out.begin());
+        return static_cast<int>(n);
+    }
+
+    bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
+        if (!open_ || !writable_ || r < 1 || record.size() != static_cast<std::size_t>(reclen_)) {
+            return false;
+        }
+        const std::size_t start = static_cast<std::size_t>((r - 1) * reclen_);
+        for (Bytes* bytes : {&bytes_, &stored_}) {
+            if (bytes->size() < start + record.size()) bytes->resize(start + record.size(), 0);
+            std::copy(record.begin(), record.end(), bytes->begin() + static_cast<long>(start));
+        }
+        return true;
+    }
+
+    bool close() override {
+        open_ = false;
+        return true;
+    }
+
+private:
+    Bytes& stored_;
+    Bytes bytes_;
+    int reclen_;
+    bool writable_;
+    bool open_ = true;
+};
+
+class MemoryOutput : public OutputChannel {
+public:
+    explicit MemoryOutput(Bytes& stored) : stored_(stored) {}
+    bool write(std::string_view bytes) override {
+        if (!open_) return false;
+        stored_.insert(stored_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool close() override {
+        open_ = false;
+        return true;
+    }
+
+private:
+    Bytes& stored_;
+    bool open_ = true;
+};
+
+}  // namespace
+
+bool MemoryFileSystem::exists(std::string_view name) {
+    return files.find(trimname(name)) != files.end();
+}
+
+std::unique_ptr<RecordFile> MemoryFileSystem::openrecords(std::string_view name, int reclen,
+                                                          Access access) {
+    auto it = files.find(trimname(name));
+    if (it == files.end() || reclen <= 0) return nullptr;
+    return std::make_unique<MemoryRecordFile>(it->second, reclen, access == Access::ReadWrite);
+}
+
+std::unique_ptr<OutputChannel> MemoryFileSystem::openoutput(std::string_view name) {
+    const std::string_view trimmed = trimname(name);
+    if (trimmed.empty()) return nullptr;
+    Bytes& stored = files[std::string(trimmed)];
+    stored.clear();
+    return std::make_unique<MemoryOutput>(stored);
+}
+
+bool MemoryFileSystem::samefile(std::string_view output, std::string_view file) {
+    return !trimname(output).empty() && trimname(output) == trimname(file) && exists(file);
+}
+
+}  // namespace ttafel::platform
