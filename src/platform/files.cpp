@@ -86,12 +86,13 @@ public:
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
-        if (fdatasync(fd_) != 0) return false;
+        // The file holds the record now; the copy in memory follows it even
+        // when the flush to the disk fails, so later reads see what the file has.
         if (bytes_.size() < static_cast<size_t>(start) + record.size()) {
             bytes_.resize(static_cast<size_t>(start) + record.size(), 0);
         }
         std::copy(record.begin(), record.end(), bytes_.begin() + start);
-        return true;
+        return fdatasync(fd_) == 0;
     }
 
     bool close() override {
