@@ -10,6 +10,9 @@
 
 namespace ttafel::dbtool {
 
+// A suite database numbers its individuals with 16-bit integers.
+inline constexpr int kMaxIndividuals = 32767;
+
 struct Individual {
     std::string surname;        // code page 437, cut to 20 characters when written
     std::string given;          // kept in the unread span; sorts the INDEX after the surname

@@ -135,8 +135,6 @@ std::optional<std::string> text(std::string_view s) {
     return out;
 }
 
-constexpr int kMaxIndividuals = 32767;
-
 class Parser {
 public:
     std::optional<DatabaseModel> parse(std::string_view all, DescriptionError& error) {

@@ -10,9 +10,6 @@
 
 namespace ttafel::dbtool {
 
-// A suite database numbers its individuals with 16-bit integers.
-inline constexpr int kMaxIndividuals = 32767;
-
 // A chosen person and the relatives that go with them into a work file.
 struct RelativeChoice {
     enum class Kind { Ancestors, Descendants };

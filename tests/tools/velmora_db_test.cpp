@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "database_dump.h"
+#include "database_writer.h"
+#include "description.h"
+#include "shell/helpers.h"
+
+namespace ttafel::dbtool {
+namespace {
+
+const char* const kDescription = R"(# a small database
+stamp TEST01
+index married
+sortkeys 1 2
+indiv SMITH | John | M | 1850 | Boston | ail=1 dil=2
+indiv WARD | Ellen | F | 1855 | Lynn
+indiv MÜLLER | Hans | | | Köln | keep
+indiv WARD | Alice | F | 1880 | | keep
+marriage 1 2
+select 1 3
+selectbyte 2 7
+list 1 2 3
+list
+relblock 2
+setup 2 printer=1 width=132 length=72 "\x1b@" "\x1bE" "" "" "\x12"
+)";
+
+DatabaseModel parsed(std::string_view text) {
+    DescriptionError error;
+    auto model = parsedescription(text, error);
+    EXPECT_TRUE(model) << error.line << ": " << error.message;
+    return model ? *model : DatabaseModel{};
+}
+
+TEST(Description, GivesTheModelItDescribes) {
+    DatabaseModel m = parsed(kDescription);
+    EXPECT_EQ(std::string(m.stamp.begin(), m.stamp.end()), "TEST01");
+    EXPECT_TRUE(m.marriedindex);
+    ASSERT_EQ(m.individuals.size(), 4u);
+    EXPECT_EQ(m.individuals[0].intflags, 6);
+    EXPECT_EQ(m.individuals[2].surname, "M\x9aLLER");  // code page 437
+    EXPECT_EQ(m.individuals[2].sex, 'M');
+    EXPECT_EQ(m.individuals[2].year, 0);
+    EXPECT_EQ(m.individuals[2].intflags, 128);
+    EXPECT_EQ(m.individuals[0].marriage, 1);
+    EXPECT_EQ(m.individuals[1].marriage, 1);
+    EXPECT_EQ(m.individuals[3].marriage, 0);
+    EXPECT_EQ(*m.selection, (std::vector<std::uint8_t>{1, 7, 1, 0}));
+    ASSERT_TRUE(m.lists);
+    EXPECT_EQ(*m.lists, (std::vector<RelList>{{1, 2, 3}, {}}));
+    ASSERT_EQ(m.setups.size(), 1u);
+    EXPECT_EQ(m.setups[0].width, 132);
+    EXPECT_EQ(m.setups[0].control[0], "\x1b@");
+}
+
+TEST(Description, ReportsTheLineOfEachMistake) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"stamp TOOLONG1", 1},
+        {"indiv A\nfrobnicate", 2},
+        {"indiv | John", 1},
+        {"indiv A | | | 18x0", 1},
+        {"indiv A | | | | | ail=4", 1},
+        {"indiv A | | MF", 1},
+        {"indiv A\nmarriage 1", 2},
+        {"indiv A\nselect 3-2", 2},
+        {"setup 10", 1},
+        {"setup 1 width=300", 1},
+        {"sortkeys 1 2 3 4 5 6 7 8", 1},
+        {"files name=../X.NAM", 1},
+        {"indiv A\nmarriage 1 2", 0},  // individual 2 is not described
+        {"indiv A\nselect 2", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        DescriptionError error;
+        EXPECT_FALSE(parsedescription(k.text, error));
+        EXPECT_EQ(error.line, k.line);
+        EXPECT_FALSE(error.message.empty());
+    }
+}
+
+TEST(Description, CodePageTextBothWays) {
+    EXPECT_EQ(utf8tocp437("Köln"), "K\x94ln");
+    EXPECT_EQ(cp437toutf8("K\x94ln"), "Köln");
+    EXPECT_FALSE(utf8tocp437("\xe2\x82"));  // cut short
+    EXPECT_FALSE(utf8tocp437("€"));         // not in the code page
+}
+
+TEST(DatabaseWriter, DumpsShowWhatWasWritten) {
+    DatabaseModel m = parsed(kDescription);
+    EXPECT_EQ(dumpfile(namefilebytes(m), FileKind::Name),
+              "NAME file: 5 records\n"
+              "header: signature \"N\" indivcount 4 stamp \"TEST01\"\n"
+              "indiv 1: surname \"SMITH\" given \"John\" sex \"M\" year 1850 intflags 6 (ail 1 dil 2) placeptr 2 marrptr 1\n"
+              "indiv 2: surname \"WARD\" given \"Ellen\" sex \"F\" year 1855 intflags 0 (ail 0 dil 0) placeptr 3 marrptr 1\n"
+              "indiv 3: surname \"MÜLLER\" given \"Hans\" sex \"M\" year 0 intflags 128 (ail 0 dil 0 keep) placeptr 4 marrptr 0\n"
+              "indiv 4: surname \"WARD\" given \"Alice\" sex \"F\" year 1880 intflags 128 (ail 0 dil 0 keep) placeptr 0 marrptr 0\n");
+    EXPECT_EQ(dumpfile(miscfilebytes(m), FileKind::Misc),
+              "MISC file: 5 records\n"
+              "header: signature \"M\" stamp \"TEST01\"\n"
+              "pointer 1: marriage spouse1 1 spouse2 2\n"
+              "pointer 2: place \"Boston\"\n"
+              "pointer 3: place \"Lynn\"\n"
+              "pointer 4: place \"Köln\"\n");
+    // Ellen is indexed as a SMITH; Alice keeps WARD.
+    EXPECT_EQ(dumpfile(indexfilebytes(m), FileKind::Index),
+              "INDEX file: 26 bytes\n"
+              "header: signature \"X\" hdrbyte 146 (length 18, married names) stamp \"TEST01\" entrycount 4\n"
+              "sortkeys: 1 2\n"
+              "entry 1: 3\nentry 2: 2\nentry 3: 1\nentry 4: 4\n");
+    EXPECT_EQ(dumpfile(selectfilebytes(m), FileKind::Select),
+              "SELECT work file: 2 records\n"
+              "header: signature \"W\" type 5 stamp \"TEST01\" extrahdr 0 selindivcount 4 selcount 3\n"
+              "selected: 1-3\nbyte 2: 7\n");
+    EXPECT_EQ(dumpfile(relfilebytes(m), FileKind::Rel),
+              "REL work file: 9 records\n"
+              "header: signature \"W\" type 3 stamp \"TEST01\" lastlist 1\n"
+              "list 0: 1 2 3 (blocks 5 8)\n"
+              "list 1: (blocks)\n");
+    std::string setup = dumpfile(setuptablebytes(m), FileKind::Setup);
+    EXPECT_NE(setup.find("setup 1: not initialised\n"
+                         "setup 2: printer 1 width 132 length 72 control "
+                         "\"\\x1b@\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\" \"\\x1bE\\xff\\xff\\xff\\xff\" "
+                         "\"\\xff\\xff\\xff\\xff\\xff\\xff\" \"\\xff\\xff\\xff\\xff\\xff\\xff\" "
+                         "\"\\x12\\xff\\xff\\xff\\xff\\xff\"\n"),
+              std::string::npos)
+        << setup;
+    EXPECT_EQ(setuptablebytes(m).size(), 11u * 80u);
+}
+
+TEST(DatabaseWriter, EveryFileKindIsRecognised) {
+    DatabaseModel m = parsed(kDescription);
+    EXPECT_EQ(detectkind(namefilebytes(m)), FileKind::Name);
+    EXPECT_EQ(detectkind(miscfilebytes(m)), FileKind::Misc);
+    EXPECT_EQ(detectkind(indexfilebytes(m)), FileKind::Index);
+    EXPECT_EQ(detectkind(selectfilebytes(m)), FileKind::Select);
+    EXPECT_EQ(detectkind(relfilebytes(m)), FileKind::Rel);
+    EXPECT_EQ(detectkind(setuptablebytes(m)), FileKind::Setup);
+    EXPECT_EQ(detectkind(Bytes{}), FileKind::Unknown);
+}
+
+TEST(DatabaseWriter, PartsNotDescribedWriteNoFile) {
+    DatabaseModel m = parsed("indiv A");
+    EXPECT_TRUE(selectfilebytes(m).empty());
+    EXPECT_TRUE(relfilebytes(m).empty());
+    EXPECT_TRUE(setuptablebytes(m).empty());
+}
+
+TEST(DatabaseDump, ShowsDamageInsteadOfFollowingIt) {
+    DatabaseModel m = parsed(kDescription);
+    Bytes rel = relfilebytes(m);
+    putint16(rel.data() + 7 * 12 + 6, 5);  // the second block leads back to the first
+    EXPECT_NE(dumpfile(rel, FileKind::Rel).find("(the chain loops back to block 5)"), std::string::npos);
+    Bytes name = namefilebytes(m);
+    name[100 + 20] = 9;  // an unread byte of individual 1
+    name.resize(name.size() - 30);
+    std::string dumped = dumpfile(name, FileKind::Name);
+    EXPECT_NE(dumped.find("  other bytes: 20=9\n"), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find("partial record: 70 bytes\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ttafel::dbtool
