@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "database_dump.h"
 #include "database_writer.h"
 #include "description.h"
+#include "generator.h"
 
 namespace ttafel::dbtool {
 
@@ -28,6 +31,14 @@ std::string takeoption(Args& args, std::string_view option, std::string fallback
         }
     }
     return fallback;
+}
+
+// True when `flag` ("--married") is in args; removed from them.
+bool takeflag(Args& args, std::string_view flag) {
+    auto it = std::find(args.begin(), args.end(), flag);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
 }
 
 bool readtext(const std::string& path, std::string& out) {
@@ -92,6 +103,29 @@ int dump(Args args) {
     return status;
 }
 
+int generate(Args args) {
+    std::string dir = takeoption(args, "--dir", ".");
+    std::string seed = takeoption(args, "--seed", "1");
+    GenerateOptions options;
+    options.marriedindex = takeflag(args, "--married");
+    char* end = nullptr;
+    long count = args.size() == 1 ? std::strtol(args[0].c_str(), &end, 10) : -1;
+    bool countok = end && *end == '\0' && count >= 0 && count <= kMaxIndividuals;
+    unsigned long seedvalue = std::strtoul(seed.c_str(), &end, 10);
+    if (!countok || *end != '\0') {
+        std::cerr << "usage: velmora-db generate N [--seed S] [--married] [--dir DIR]   (N at most 32767)\n";
+        return 2;
+    }
+    options.count = static_cast<int>(count);
+    options.seed = static_cast<std::uint32_t>(seedvalue);
+    std::string problem;
+    if (!writedatabase(generatemodel(options), dir, problem)) {
+        std::cerr << "velmora-db: " << problem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 struct Command {
     std::string_view name;
     std::string_view usage;
@@ -101,6 +135,7 @@ struct Command {
 const Command kCommands[] = {
     {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
     {"dump", "dump FILE... [--kind KIND]            show files in readable form", dump},
+    {"generate", "generate N [--seed S] [--married] [--dir DIR]   write a large realistic database", generate},
 };
 
 void usage() {

@@ -12,6 +12,8 @@ namespace ttafel::dbtool {
 
 // A suite database numbers its individuals with 16-bit integers.
 inline constexpr int kMaxIndividuals = 32767;
+// MISC pointers, too, are 16-bit numbers: marriages and places share 32767 records.
+inline constexpr int kMaxMiscPointer = 32767;
 
 struct Individual {
     std::string surname;        // code page 437, cut to 20 characters when written

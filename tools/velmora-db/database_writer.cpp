@@ -244,7 +244,22 @@ Bytes setuptablebytes(const DatabaseModel& model) {
     return w.take();
 }
 
+std::string modelproblem(const DatabaseModel& model) {
+    if (static_cast<int>(model.individuals.size()) > kMaxIndividuals) {
+        return "more than " + std::to_string(kMaxIndividuals) + " individuals";
+    }
+    MiscPointers ptrs = miscpointers(model);
+    int last = static_cast<int>(model.marriages.size());
+    for (int p : ptrs.placeptr) last = std::max(last, p);
+    if (last > kMaxMiscPointer) {
+        return "more than " + std::to_string(kMaxMiscPointer) + " marriage and place records";
+    }
+    return {};
+}
+
 bool writedatabase(const DatabaseModel& model, const std::string& dir, std::string& error) {
+    error = modelproblem(model);
+    if (!error.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

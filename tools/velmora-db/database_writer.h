@@ -31,8 +31,13 @@ Bytes selectfilebytes(const DatabaseModel& model);  // empty when the model has 
 Bytes relfilebytes(const DatabaseModel& model);     // empty when the model has no lists
 Bytes setuptablebytes(const DatabaseModel& model);  // empty when the model has no setups
 
+// What keeps the model from being written (too many individuals, or more
+// marriages and places than MISC pointers can reach); empty when it can be.
+std::string modelproblem(const DatabaseModel& model);
+
 // Writes every file the model has into `dir` (created if missing) under the
-// model's file names. Returns false and says why in `error`.
+// model's file names. Returns false and says why in `error`; a model with a
+// problem writes nothing.
 bool writedatabase(const DatabaseModel& model, const std::string& dir, std::string& error);
 
 }  // namespace ttafel::dbtool
