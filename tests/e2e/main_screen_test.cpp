@@ -32,9 +32,20 @@ std::string withouttrailingblanks(std::string line) {
     return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
-// The picture of the main screen that the README shows.
+const std::filesystem::path kSourceDir = TTAFEL_SOURCE_DIR;
+
+// The picture of the main screen, which the README shows too.
+std::string mainscreenpicture() { return readfile(kSourceDir / "tests/e2e/main_screen.txt"); }
+
+TEST(EndToEndReadmeTest, ShowsThePictureOfTheMainScreen) {
+    std::string picture = mainscreenpicture();
+    picture.erase(picture.find_last_not_of('\n') + 1);  // the README leaves out the blank status line
+    EXPECT_NE(readfile(kSourceDir / "README.md").find("```\n" + picture + "\n```\n"), std::string::npos)
+        << "the README's picture differs from tests/e2e/main_screen.txt";
+}
+
 TEST_F(EndToEndMainScreenTest, ShowsEveryTextInItsPlace) {
-    std::istringstream expected(readfile(std::filesystem::path(TTAFEL_SOURCE_DIR) / "tests/e2e/main_screen.txt"));
+    std::istringstream expected(mainscreenpicture());
     std::string line;
     for (int row = 1; row <= 25; ++row) {
         std::getline(expected, line);
