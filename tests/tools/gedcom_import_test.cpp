@@ -223,7 +223,7 @@ TEST(GedcomImport, LinksThatDisagreeOrPointNowhere) {
     ASSERT_TRUE(model.selection.has_value());
     EXPECT_EQ(*model.selection, (std::vector<std::uint8_t>{1, 1, 1}));
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], "line 19: @I99@ is not an individual of the file; ignored");
+    EXPECT_EQ(r.messages[0], "line 19: pointer @I99@ names no individual of the file; ignored");
 }
 
 TEST(GedcomImport, SelectAndRelativeListsOfAChosenPerson) {

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "database_writer.h"
 #include "description.h"
 #include "generator.h"
+#include "gedcom_command.h"
 
 namespace ttafel::dbtool {
 
@@ -136,6 +139,8 @@ const Command kCommands[] = {
     {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
     {"dump", "dump FILE... [--kind KIND]            show files in readable form", dump},
     {"generate", "generate N [--seed S] [--married] [--dir DIR]   write a large realistic database", generate},
+    {"import", kImportUsage,
+     [](Args args) { return importcommand(std::move(args), std::cout, std::cerr, isatty(2) != 0); }},
 };
 
 void usage() {

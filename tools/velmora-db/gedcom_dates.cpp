@@ -188,7 +188,7 @@ std::vector<std::string> words(std::string_view value) {
         } else if (c == '@' && i + 1 < v.size() && v[i + 1] == '#') {
             std::size_t close = v.find('@', i + 2);
             if (close == std::string::npos) close = v.size();
-            out.push_back("@" + v.substr(i + 2, close - i - 2));
+            out.push_back(std::string(1, '@').append(v, i + 2, close - i - 2));
             i = close + 1;
         } else {
             std::size_t end = v.find_first_of(" \t,(", i);

@@ -293,7 +293,7 @@ int Importer::individualnamed(const GedcomLine& line, std::string_view pointer) 
     auto it = indivbyxref_.find(std::string(pointer));
     if (it != indivbyxref_.end()) return it->second;
     if (pointer != "VOID")
-        report(line.number, "@" + std::string(pointer) + "@ is not an individual of the file; ignored");
+        report(line.number, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
     return 0;
 }
 

@@ -1,0 +1,165 @@
+#include "gedcom_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "database/database_fixture.h"
+#include "surnames/surname_table.h"
+#include "surnames/table_build.h"
+#include "test_program.h"
+
+namespace ttafel::dbtool {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestProgram;
+
+const std::string kFamily = std::string(TTAFEL_SOURCE_DIR) + "/tests/tools/gedcom/family.ged";
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun runimport(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = importcommand(std::move(args), out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+struct Entry {
+    int early, late, rcnt, flags;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "{" << e.early << ", " << e.late << ", " << e.rcnt << ", " << e.flags << "}";
+}
+
+// Builds the surname table of the database under the default block's names,
+// from every individual, with the build's default limits.
+std::vector<Entry> buildfrom(TestProgram& tp, int individuals) {
+    auto& sel = tp.prog.sel;
+    sel.selflag.assign(static_cast<std::size_t>(individuals + 1), 1);
+    sel.selflag[0] = 0;
+    sel.filecnt = sel.slctcnt = individuals;
+    tp.typekeys({"Enter", "0", "Enter"});
+    surnames::buildtable(tp.prog);
+    std::vector<Entry> out;
+    const auto& t = tp.prog.table;
+    for (int i = 1; i <= t.NS; ++i) out.push_back({t.earlyindiv[i], t.lateindiv[i], t.RCNT[i], t.tflags[i]});
+    return out;
+}
+
+TEST(GedcomImportCommand, AnImportedFamilyBuildsItsSurnameTable) {
+    // The fixture (ANSEL, CRLF): Johann (1) and Marie Dubois (2) MÜLLER, their
+    // son Karl (3) married to Anna SCHMIDT (4), their daughter Lisa (5, a
+    // malformed birth line, christened 1880), Peter SCHMIDT (6, no date), Jean
+    // DUBOIS (7, after 1790).
+    struct Case {
+        bool married;
+        std::vector<Entry> entries;  // DUBOIS, MÜLLER, SCHMIDT
+    } cases[] = {
+        {false, {{7, 2, 2, 0}, {1, 5, 3, 0}, {4, 4, 2, 0}}},
+        {true, {{7, 7, 1, 0}, {1, 5, 5, 0}, {6, 6, 1, 64}}},
+    };
+    for (const auto& c : cases) {
+        TestProgram tp;
+        std::vector<std::string> args = {kFamily, "--dir", tp.dir.string(), "--name", "DEMO"};
+        if (c.married) args.push_back("--married-names");
+        CommandRun r = runimport(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, kFamily + ": line 38: malformed line (no blank after the level number), skipped\n");
+        EXPECT_NE(r.out.find("  individuals:          7\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  skipped lines:        2\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  character set:        ANSEL\n"), std::string::npos) << r.out;
+        EXPECT_EQ(buildfrom(tp, 7), c.entries) << "married names " << c.married;
+    }
+}
+
+TEST(GedcomImportCommand, TextsAndPlacesAsWritten) {
+    TestProgram tp;
+    ASSERT_EQ(runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"}).status, 0);
+    auto names = testing::readbytes(tp, "DEMO.NAM");
+    auto misc = testing::readbytes(tp, "DEMO.MSC");
+    std::string all(names.begin(), names.end()), places(misc.begin(), misc.end());
+    EXPECT_NE(all.find("M\x9ALLER              "), std::string::npos);
+    EXPECT_NE(places.find("Z\x81rich, Schweiz"), std::string::npos);
+    EXPECT_NE(places.find("Montb\x82liard"), std::string::npos);
+    EXPECT_NE(places.find("New Glarus, Green Coun"), std::string::npos);
+}
+
+std::string filetext(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
+    TestProgram tp;
+    std::ofstream(tp.path("DEMO.NAM")) << "an earlier database";
+
+    // Too many individuals.
+    std::string big = "0 HEAD\n1 CHAR ASCII\n";
+    for (int n = 1; n <= 32768; ++n) big += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME A /B/\n";
+    big += "0 TRLR\n";
+    std::ofstream(tp.path("big.ged")) << big;
+    CommandRun r = runimport({tp.path("big.ged"), "--dir", tp.dir.string(), "--name", "DEMO"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "velmora-db import: the file holds 32768 individuals; a database holds at most "
+              "32,767, so nothing was written\n");
+
+    // A stop at a malformed line.
+    r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--stop-on-error"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("import stopped at the malformed line 38; nothing was written"), std::string::npos);
+
+    // A file that cannot be written: the INDEX file's temporary name is taken.
+    fs::create_directory(tp.path("DEMO.IDX.part"));
+    r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    fs::remove(tp.path("DEMO.IDX.part"));
+
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tp.dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DEMO.NAM", "big.ged"}));
+    EXPECT_EQ(filetext(tp.path("DEMO.NAM")), "an earlier database");
+}
+
+TEST(GedcomImportCommand, WorkFilesAndNames) {
+    TestProgram tp;
+    CommandRun r = runimport({kFamily, "--dir", tp.dir.string(), "--select", "ancestors:I5", "--list",
+                       "descendants:@I1@"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"FAMILY.NAM", "FAMILY.MSC", "FAMILY.IDX", "FAMILY.SEL", "FAMILY.REL"})
+        EXPECT_TRUE(fs::exists(tp.path(name))) << name;
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{}, "no GEDCOM file named"},
+        {{kFamily, "--name", "TOOLONGNAME"}, "the base name must be"},
+        {{kFamily, "--name", "../X"}, "the base name must be"},
+        {{kFamily, "--select", "cousins:I1"}, "--select takes ancestors:XREF or descendants:XREF"},
+        {{kFamily, "--dir"}, "--dir needs a value"},
+        {{kFamily, "--frobnicate"}, "unexpected argument --frobnicate"},
+    };
+    for (const auto& b : bad) {
+        CommandRun run = runimport(b.args);
+        EXPECT_EQ(run.status, 2) << b.says;
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
+    }
+    r = runimport({kFamily, "--dir", tp.dir.string(), "--list", "ancestors:I42"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the file has no individual @I42@"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ttafel::dbtool

@@ -1,0 +1,250 @@
+#include "gedcom_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "database_writer.h"
+#include "gedcom_import.h"
+
+namespace ttafel::dbtool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Base names are DOS names: the file-name fields hold 14 characters, BASE.NAM included.
+constexpr std::size_t kMaxBaseLength = 8;
+
+constexpr const char* kUsage =
+    "usage: velmora-db import FILE.ged [--dir DIR] [--name BASE] [--married-names] [--stop-on-error]\n"
+    "         [--select ancestors:XREF|descendants:XREF]... [--list ancestors:XREF|descendants:XREF]...\n";
+
+// Smaller files are read too quickly for a progress count to be seen.
+constexpr int kProgressFrom = 10000;
+
+bool validbase(std::string_view base) {
+    if (base.empty() || base.size() > kMaxBaseLength) return false;
+    for (char c : base) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The base name a GEDCOM file gives: its name without extension, in capitals,
+// letters and digits only, cut to eight.
+std::string basefrom(const fs::path& gedcom) {
+    std::string base;
+    for (char c : gedcom.stem().string()) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (validbase(std::string(1, c)) && base.size() < kMaxBaseLength) base += c;
+    }
+    return base.empty() ? "GEDCOM" : base;
+}
+
+bool parsechoice(std::string_view text, RelativeChoice& choice) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+    std::string_view kind = text.substr(0, colon);
+    if (kind == "ancestors") {
+        choice.kind = RelativeChoice::Kind::Ancestors;
+    } else if (kind == "descendants") {
+        choice.kind = RelativeChoice::Kind::Descendants;
+    } else {
+        return false;
+    }
+    choice.xref = text.substr(colon + 1);
+    return true;
+}
+
+struct CommandLine {
+    std::string gedcom;
+    std::string dir = ".";
+    std::string base;
+    ImportOptions options;
+};
+
+bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--married-names") {
+            cl.options.marriedindex = true;
+        } else if (a == "--stop-on-error") {
+            cl.options.stoponmalformed = true;
+        } else if (a == "--dir" || a == "--name") {
+            const std::string* v = value();
+            if (!v) return false;
+            (a == "--dir" ? cl.dir : cl.base) = *v;
+        } else if (a == "--select" || a == "--list") {
+            const std::string* v = value();
+            if (!v) return false;
+            RelativeChoice choice;
+            if (!parsechoice(*v, choice)) {
+                error = a + " takes ancestors:XREF or descendants:XREF, not " + *v;
+                return false;
+            }
+            (a == "--select" ? cl.options.select : cl.options.lists).push_back(choice);
+        } else if (a.starts_with("--") || !cl.gedcom.empty()) {
+            error = "unexpected argument " + a;
+            return false;
+        } else {
+            cl.gedcom = a;
+        }
+    }
+    if (cl.gedcom.empty()) {
+        error = "no GEDCOM file named";
+        return false;
+    }
+    if (cl.base.empty()) cl.base = basefrom(cl.gedcom);
+    if (!validbase(cl.base)) {
+        error = "the base name must be 1 to 8 letters, digits, '_' or '-', not " + cl.base;
+        return false;
+    }
+    return true;
+}
+
+bool readfile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    out = std::move(all).str();
+    return !in.bad();
+}
+
+bool writewhole(const fs::path& path, const Bytes& bytes, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return ok;
+}
+
+struct OutputFile {
+    fs::path path;
+    Bytes bytes;
+};
+
+// Writes every file under a temporary name beside its own and renames them
+// only when all were written, so that a failed import leaves no half-written
+// database and no earlier database damaged.
+bool writeallornothing(const std::vector<OutputFile>& files, std::string& error) {
+    std::vector<fs::path> temporaries;
+    bool ok = true;
+    for (const OutputFile& f : files) {
+        fs::path temporary = f.path;
+        temporary += ".part";
+        temporaries.push_back(temporary);
+        if (!writewhole(temporary, f.bytes, error)) {
+            ok = false;
+            break;
+        }
+    }
+    for (std::size_t i = 0; ok && i < files.size(); ++i) {
+        std::error_code ec;
+        fs::rename(temporaries[i], files[i].path, ec);
+        if (ec) {
+            error = "cannot rename " + temporaries[i].string() + ": " + ec.message();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        std::error_code ignored;
+        for (const fs::path& t : temporaries) fs::remove(t, ignored);
+    }
+    return ok;
+}
+
+std::vector<OutputFile> outputfiles(DatabaseModel& model, const fs::path& dir, const std::string& base) {
+    model.files.name = base + ".NAM";
+    model.files.misc = base + ".MSC";
+    model.files.index = base + ".IDX";
+    model.files.select = base + ".SEL";
+    model.files.rel = base + ".REL";
+    std::vector<OutputFile> files = {
+        {dir / model.files.name, namefilebytes(model)},
+        {dir / model.files.misc, miscfilebytes(model)},
+        {dir / model.files.index, indexfilebytes(model)},
+    };
+    if (model.selection) files.push_back({dir / model.files.select, selectfilebytes(model)});
+    if (model.lists) files.push_back({dir / model.files.rel, relfilebytes(model)});
+    return files;
+}
+
+}  // namespace
+
+int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+                  bool showprogress) {
+    CommandLine cl;
+    std::string error;
+    if (!parseargs(args, cl, error)) {
+        err << "velmora-db import: " << error << "\n" << kUsage;
+        return 2;
+    }
+    std::string file;
+    if (!readfile(cl.gedcom, file)) {
+        err << "velmora-db import: cannot read " << cl.gedcom << "\n";
+        return 1;
+    }
+    if (showprogress) {
+        cl.options.progress = [&err](int done, int total) {
+            if (total < kProgressFrom) return;
+            err << "\rindividuals read: " << done << " of " << total << (done == total ? "\n" : "")
+                << std::flush;
+        };
+    }
+
+    DatabaseModel model;
+    ImportResult result = importgedcom(std::move(file), cl.options, model);
+    for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
+    if (!result.ok) {
+        err << "velmora-db import: " << result.error << "\n";
+        return 1;
+    }
+
+    std::error_code ec;
+    fs::create_directories(cl.dir, ec);
+    if (ec) {
+        err << "velmora-db import: cannot create " << cl.dir << ": " << ec.message() << "\n";
+        return 1;
+    }
+    std::vector<OutputFile> files = outputfiles(model, cl.dir, cl.base);
+    if (!writeallornothing(files, error)) {
+        err << "velmora-db import: " << error << "; nothing was written\n";
+        return 1;
+    }
+
+    out << "imported " << cl.gedcom << " into";
+    for (const OutputFile& f : files) out << " " << f.path.string();
+    out << "\n";
+    for (const std::string& line : summarylines(result.summary)) out << "  " << line << "\n";
+    return 0;
+}
+
+}  // namespace ttafel::dbtool
