@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database_fixture.h"
 #include "name_fixture.h"
 #include "surnames/surname_table.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::FixturePerson;
 using testing::NameFixture;
+using testing::statusof;
 using testing::TestProgram;
 
 struct Entry {
@@ -60,11 +62,27 @@ class TableBuild : public ::testing::Test {
     SurnameTable& table = tp.prog.table;
 };
 
-std::string statusat(int column, std::string_view text) {
-    std::string line(static_cast<std::size_t>(column - 1), ' ');
-    line += text;
-    line.resize(78, ' ');
-    return line;
+TEST(TableBuildFromMenu, F3BuildsTheTableOfTheChosenBase) {
+    struct Case {
+        bool marriedindex;
+        std::vector<int> rcnt;  // BAKER, JONES, SMITH and, unless married names, WARD
+        const char* count;
+    };
+    for (const Case& c : {Case{false, {1, 1, 2, 1}, "Surname Table contains 4 entries..."},
+                          Case{true, {1, 1, 3}, "Surname Table contains 3 entries..."}}) {
+        TestProgram tp;
+        auto model = testing::smallmodel();
+        model.marriedindex = c.marriedindex;
+        testing::writemodel(tp, model);
+        std::string last;
+        tp.keyboard.onwait = [&] { last = tp.statusline(); };
+        tp.typekeys({"F3", "A", "Enter", "0", "Enter", "Enter"});
+        tp.run();
+        const auto& table = tp.prog.table;
+        std::vector<int> rcnt(table.RCNT.begin() + 1, table.RCNT.begin() + 1 + table.NS);
+        EXPECT_EQ(rcnt, c.rcnt) << c.marriedindex;
+        EXPECT_EQ(last, statusof(22, c.count));
+    }
 }
 
 TEST_F(TableBuild, TakesTheEarliestAndLatestOfAGroup) {
@@ -77,7 +95,7 @@ TEST_F(TableBuild, TakesTheEarliestAndLatestOfAGroup) {
     build(f);
     // Earliest C with AIL 0, latest E (the last of the equal largest years) with DIL 3.
     EXPECT_EQ(entries(table), (std::vector<Entry>{{3, 5, 5, 3, 2650}}));
-    EXPECT_EQ(lastshown(), statusat(22, "Surname Table contains 1 entries..."));
+    EXPECT_EQ(lastshown(), statusof(22, "Surname Table contains 1 entries..."));
     EXPECT_EQ(table.curseq, 1);
 }
 
@@ -173,8 +191,8 @@ TEST_F(TableBuild, StopsWhenTheTableIsFull) {
     // BLACK is recorded when CLARK's first individual, entry 4, arrives; CLARK is dropped.
     EXPECT_EQ(entries(table), (std::vector<Entry>{{1, 2, 2, 64, 1352}, {3, 3, 1, 64, 2420}}));
     ASSERT_EQ(shown.size(), 5u);
-    EXPECT_EQ(shownat(3), statusat(17, "Exceeded Surname Table Size at sequence #4..."));
-    EXPECT_EQ(shownat(4), statusat(22, "Surname Table contains 2 entries..."));
+    EXPECT_EQ(shownat(3), statusof(17, "Exceeded Surname Table Size at sequence #4..."));
+    EXPECT_EQ(shownat(4), statusof(22, "Surname Table contains 2 entries..."));
 }
 
 TEST_F(TableBuild, TypedLimitsLoseTheirFraction) {
@@ -188,8 +206,8 @@ TEST_F(TableBuild, TypedLimitsLoseTheirFraction) {
     auto asked = [&](const std::string& line) {
         return std::find(shown.begin(), shown.end(), line) != shown.end();
     };
-    EXPECT_TRUE(asked(statusat(21, "Minimum Interest Level to Record (0-3)")));
-    EXPECT_TRUE(asked(statusat(17, "Enter Minimum Size Surname Group to Record:   1")));
+    EXPECT_TRUE(asked(statusof(21, "Minimum Interest Level to Record (0-3)")));
+    EXPECT_TRUE(asked(statusof(17, "Enter Minimum Size Surname Group to Record:   1")));
 }
 
 TEST_F(TableBuild, AMaximumOfZeroTakesNoEntry) {
@@ -198,7 +216,7 @@ TEST_F(TableBuild, AMaximumOfZeroTakesNoEntry) {
     table.maxsurnames = 0;
     build(f);
     EXPECT_EQ(table.NS, 0);
-    EXPECT_EQ(shownat(3), statusat(17, "Exceeded Surname Table Size at sequence #1..."));
+    EXPECT_EQ(shownat(3), statusof(17, "Exceeded Surname Table Size at sequence #1..."));
 }
 
 TEST_F(TableBuild, KeysDuringTheWalk) {
@@ -211,9 +229,9 @@ TEST_F(TableBuild, KeysDuringTheWalk) {
     build(f, {"Enter", "0", "Enter", "idle:1", "x", "Esc"});
     EXPECT_EQ(entries(table), (std::vector<Entry>{{1, 2, 2, 64, 1352}, {3, 3, 1, 64, 2420}}));
     ASSERT_EQ(polled.size(), 3u);
-    EXPECT_EQ(polled[1], statusat(27, "Building Surname Info Table"));
-    EXPECT_EQ(polled[2], statusat(18, "Processing Sequence #2 (0 Table entries)"));
-    EXPECT_EQ(lastshown(), statusat(22, "Surname Table contains 2 entries..."));
+    EXPECT_EQ(polled[1], statusof(27, "Building Surname Info Table"));
+    EXPECT_EQ(polled[2], statusof(18, "Processing Sequence #2 (0 Table entries)"));
+    EXPECT_EQ(lastshown(), statusof(22, "Surname Table contains 2 entries..."));
 }
 
 TEST_F(TableBuild, EscAtTheEntryThatFillsTheTable) {
@@ -222,7 +240,7 @@ TEST_F(TableBuild, EscAtTheEntryThatFillsTheTable) {
     table.maxsurnames = 1;
     build(f, {"Enter", "0", "Enter", "idle:1", "Esc"});
     EXPECT_EQ(table.NS, 1);
-    EXPECT_EQ(shownat(3), statusat(17, "Exceeded Surname Table Size at sequence #2..."));
+    EXPECT_EQ(shownat(3), statusof(17, "Exceeded Surname Table Size at sequence #2..."));
 }
 
 TEST_F(TableBuild, RefusalsAndEscLeaveTheRightTable) {
@@ -240,7 +258,7 @@ TEST_F(TableBuild, RefusalsAndEscLeaveTheRightTable) {
         run.prog.sel.slctcnt = 0;
         oldtable(run);
         run.keyboard.onwait = [&] {
-            EXPECT_EQ(run.statusline(), statusat(27, "No Individuals Selected..."));
+            EXPECT_EQ(run.statusline(), statusof(27, "No Individuals Selected..."));
         };
         run.typekeys({"Enter"});
         buildtable(run.prog);
@@ -254,7 +272,7 @@ TEST_F(TableBuild, RefusalsAndEscLeaveTheRightTable) {
         oldtable(run);
         run.keyboard.onwait = [&] {
             EXPECT_EQ(run.statusline(),
-                      statusat(17, "Primary Sort field for INDEX must be Surname..."));
+                      statusof(17, "Primary Sort field for INDEX must be Surname..."));
         };
         run.typekeys({"Enter"});
         buildtable(run.prog);
