@@ -43,7 +43,7 @@ bool writeall(int fd, std::string_view bytes) {
 }
 
 class FdOutput : public OutputChannel {
-public:
+  public:
     explicit FdOutput(int fd) : fd_(fd) {}
     ~FdOutput() override { close(); }
 
@@ -56,12 +56,12 @@ public:
         return rc == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
 class SpoolerOutput : public OutputChannel {
-public:
+  public:
     SpoolerOutput(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
     ~SpoolerOutput() override { close(); }
 
@@ -83,7 +83,7 @@ public:
         return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-private:
+  private:
     int fd_;
     pid_t pid_;
 };

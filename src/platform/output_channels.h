@@ -23,12 +23,12 @@ std::unique_ptr<OutputChannel> opentarget(const DeviceTarget& target);
 // selected, a carriage return to column 1 of the next row (rows 1-24 scroll,
 // the status line stays). Nothing wraps.
 class ScreenOutput : public OutputChannel {
-public:
+  public:
     explicit ScreenOutput(Console& console) : console_(console) {}
     bool write(std::string_view bytes) override;
     bool close() override { return true; }
 
-private:
+  private:
     Console& console_;
 };
 

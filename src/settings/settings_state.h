@@ -14,13 +14,16 @@ struct PrinterParams {
     int foffset = 0;
 };
 
+// The telephone number's starting text, which the report takes as none.
+inline constexpr std::string_view kNoPhone = "(000)000-0000";
+
 // The researcher's header information, each value exactly its width.
 struct HeaderInfo {
     std::string NAME = std::string(29, ' ');
     std::string ADDR1 = std::string(26, ' ');
     std::string ADDR2 = std::string(26, ' ');
     std::string ADDR3 = std::string(26, ' ');
-    std::string PHONE = "(000)000-0000";
+    std::string PHONE = std::string(kNoPhone);
     std::string SVC = std::string(10, ' ');
     std::string BBS = std::string(10, ' ');
     std::string REM1 = std::string(26, ' ');

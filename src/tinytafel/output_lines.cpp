@@ -15,9 +15,12 @@ namespace ttafel::tinytafel {
 namespace {
 
 constexpr int kTrailingBlankRun = 11;
-constexpr char kPauseMark = '\xFE';  // in the page eject: end of the eject text, pause after each page
+constexpr char kPauseMark =
+    '\xFE';  // in the page eject: end of the eject text, pause after each page
 
-const std::string& pstring(const Program& prog, int n) { return prog.block.pstring[n]; }
+const std::string& pstring(const Program& prog, int n) {
+    return prog.block.pstring[n];
+}
 
 bool abandon(Program& prog) {
     prog.report.abandoned = true;
@@ -25,12 +28,16 @@ bool abandon(Program& prog) {
     return false;
 }
 
+void showwriteerror(Program& prog) {
+    forms::statusmessage(
+        prog, msg::kWriteError.column,
+        std::string(msg::kWriteError.text) + prog.report.rptname + std::string(msg::kEllipsis));
+}
+
 // A write to the output failed: asks the user whether to try it again.
 // Returns true when the write is to be repeated.
 bool writeerror(Program& prog) {
-    forms::statusmessage(prog, msg::kWriteError.column,
-                         std::string(msg::kWriteError.text) + prog.report.rptname +
-                             std::string(msg::kEllipsis));
+    showwriteerror(prog);
     prog.form.exitkey = forms::waitkey(prog);
     forms::clearstatus(prog);
     if (prog.form.exitkey == keys::kEsc) return abandon(prog);
@@ -46,7 +53,9 @@ std::string lineendtext(const Program& prog) {
 }  // namespace
 
 int lastsentcolumn(std::string_view line, int from) {
-    return std::min(firstblankrun(line, from, kTrailingBlankRun), static_cast<int>(line.size()) + 1) - 1;
+    return std::min(firstblankrun(line, from, kTrailingBlankRun),
+                    static_cast<int>(line.size()) + 1) -
+           1;
 }
 
 bool sendoutput(Program& prog, std::string_view bytes) {
@@ -92,10 +101,10 @@ void waitprompt(Program& prog) {
     auto& con = prog.console;
     auto& rpt = prog.report;
     const int row = con.cursorrow(), col = con.cursorcol();
-    forms::statusmessageto(prog, msg::kWaiting.column,
-                           std::string(msg::kWaiting.text) + numtext(rpt.rptentry) +
-                               std::string(msg::kEllipsis),
-                           msg::kWaitingLastColumn);
+    forms::statusmessageto(
+        prog, msg::kWaiting.column,
+        std::string(msg::kWaiting.text) + numtext(rpt.rptentry) + std::string(msg::kEllipsis),
+        msg::kWaitingLastColumn);
     const platform::Key key = forms::waitforkey(prog);
     prog.form.exitkey = key.extended() ? key.ext : key.code;
     if (!rpt.pausereq) rpt.pausereq = key.extended() && key.ext == keys::kPgDn;
@@ -105,8 +114,9 @@ void waitprompt(Program& prog) {
 
 void emitline(Program& prog) {
     auto& rpt = prog.report;
-    const int last = lastsentcolumn(rpt.rptline, rpt.rptmargin + 16);
-    // The page test comes first: a line that the offset drops still starts a new page.
+    const int last = lastsentcolumn(rpt.rptline, rpt.rptmargin + kSurnameColumn);
+    // More than nine tenths of the form length used. The page test comes first:
+    // a line that the offset drops still starts a new page.
     const bool pagefull = rpt.pageline * 10 > prog.printer.flength * 9;
     if (rpt.rptdest == dest::kPrinter && pagefull) {
         pageeject(prog);
@@ -130,9 +140,7 @@ void endreport(Program& prog) {
         const bool closed = rpt.output->close();
         rpt.output.reset();
         if (!closed && !rpt.abandoned) {
-            forms::statusmessage(prog, msg::kWriteError.column,
-                                 std::string(msg::kWriteError.text) + rpt.rptname +
-                                     std::string(msg::kEllipsis));
+            showwriteerror(prog);
             forms::waitkey(prog);
         }
     }

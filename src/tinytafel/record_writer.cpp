@@ -16,32 +16,35 @@ namespace ttafel::tinytafel {
 
 namespace {
 
-// Starting text of PHONE; the writer takes it as no telephone number.
-constexpr std::string_view kNoPhone = "(000)000-0000";
 constexpr std::string_view kSuiteText = "Velmora Lineage Suite (              )";
 constexpr int kNameFileColumn = 26;  // inside the parentheses, counted from the margin
 constexpr int kNameFileWidth = 14;
-constexpr int kSurnameColumn = 16;
 constexpr int kSurnameWidth = 25;
 constexpr int kPlaceGap = 3;  // a place goes into the first run of three blanks
 constexpr int kItemGap = 2;   // blanks between the Z line's items
 
+// The header lines in report order; each value is written at its full width.
 struct HeaderLine {
     char tag;
     std::string settings::HeaderInfo::*field;
-    int width;
 };
+using settings::HeaderInfo;
 constexpr HeaderLine kHeaderLines[] = {
-    {'N', &settings::HeaderInfo::NAME, 29},  {'A', &settings::HeaderInfo::ADDR1, 26},
-    {'A', &settings::HeaderInfo::ADDR2, 26}, {'A', &settings::HeaderInfo::ADDR3, 26},
-    {'T', &settings::HeaderInfo::PHONE, 13}, {'S', &settings::HeaderInfo::SVC, 10},
-    {'B', &settings::HeaderInfo::BBS, 10},   {'R', &settings::HeaderInfo::REM1, 26},
-    {'R', &settings::HeaderInfo::REM2, 31},  {'R', &settings::HeaderInfo::REM3, 31},
+    {'N', &HeaderInfo::NAME},  {'A', &HeaderInfo::ADDR1}, {'A', &HeaderInfo::ADDR2},
+    {'A', &HeaderInfo::ADDR3}, {'T', &HeaderInfo::PHONE}, {'S', &HeaderInfo::SVC},
+    {'B', &HeaderInfo::BBS},   {'R', &HeaderInfo::REM1},  {'R', &HeaderInfo::REM2},
+    {'R', &HeaderInfo::REM3},
 };
 
-int ail(int flags) { return (flags & surnames::tflag::kAil) >> 2; }
-int dil(int flags) { return flags & surnames::tflag::kDil; }
-bool deleted(int flags) { return (flags & surnames::tflag::kDeleted) != 0; }
+int ail(int flags) {
+    return (flags & surnames::tflag::kAil) >> 2;
+}
+int dil(int flags) {
+    return flags & surnames::tflag::kDil;
+}
+bool deleted(int flags) {
+    return (flags & surnames::tflag::kDeleted) != 0;
+}
 
 // Four digits with leading zeros: 850 gives 0850, 12345 gives 2345.
 std::string yeartext(int year) {
@@ -49,9 +52,15 @@ std::string yeartext(int year) {
     return digits.substr(digits.size() - 4);
 }
 
-std::string& line(Program& prog) { return prog.report.rptline; }
-int margin(const Program& prog) { return prog.report.rptmargin; }
-bool givenup(const Program& prog) { return prog.form.exitkey == keys::kEsc; }
+std::string& line(Program& prog) {
+    return prog.report.rptline;
+}
+int margin(const Program& prog) {
+    return prog.report.rptmargin;
+}
+bool givenup(const Program& prog) {
+    return prog.form.exitkey == keys::kEsc;
+}
 
 // Puts `text` at column `column` counted from the margin (column 1 is the tag's).
 void put(Program& prog, int column, std::string_view text, int width) {
@@ -62,9 +71,9 @@ void put(Program& prog, int column, std::string_view text, int width) {
 bool writeheader(Program& prog) {
     for (const HeaderLine& h : kHeaderLines) {
         const std::string& value = prog.header.*h.field;
-        if (value.empty() || value[0] == ' ' || value == kNoPhone) continue;
+        if (value.empty() || value[0] == ' ' || value == settings::kNoPhone) continue;
         put(prog, 1, std::string(1, h.tag), 1);
-        put(prog, 3, value, h.width);
+        put(prog, 3, value, static_cast<int>(value.size()));
         emitline(prog);
         if (givenup(prog)) return false;
     }
@@ -83,8 +92,7 @@ bool reported(const Program& prog, int e) {
     const auto& table = prog.table;
     const int flags = table.tflags[e];
     const int minlevel = table.minlevel;
-    return !deleted(flags) &&
-           (minlevel == 0 || ail(flags) >= minlevel || dil(flags) >= minlevel) &&
+    return !deleted(flags) && (minlevel == 0 || ail(flags) >= minlevel || dil(flags) >= minlevel) &&
            table.RCNT[e] >= prog.report.rptmingroup;
 }
 

@@ -5,6 +5,10 @@
 
 namespace ttafel::tinytafel {
 
+// Column of the surname, counted from the margin; a line's trailing blanks are
+// cut from here on.
+inline constexpr int kSurnameColumn = 16;
+
 // Replaces columns `column` on with the first characters of `text`, at most
 // `width` of them and never past the end of the line.
 void puttext(std::string& line, int column, std::string_view text, int width);

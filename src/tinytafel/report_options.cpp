@@ -24,9 +24,13 @@ constexpr int kMaxLevel = 3;
 constexpr char kLineFeed = '\n';
 
 // The digit a key stands for; 0 for any key that is no digit.
-int digitvalue(int code) { return code >= '0' && code <= '9' ? code - '0' : 0; }
+int digitvalue(int code) {
+    return code >= '0' && code <= '9' ? code - '0' : 0;
+}
 
-bool isscreen(std::string_view name) { return platform::trimname(name) == platform::kScreenDevice; }
+bool isscreen(std::string_view name) {
+    return platform::trimname(name) == platform::kScreenDevice;
+}
 
 // The user's database, which a report must never overwrite.
 constexpr int kDatabaseFiles[] = {fnames::kNameFile,   fnames::kMiscFile, fnames::kIndexFile,
@@ -95,7 +99,7 @@ bool choosedestination(Program& prog) {
     rpt.eolextra.clear();
     if (rpt.rptdest == dest::kFile) {
         rpt.rptname = prog.block.fname[fnames::kTtafelFile];
-        if (prog.block.pstring[3].find(kLineFeed) == std::string::npos) rpt.eolextra = "\n";
+        if (prog.block.pstring[3].find(kLineFeed) == std::string::npos) rpt.eolextra = std::string(1, kLineFeed);
     }
     return true;
 }
@@ -140,16 +144,17 @@ void openoutput(Program& prog) {
             rpt.rptdest = dest::kNone;
             break;
         }
-        forms::statusmessage(prog, msg::kOpening.column, std::string(msg::kOpening.text) + rpt.rptname);
+        forms::statusmessage(prog, msg::kOpening.column,
+                             std::string(msg::kOpening.text) + rpt.rptname);
         if (opendestination(prog)) {
             prog.db.openok = true;
             break;
         }
         forms::errortone(prog);
-        forms::statusmessageto(prog, msg::kUnableToOpen.column,
-                               std::string(msg::kUnableToOpen.text) + rpt.rptname +
-                                   std::string(msg::kEllipsis),
-                               msg::kUnableToOpenLastColumn);
+        forms::statusmessageto(
+            prog, msg::kUnableToOpen.column,
+            std::string(msg::kUnableToOpen.text) + rpt.rptname + std::string(msg::kEllipsis),
+            msg::kUnableToOpenLastColumn);
         forms::waitkey(prog);
         if (rpt.rptdest == dest::kScreen) break;
         ask = true;

@@ -13,7 +13,7 @@ namespace ttafel::platform {
 namespace {
 
 class OutputChannels : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (std::filesystem::temp_directory_path() / "output-XXXXXX").string();
         dir = mkdtemp(templ.data());

@@ -19,8 +19,8 @@ TEST(HeaderInfo, TypedFieldsAreStoredAtTheirWidthsAndTheBoxesSwapBack) {
     TestProgram t;
     ScreenLog log(t);
     // Enter goes on to the next field: NAME, ADDR1, ADDR2, ADDR3, PHONE.
-    t.typekeys({"F4", "Pat Example", "Enter", " 12 Elm", "Enter", "Enter", "Enter", "CtrlEnd",
-                "F1"});
+    t.typekeys(
+        {"F4", "Pat Example", "Enter", " 12 Elm", "Enter", "Enter", "Enter", "CtrlEnd", "F1"});
     t.run();
     const auto& h = t.prog.header;
     EXPECT_EQ(h.NAME, fitted("Pat Example", 29));

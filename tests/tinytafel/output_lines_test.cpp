@@ -24,15 +24,15 @@ TEST(ReportLineEnd, LineIsSentUpToTheFirstElevenBlanksFromTheSurnameColumn) {
         int last;
     };
     const std::vector<Case> cases = {
-        {"N Pat Example", 16, 15},           // short lines keep their blanks to column 15
+        {"N Pat Example", 16, 15},  // short lines keep their blanks to column 15
         {"", 16, 15},
         {"J520     .    :JONES", 16, 20},
         {"F Velmora Lineage Suite (MYTREE.NAM    )", 16, 40},
         {"F Velmora Lineage Suite (ABC           )", 16, 28},  // eleven inner blanks cut the line
         {"X2345678901234567890          Y", 16, 31},           // ten inner blanks do not
-        {"     N Pat", 21, 20},                                  // margin 5
+        {"     N Pat", 21, 20},                                // margin 5
         {std::string(255, 'x'), 16, 255},
-        {std::string(250, 'x'), 16, 250},                    // blanks past the end count
+        {std::string(250, 'x'), 16, 250},  // blanks past the end count
         {"abc", 300, 255},
     };
     for (const Case& c : cases) {
@@ -44,7 +44,7 @@ TEST(ReportLineEnd, LineIsSentUpToTheFirstElevenBlanksFromTheSurnameColumn) {
 
 // A program whose report goes into a recording channel.
 class EmitLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& rpt = t.prog.report;
         rpt.output = std::make_unique<platform::RecordingOutput>(out);
@@ -92,7 +92,7 @@ TEST_F(EmitLine, OffsetCutsTheFirstColumnsAndDropsShorterLinesWhole) {
     out.bytes.clear();
     t.prog.report.rptmargin = 0;
     t.prog.report.rptoffset = 15;
-    emit("N Pat");                       // ends at column 15: nothing, not even a line end
+    emit("N Pat");  // ends at column 15: nothing, not even a line end
     emit("J520     .    :JONES");
     EXPECT_EQ(out.bytes, "JONES\r\n");
 }
@@ -103,8 +103,8 @@ TEST_F(EmitLine, PrinterPagesEndWithTheEjectAndTwoEmptyLines) {
     t.typekeys({"x"});
     endreport(t.prog);
     const std::string l = std::string(14, ' ') + "\r\n";
-    EXPECT_EQ(out.bytes, "1" + l + "2" + l + "3" + l + "4" + l + "5" + l + "\f\r\n\r\n" + "6" +
-                             l + "\f");
+    EXPECT_EQ(out.bytes,
+              "1" + l + "2" + l + "3" + l + "4" + l + "5" + l + "\f\r\n\r\n" + "6" + l + "\f");
 }
 
 TEST_F(EmitLine, PauseMarkInTheEjectWaitsAfterEveryPage) {
@@ -116,8 +116,7 @@ TEST_F(EmitLine, PauseMarkInTheEjectWaitsAfterEveryPage) {
     const std::string l = std::string(14, ' ') + "\r\n";
     EXPECT_EQ(out.bytes, "1" + l + "2" + l + "3" + l + "\f\r\n\r\n4" + l + "\f");
     ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(waits[0], std::string(27, ' ') + "WAITING at Surname #0..." +
-                            std::string(27, ' '));
+    EXPECT_EQ(waits[0], std::string(27, ' ') + "WAITING at Surname #0..." + std::string(27, ' '));
     EXPECT_EQ(waits[1].substr(27, 24), "WAITING at Surname #0...");
     EXPECT_EQ(waits[2].substr(31, 16), "END of REPORT...");
 }
@@ -204,8 +203,8 @@ TEST_F(EmitLine, FailedWriteIsRepeatedAfterAKey) {
     EXPECT_EQ(out.bytes, "N Pat Example  \r\n");
     EXPECT_EQ(out.failedwrites, 2);
     ASSERT_EQ(waits.size(), 2u);
-    EXPECT_EQ(waits[0], std::string(27, ' ') + "Error writing to DEMO.TT       ..." +
-                            std::string(17, ' '));
+    EXPECT_EQ(waits[0],
+              std::string(27, ' ') + "Error writing to DEMO.TT       ..." + std::string(17, ' '));
     EXPECT_EQ(t.statusline().substr(26, 26), "Creating TINY TAFEL Output");
     EXPECT_FALSE(t.prog.report.abandoned);
     EXPECT_NE(t.prog.form.exitkey, 27);

@@ -34,7 +34,7 @@ void openforwriting(TestProgram& t, platform::OutputRecord& out) {
 }
 
 class ExampleReport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { testing::setupexample(t); }
     std::string write() {
         openforwriting(t, out);
@@ -142,8 +142,7 @@ TEST_F(ExampleReport, EscAtAWriteErrorEndsTheReportAtOnce) {
 }
 
 // The line of one table entry whose earliest and latest individuals are given.
-std::string entryline(const std::vector<dbtool::Individual>& people, int tflags,
-                      int minlevel = 0) {
+std::string entryline(const std::vector<dbtool::Individual>& people, int tflags, int minlevel = 0) {
     TestProgram t;
     dbtool::DatabaseModel m;
     m.individuals = people;

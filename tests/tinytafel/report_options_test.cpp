@@ -22,11 +22,13 @@ using testing::TestProgram;
 // the answer to "END of REPORT...".
 constexpr std::string_view kWriting = "idle:9";
 
-std::string text(const dbtool::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const dbtool::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The example set up for F5, with lines ending in a carriage return alone.
 class CreateReport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::setupexample(t);
         t.prog.block.pstring[3] = "\r";
@@ -90,7 +92,8 @@ TEST_F(CreateReport, SoundexOrderIsSortedOnceAndTableOrderRestoredWithoutSorting
     t.typekeys({"F5", "2", "0", "Enter", "3", kWriting, "x"});
     t.run();
     EXPECT_LT(file().find("S530"), file().find("J520"));
-    t.typekeys({"F5", "x", "0", "Enter", "3", kWriting, "x"});  // any key but "2" means Surname order
+    t.typekeys(
+        {"F5", "x", "0", "Enter", "3", kWriting, "x"});  // any key but "2" means Surname order
     t.run();
     EXPECT_EQ(t.prog.table.curseq, 1);
     EXPECT_EQ(file(), "\r" + testing::examplereport());
@@ -104,7 +107,9 @@ TEST_F(CreateReport, InterestLevelAndGroupSize) {
     };
     const std::vector<Case> cases = {
         {{"F5", "1", "7", "3", kWriting, "x"}, 3, 4},  // above 3 is 3; no group-size question
-        {{"F5", "1", "a", "Enter", "3", kWriting, "x"}, 0, 4},  // a letter is 0; nothing typed: mingroup
+        {{"F5", "1", "a", "Enter", "3", kWriting, "x"},
+         0,
+         4},  // a letter is 0; nothing typed: mingroup
         {{"F5", "1", "0", "2   ", "Enter", "3", kWriting, "x"}, 0, 4},  // below mingroup
         {{"F5", "1", "0", "12.7", "Enter", "3", kWriting, "x"}, 0, 13},
     };
@@ -121,8 +126,10 @@ TEST_F(CreateReport, InterestLevelAndGroupSize) {
 }
 
 TEST_F(CreateReport, EscAtAnyQuestionWritesNothing) {
-    const std::vector<std::vector<std::string_view>> cases = {
-        {"F5", "Esc"}, {"F5", "1", "Esc"}, {"F5", "1", "0", "Esc"}, {"F5", "1", "0", "Enter", "Esc"}};
+    const std::vector<std::vector<std::string_view>> cases = {{"F5", "Esc"},
+                                                              {"F5", "1", "Esc"},
+                                                              {"F5", "1", "0", "Esc"},
+                                                              {"F5", "1", "0", "Enter", "Esc"}};
     for (const auto& keys : cases) {
         TestProgram p;
         testing::setupexample(p);
@@ -130,6 +137,7 @@ TEST_F(CreateReport, EscAtAnyQuestionWritesNothing) {
         for (std::string_view key : keys) p.typekeys({key});
         p.run();
         EXPECT_TRUE(readbytes(p, "DEMO.TT").empty()) << keys.size();
+        // A level once chosen stays chosen.
         EXPECT_EQ(p.prog.table.minlevel, keys.size() > 3 ? 0 : 2) << keys.size();
         EXPECT_EQ(p.statusline(), std::string(78, ' '));
     }
@@ -206,8 +214,8 @@ TEST_F(CreateReport, PrinterThatFailsToOpenAsksAgainAndReopens) {
     t.typekeys({"F5", "1", "0", "Enter", "2", "x", "2", kWriting, "x"});
     t.run();
     ASSERT_GE(log.size(), 7u);
-    EXPECT_EQ(log.statusline(5), fitted(statusof(26, "Unable to open file LPT1:..."), 71) +
-                                     std::string(7, ' '));
+    EXPECT_EQ(log.statusline(5),
+              fitted(statusof(26, "Unable to open file LPT1:..."), 71) + std::string(7, ' '));
     EXPECT_EQ(log.tones(5), 1u);
     EXPECT_EQ(log.statusline(6), statusof(20, "SELECT:  (1)SCREEN  (2)PRINTER  (3)FILE"));
     EXPECT_EQ(text(readbytes(t, "printer.out")).substr(0, 19), "\r\nN Pat Example  \r\n");
