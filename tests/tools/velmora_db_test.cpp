@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "database/database_fixture.h"
 #include "database_dump.h"
 #include "database_writer.h"
 #include "description.h"
@@ -161,6 +167,61 @@ TEST(DatabaseDump, ShowsDamageInsteadOfFollowingIt) {
     std::string dumped = dumpfile(name, FileKind::Name);
     EXPECT_NE(dumped.find("  other bytes: 20=9\n"), std::string::npos) << dumped;
     EXPECT_NE(dumped.find("partial record: 70 bytes\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ttafel::dbtool
+
+namespace ttafel::dbtool {
+namespace {
+
+TEST(DemoDatabase, TheBundledDescriptionMakesAWholeDatabase) {
+    std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DatabaseModel m = parsed(text);
+    EXPECT_GE(m.individuals.size(), 50u);
+    EXPECT_TRUE(m.marriedindex);
+    EXPECT_TRUE(m.selection);
+    EXPECT_TRUE(m.lists);
+    EXPECT_GE(m.setups.size(), 2u);
+    EXPECT_EQ(modelproblem(m), "");
+    // The names of the default hand-over block.
+    EXPECT_EQ(m.files.name, "DEMO.NAM");
+    EXPECT_EQ(m.files.setup, "PRINTER.TBL");
+}
+
+}  // namespace
+}  // namespace ttafel::dbtool
+
+namespace ttafel::dbtool {
+namespace {
+
+// Runs the built velmora-db with `args`; gives its exit status and output.
+int runtool(const std::string& args, std::string& output) {
+    std::string command = std::string(TTAFEL_BINARY_DIR) + "/velmora-db " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    output.clear();
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(VelmoraDbCommand, CreatesDumpsAndReportsMistakes) {
+    testing::TestProgram t;  // for its temporary directory
+    const std::string dir = t.dir.string();
+    std::string out;
+    ASSERT_EQ(runtool("create " + std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt --dir " + dir, out), 0) << out;
+    ASSERT_EQ(runtool("dump " + dir + "/DEMO.NAM", out), 0) << out;
+    EXPECT_EQ(out.rfind("NAME file: ", 0), 0u);
+    EXPECT_NE(out.find("indiv 1: surname \"SMITH\" given \"John\""), std::string::npos);
+
+    testing::writebytes(t, "bad.txt", {'i', 'n', 'd', 'i', 'v', ' ', 'A', '\n', 'o', 'o', 'p', 's', '\n'});
+    EXPECT_EQ(runtool("create " + dir + "/bad.txt --dir " + dir, out), 1);
+    EXPECT_NE(out.find("bad.txt:2: unknown line \"oops\""), std::string::npos) << out;
+    EXPECT_EQ(runtool("frobnicate", out), 2);
+    EXPECT_EQ(runtool("generate 40000", out), 2);
 }
 
 }  // namespace
