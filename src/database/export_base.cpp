@@ -1,6 +1,7 @@
 #include "database/export_base.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,6 @@
 namespace ttafel::database {
 
 namespace {
-
-constexpr int kFullFile = 1;
-constexpr int kSelectFile = 2;
-constexpr int kRelativeFile = 3;
 
 void tell(Program& prog, const forms::Message& m) {
     colorpair(prog, 1);
@@ -51,7 +48,7 @@ int askbase(Program& prog) {
 }
 
 // Marks individual n as selected; numbers outside the table are ignored.
-void select(Selection& sel, int n) {
+void markselected(Selection& sel, int n) {
     if (n < 1 || n > sel.filecnt) return;
     auto& flag = sel.selflag[static_cast<std::size_t>(n)];
     if (flag == 0) {
@@ -82,7 +79,7 @@ bool walkrellists(Program& prog) {
             for (int k = 1; k <= count; ++k) {
                 auto entry = readrelrecord(db, b + k);
                 if (!entry) return false;
-                select(prog.sel, entry->int16at(rel::kRelIndiv));
+                markselected(prog.sel, entry->int16at(rel::kRelIndiv));
             }
             b = block->int16at(rel::kNextBlock);
         }
@@ -92,12 +89,14 @@ bool walkrellists(Program& prog) {
 
 // Reads the selection bytes into the table, one data record at a time from
 // record `first`, announcing each record after its last used byte. False when
-// the file holds fewer records than the individuals need.
+// the file ends before the last individual's byte; a last record that holds
+// every byte it needs may be short.
 bool loadselectionbytes(Program& prog, int first) {
     namespace sel = layout::select;
     auto& s = prog.sel;
+    std::array<std::uint8_t, sel::kRecordLength> data{};
     int r = first;
-    auto data = readselectrecord(prog.db, r);
+    int held = prog.db.selectfile->read(r, data);  // bytes of the record in the file; -1 failed
     int p = 0;
     int announced = 0;
     auto progress = [&] {
@@ -106,13 +105,13 @@ bool loadselectionbytes(Program& prog, int first) {
                  numberout(announced) + std::string(messages::kLoadedAt) + timeofday(prog));
     };
     for (int i = 1; i <= s.filecnt; ++i) {
-        if (!data) return false;
-        s.selflag[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(data->byteat(p));
+        if (p >= held) return false;
+        s.selflag[static_cast<std::size_t>(i)] = data[static_cast<std::size_t>(p)];
         ++p;
         if (i == s.filecnt) {
             progress();
         } else if (p == sel::kBytesPerRecord) {
-            data = readselectrecord(prog.db, ++r);
+            held = prog.db.selectfile->read(++r, data);
             p = 0;
             progress();
         }
@@ -141,12 +140,11 @@ void loadselectfile(Program& prog) {
         int extra = header->byteat(sel::kExtraHdr);
         s.filecnt = header->int16at(sel::kSelIndivCount);
         s.slctcnt = header->int16at(sel::kSelCount);
-        bool held = true;
-        for (int r = 2; r <= extra + 1; ++r) held = held && readselectrecord(db, r).has_value();
+        // Records 2 to extra + 1 are skipped unread: the data records follow them.
         announce(prog, messages::kLoadingSelectionSet, timeofday(prog));
         s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
         // A file that ends before its selection bytes do cannot say who is selected.
-        if (!held || !loadselectionbytes(prog, extra + 2)) {
+        if (!loadselectionbytes(prog, extra + 2)) {
             s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
             s.slctcnt = 0;
             db.openok = false;
@@ -171,7 +169,7 @@ void setupselection(Program& prog) {
     }
     openmiscfile(prog);
     if (!db.openok) return;
-    if (s.exportbase == kSelectFile) {
+    if (s.exportbase == base::kSelectFile) {
         openselectfile(prog);
         if (!db.openok) return;
         loadselectfile(prog);
@@ -179,14 +177,14 @@ void setupselection(Program& prog) {
     }
     colorpair(prog, 1);
     forms::statusmessage(prog, messages::kInitializing);
-    if (s.exportbase != kSelectFile) {
+    if (s.exportbase != base::kSelectFile) {
         s.selflag.assign(static_cast<std::size_t>(db.indivcount) + 1, 0);
         s.filecnt = db.indivcount;
     }
-    if (s.exportbase == kFullFile) {
+    if (s.exportbase == base::kFullFile) {
         std::fill(s.selflag.begin() + 1, s.selflag.end(), 1);
         s.slctcnt = db.indivcount;
-    } else if (s.exportbase == kSelectFile) {
+    } else if (s.exportbase == base::kSelectFile) {
         s.slctcnt = 0;
         for (int i = 1; i <= s.filecnt; ++i) {
             auto& flag = s.selflag[static_cast<std::size_t>(i)];
@@ -195,7 +193,7 @@ void setupselection(Program& prog) {
                 ++s.slctcnt;
             }
         }
-    } else {
+    } else if (s.exportbase == base::kRelFile) {
         openrelfile(prog);
         if (!db.openok) return;
         s.slctcnt = 0;

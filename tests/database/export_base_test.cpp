@@ -192,7 +192,8 @@ TEST(LoadSelectFile, RefusesFilesThatAreNotThisDatabasesSelection) {
         {"wrong signature", [](Bytes& b) { b[0] = 'w'; }, invalid},
         {"another database", [](Bytes& b) { b[layout::work::kStamp + 3] ^= 1; }, unmatched},
         {"another individual count", [](Bytes& b) { b[layout::select::kSelIndivCount] = 4; }, unmatched},
-        {"fewer data records than individuals", [](Bytes& b) { b.resize(101); }, invalid},
+        {"no data record", [](Bytes& b) { b.resize(101); }, invalid},
+        {"the last individual's byte missing", [](Bytes& b) { b.resize(101 + 4); }, invalid},
         {"extra header records missing", [](Bytes& b) { b[layout::select::kExtraHdr] = 3; }, invalid},
     };
     for (const Case& k : cases) {
@@ -210,6 +211,18 @@ TEST(LoadSelectFile, RefusesFilesThatAreNotThisDatabasesSelection) {
         EXPECT_EQ(c.slctcntshown(), "    0");
         EXPECT_EQ(c.marks(), (std::vector<int>{1, 5, 1}));
     }
+}
+
+TEST(LoadSelectFile, AShortLastRecordThatHoldsEveryByteIsEnough) {
+    F3Case c;
+    dbtool::DatabaseModel m = smallmodel();
+    m.selection = std::vector<std::uint8_t>{1, 0, 0, 0, 1};
+    testing::writemodel(c.t, m);
+    c.patch("DEMO.SEL", [](Bytes& b) { b.resize(101 + 5); });
+    c.t.typekeys({"F3", "B"});
+    c.t.run();
+    EXPECT_EQ(c.selflags(), (std::vector<int>{0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(c.t.prog.sel.slctcnt, 2);
 }
 
 TEST(ExportBase, AMissingSelectFileBringsThePromptBack) {
