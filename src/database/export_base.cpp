@@ -131,7 +131,7 @@ void loadselectfile(Program& prog) {
     auto header = readselectrecord(db, 1);
     if (!header || header->byteat(work::kSignature) != 'W' || header->byteat(work::kType) != sel::kType) {
         tell(prog, messages::kInvalidSelect);
-    } else if (!std::equal(db.dbstamp.begin(), db.dbstamp.end(), header->bytes.begin() + work::kStamp) ||
+    } else if (!samedatabase(db, header->bytes.data() + work::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
         tell(prog, messages::kUnmatchedSelect);
     } else {

@@ -38,10 +38,6 @@ std::unique_ptr<RecordFile> openfile(Program& prog, std::string_view name, int r
     return prog.io.files.openrecords(name, reclen, access);
 }
 
-bool stampmatches(const DatabaseFiles& db, const std::uint8_t* stamp) {
-    return std::equal(db.dbstamp.begin(), db.dbstamp.end(), stamp);
-}
-
 }  // namespace
 
 void opennamefile(Program& prog) {
@@ -83,7 +79,7 @@ void openmiscfile(Program& prog) {
         forms::clearstatus(prog);
         return;
     }
-    if (!stampmatches(db, header->bytes.data() + misc::kStamp)) {
+    if (!samedatabase(db, header->bytes.data() + misc::kStamp)) {
         tell(prog, messages::kUnmatchedMisc);
         return;
     }
@@ -91,6 +87,9 @@ void openmiscfile(Program& prog) {
 }
 
 namespace {
+
+// Sort-key field codes run from 0 to 127.
+constexpr int kFirstInvalidFieldCode = 128;
 
 // A header length L gives K = (L - 14) / 2 sort-key words, at most 7; an odd
 // length or a field code of 128 or more is no INDEX header.
@@ -100,7 +99,7 @@ bool validindexheader(const std::uint8_t* header, int length) {
         return false;
     }
     for (int word = index::kSortKeys; word < length; word += 2) {
-        if (header[word + 1] >= 128) return false;
+        if (header[word + 1] >= kFirstInvalidFieldCode) return false;
     }
     return true;
 }
@@ -129,7 +128,7 @@ void openindexfile(Program& prog) {
         tell(prog, messages::kInvalidIndex);
         return;
     }
-    if (!stampmatches(db, header.data() + index::kStamp)) {
+    if (!samedatabase(db, header.data() + index::kStamp)) {
         tell(prog, messages::kUnmatchedIndex);
         return;
     }
@@ -175,7 +174,7 @@ void openrelfile(Program& prog) {
         tell(prog, messages::kInvalidWork);
         return;
     }
-    if (!stampmatches(db, header->bytes.data() + work::kStamp)) {
+    if (!samedatabase(db, header->bytes.data() + work::kStamp)) {
         tell(prog, messages::kUnmatchedWork);
         return;
     }

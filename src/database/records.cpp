@@ -1,6 +1,12 @@
 #include "database/records.h"
 
+#include <algorithm>
+
 namespace ttafel::database {
+
+bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
+    return std::equal(db.dbstamp.begin(), db.dbstamp.end(), stamp);
+}
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;

@@ -69,6 +69,10 @@ struct MiscRecord : Record<layout::misc::kRecordLength> {
 using RelRecord = Record<layout::rel::kRecordLength>;
 using SelectRecord = Record<layout::select::kRecordLength>;
 
+// True when the six stamp bytes at `stamp` are the open NAME file's: the file
+// they come from belongs to the same database.
+bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp);
+
 // Individual n (NAME record n + 1), for 1 <= n <= indivcount.
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n);
 
