@@ -111,7 +111,7 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "velmora-db import: the file holds 32768 individuals; a database holds at most "
-              "32,767, so nothing was written\n");
+              "32767, so nothing was written\n");
 
     // A stop at a malformed line.
     r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--stop-on-error"});

@@ -196,7 +196,7 @@ TEST(GedcomImport, MoreThan32767IndividualsAreRefused) {
     DatabaseModel model;
     ImportResult r = import(gedcom(records), model);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "the file holds 32768 individuals; a database holds at most 32,767, so nothing was written");
+    EXPECT_EQ(r.error, "the file holds 32768 individuals; a database holds at most 32767, so nothing was written");
     EXPECT_TRUE(model.individuals.empty());
 
     records.erase(records.rfind("0 @I"));

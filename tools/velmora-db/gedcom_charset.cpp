@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "gedcom_letter_tables.h"
+#include "gedcom_lines.h"
 #include "platform/cp437.h"
 
 namespace ttafel::dbtool {
@@ -193,13 +194,6 @@ void decodeansel(std::string_view s, Cp437Writer& w) {
     }
 }
 
-std::string uppercaseascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // The value of the header's CHAR line and the version of GEDC.VERS, read as
 // bytes from the lines before the first record after HEAD.
 struct HeaderFacts {
@@ -227,12 +221,12 @@ HeaderFacts readheaderfacts(std::string_view file) {
         std::string_view level = line.substr(0, levelend);
         std::string_view rest = line.substr(levelend + 1);
         std::size_t tagend = rest.find_first_of(" \t");
-        std::string tag = uppercaseascii(rest.substr(0, tagend));
+        std::string tag = asciicapitals(rest.substr(0, tagend));
         std::string_view value = tagend == std::string_view::npos ? "" : rest.substr(tagend + 1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
         if (level == "1") {
             ingedc = tag == "GEDC";
-            if (tag == "CHAR" || tag == "CHARACTER") facts.charvalue = uppercaseascii(value);
+            if (tag == "CHAR" || tag == "CHARACTER") facts.charvalue = asciicapitals(value);
         } else if (level == "2" && ingedc && tag == "VERS") {
             facts.version = std::string(value);
         }

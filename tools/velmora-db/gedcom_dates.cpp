@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gedcom_lines.h"
+
 namespace ttafel::dbtool {
 
 namespace {
@@ -22,13 +24,6 @@ enum class Word {
     BeforeEra,  // B.C., BC, BCE
     CalendarName,
 };
-
-std::string uppercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 bool isdigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -174,7 +169,7 @@ int yearof(const DateParts& date) {
 // two years ("1850-1860") is a word of its own.
 std::vector<std::string> words(std::string_view value) {
     std::vector<std::string> out;
-    std::string v = uppercase(value);
+    std::string v = asciicapitals(value);
     std::size_t i = 0;
     while (i < v.size()) {
         char c = v[i];

@@ -1,7 +1,6 @@
 #include "gedcom_import.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -27,13 +26,6 @@ int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag)
     for (int c = i + 1; c < lines[i].end; c = lines[c].end)
         if (lines[c].tag == tag) return c;
     return -1;
-}
-
-std::string uppercaseascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // A code page 437 letter in capitals; small accented letters whose capital
@@ -110,10 +102,11 @@ char sexof(std::string_view value) {
     return c == 'M' || c == 'F' ? c : 'U';
 }
 
-bool ismarriedname(const std::vector<GedcomLine>& lines, int name) {
+// A married name, an alias or another name that is not the person's own.
+bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
     int type = childwith(lines, name, "TYPE");
     if (type < 0) return false;
-    std::string t = uppercaseascii(textof(lines[type].value));
+    std::string t = asciicapitals(textof(lines[type].value));
     return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
 }
 
@@ -121,6 +114,13 @@ bool ismarriedname(const std::vector<GedcomLine>& lines, int name) {
 struct Person {
     std::vector<std::string> spousefamilies;  // FAMS, in the order written
     std::vector<std::string> childfamilies;   // FAMC
+};
+
+// What the import keeps of one FAM record: its spouses, its children and its
+// marriage record (0 none).
+struct Family {
+    int husband = 0, wife = 0, marriage = 0;
+    std::vector<int> children;
 };
 
 class Importer {
@@ -162,12 +162,7 @@ private:
     std::unordered_map<std::string, int> indivbyxref_;  // xref -> individual number
     std::unordered_map<std::string, int> familybyxref_; // xref -> index in famrecords_
     std::vector<Person> people_;                        // people_[n - 1] for individual n
-    // Per family: its spouses, its children and its marriage record (0 none).
-    struct Family {
-        int husband = 0, wife = 0, marriage = 0;
-        std::vector<int> children;
-    };
-    std::vector<Family> families_;
+    std::vector<Family> families_;                      // in the order of famrecords_
 };
 
 bool Importer::readlines(std::string& file) {
@@ -203,8 +198,8 @@ bool Importer::indexrecords() {
     }
     int count = static_cast<int>(indirecords_.size());
     if (count > kMaxIndividuals) {
-        return fail("the file holds " + std::to_string(count) +
-                    " individuals; a database holds at most 32,767, so nothing was written");
+        return fail("the file holds " + std::to_string(count) + " individuals; a database holds at most " +
+                    std::to_string(kMaxIndividuals) + ", so nothing was written");
     }
     for (int n = 1; n <= count; ++n) {
         const GedcomLine& line = lines[indirecords_[n - 1]];
@@ -223,11 +218,11 @@ bool Importer::indexrecords() {
 void Importer::readname(int record, Individual& out) {
     const auto& lines = gedcom_.lines;
     // The first name is the preferred one, unless it is only a married name or
-    // an alias and a birth name follows.
+    // an alias and the person's own name follows.
     int name = -1;
     eachchild(lines, record, [&](const GedcomLine& l, int c) {
         if (l.tag != "NAME") return;
-        if (name < 0 || (ismarriedname(lines, name) && !ismarriedname(lines, c))) name = c;
+        if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
     });
     if (name < 0) return;
 
@@ -251,7 +246,10 @@ void Importer::readname(int record, Individual& out) {
         }
     }
     int givn = childwith(lines, name, "GIVN");
-    if (givn >= 0 && !squeezed(text(lines[givn])).empty()) given = replaced(text(lines[givn]), ',', ' ');
+    if (givn >= 0) {
+        std::string pieces = text(lines[givn]);
+        if (!squeezed(pieces).empty()) given = replaced(pieces, ',', ' ');
+    }
 
     out.surname = squeezed(surname);
     for (char& c : out.surname) c = capital(c);
@@ -332,7 +330,8 @@ void Importer::readfamilies() {
 }
 
 // An individual's marriage record is that of the first family of their FAMS
-// lines that has two spouses, else of the first such family that names them.
+// lines that has two spouses, else that of the first family with two spouses
+// that names them as one.
 void Importer::choosemarriages() {
     for (std::size_t n = 1; n <= people_.size(); ++n) {
         Individual& indiv = model_.individuals[n - 1];
@@ -416,13 +415,13 @@ bool Importer::makeworkfiles() {
 
 // A database stamp of the file's own, so that files of two imports are never
 // taken for one database.
-std::array<std::uint8_t, 6> stampof(std::string_view file) {
+decltype(DatabaseModel::stamp) stampof(std::string_view file) {
     std::uint64_t hash = 14695981039346656037ull;
     for (char c : file) {
         hash ^= static_cast<std::uint8_t>(c);
         hash *= 1099511628211ull;
     }
-    std::array<std::uint8_t, 6> stamp{};
+    decltype(DatabaseModel::stamp) stamp{};
     for (auto& b : stamp) {
         b = static_cast<std::uint8_t>(hash);
         hash >>= 8;

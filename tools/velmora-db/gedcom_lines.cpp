@@ -8,10 +8,10 @@ namespace {
 
 constexpr const char* kNotGedcom = "not a GEDCOM file: the first line is not \"0 HEAD\"";
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
-bool isdigit(char c) { return c >= '0' && c <= '9'; }
+bool blankchar(char c) { return c == ' ' || c == '\t'; }
+bool digitchar(char c) { return c >= '0' && c <= '9'; }
 bool istagchar(char c) {
-    return isdigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return digitchar(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 struct ParsedLine {
@@ -24,7 +24,7 @@ struct ParsedLine {
 std::string parseline(std::string_view s, ParsedLine& out) {
     std::size_t i = 0;
     int level = 0;
-    while (i < s.size() && isdigit(s[i])) {
+    while (i < s.size() && digitchar(s[i])) {
         if (i >= 4) {
             out.level = -1;  // unknown: nothing after it is taken for its sub-lines
             return "level number too long";
@@ -34,32 +34,25 @@ std::string parseline(std::string_view s, ParsedLine& out) {
     }
     out.level = level;
     if (i == s.size()) return "no tag after the level number";
-    if (!isblank(s[i])) return "no blank after the level number";
-    while (i < s.size() && isblank(s[i])) ++i;
+    if (!blankchar(s[i])) return "no blank after the level number";
+    while (i < s.size() && blankchar(s[i])) ++i;
     if (i < s.size() && s[i] == '@') {
         std::size_t close = s.find('@', i + 1);
         if (close == std::string_view::npos || close == i + 1) return "unclosed cross-reference";
         out.xref = s.substr(i + 1, close - i - 1);
         i = close + 1;
-        if (i == s.size() || !isblank(s[i])) return "no tag after the cross-reference";
-        while (i < s.size() && isblank(s[i])) ++i;
+        if (i == s.size() || !blankchar(s[i])) return "no tag after the cross-reference";
+        while (i < s.size() && blankchar(s[i])) ++i;
     }
     std::size_t tagstart = i;
     while (i < s.size() && istagchar(s[i])) ++i;
     if (i == tagstart) return "no tag";
     out.tag = s.substr(tagstart, i - tagstart);
     if (i < s.size()) {
-        if (!isblank(s[i])) return "tag followed by '" + std::string(1, s[i]) + "'";
+        if (!blankchar(s[i])) return "tag followed by '" + std::string(1, s[i]) + "'";
         out.value = s.substr(i + 1);
     }
     return "";
-}
-
-std::string uppercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // Walks the physical lines, numbering them as an editor does: CR LF is one
@@ -118,11 +111,11 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
     int number = 0;
     while (!result.stopped && splitter.next(raw, number)) {
         std::size_t start = 0;
-        while (start < raw.size() && isblank(raw[start])) ++start;
+        while (start < raw.size() && blankchar(raw[start])) ++start;
         std::string_view text = raw.substr(start);
         if (text.empty()) continue;
 
-        if (!isdigit(text[0])) {
+        if (!digitchar(text[0])) {
             // A line break inside a value, as some programs write: the text
             // belongs to the value before it.
             if (valueline < 0) {
@@ -142,7 +135,7 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
 
         ParsedLine parsed;
         std::string wrong = parseline(text, parsed);
-        if (lines.empty() && (!wrong.empty() || parsed.level != 0 || uppercase(parsed.tag) != "HEAD")) {
+        if (lines.empty() && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
             result.fatal = kNotGedcom;
             return result;
         }
@@ -166,7 +159,7 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
             continue;
         }
 
-        std::string tag = uppercase(parsed.tag);
+        std::string tag = asciicapitals(parsed.tag);
         if ((tag == "CONT" || tag == "CONC") && valueline >= 0 &&
             parsed.level == lines[valueline].level + 1) {
             if (tag == "CONT") lines[valueline].value += '\n';
@@ -191,6 +184,13 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
     result.complete = trailer;
     if (lines.empty() && !result.stopped) result.fatal = "the file is empty";
     return result;
+}
+
+std::string asciicapitals(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
 }
 
 std::string_view pointerof(std::string_view value) {

@@ -42,6 +42,10 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed);
 // value is not a pointer.
 std::string_view pointerof(std::string_view value);
 
+// The text with the letters a-z in capitals: tags, keywords and month names
+// compare without regard to case.
+std::string asciicapitals(std::string_view s);
+
 // A text value as written: "@@" stands for "@", a calendar or other "@#...@"
 // escape is left out, and blanks at both ends are removed.
 std::string textof(std::string_view value);
