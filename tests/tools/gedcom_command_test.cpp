@@ -81,6 +81,28 @@ TEST(GedcomImportCommand, AnImportedFamilyBuildsItsSurnameTable) {
     }
 }
 
+TEST(GedcomImportCommand, AnImportedTreeGoesThroughF3AndF5IntoATinyTafel) {
+    TestProgram tp;
+    ASSERT_EQ(runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--married-names"}).status, 0);
+    tp.prog.block.pstring[3] = "\r";  // the printer's line end; a file line ends in CR LF
+    // The table of the whole file, then the report into the TTAFEL file; the
+    // idle polls let the build and the report run without finding a key.
+    tp.typekeys({"F3", "A", "Enter", "0", "Enter", "idle:20", "x",
+                 "F5", "1", "0", "Enter", "3", "idle:20", "x"});
+    tp.run();
+    auto report = testing::readbytes(tp, "DEMO.TT");
+    // Marie and Anna are grouped under their husbands' MÜLLER; Peter SCHMIDT
+    // has no year; Lisa, the latest MÜLLER, no place.
+    EXPECT_EQ(std::string(report.begin(), report.end()),
+              "\r"
+              "F Velmora Lineage Suite (DEMO.NAM      )\r\n"
+              "Z 3     T=7  F=7\r\n"
+              "D120 1790 1790 DUBOIS\r\n"
+              "M460 1820 1880 M\x9ALLER\\Z\x81rich, Schweiz\r\n"
+              "S530           SCHMIDT\r\n"
+              "W 21 Dec 1993  \r\n");
+}
+
 TEST(GedcomImportCommand, TextsAndPlacesAsWritten) {
     TestProgram tp;
     ASSERT_EQ(runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"}).status, 0);
