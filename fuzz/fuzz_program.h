@@ -15,6 +15,8 @@
 
 namespace ttafel::fuzzing {
 
+inline constexpr int kMaxWaitsAfterEnd = 1000;
+
 struct FuzzProgram {
     // `failat` > 0: file operation number `failat` fails (see FaultyFileSystem).
     explicit FuzzProgram(std::int64_t failat = 0)
@@ -22,7 +24,12 @@ struct FuzzProgram {
           prog(Services{keyboard, tone, clock,
                         failat > 0 ? static_cast<platform::FileSystem&>(faulty) : files, handoff},
                defaultblock()) {
-        keyboard.onwait = [this] { ++waits; };
+        // Once every key is used, each wait answers Esc; a prompt that keeps
+        // asking after that would never end.
+        keyboard.onwait = [this] {
+            ++waits;
+            if (keyboard.waitsafterend() > kMaxWaitsAfterEnd) std::abort();
+        };
     }
 
     // Puts `bytes` into the file the block's fname[index] names.

@@ -1,0 +1,119 @@
+// Whole sessions over fuzzed database files: F3 builds for the three export
+// bases, an F5 report to a file and an F6 visit with a write-back, with some
+// of the answers and browse keys taken from the input. The input is a few
+// choice bytes, then the NAME, MISC, INDEX, select and relative work files,
+// each ended by kSplit. Every session must come back to the main loop, leave
+// every file but the NAME file as it was, and change the NAME file only in the
+// interest-level bits of its individuals' records.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/record_layouts.h"
+#include "fuzz_program.h"
+#include "platform/key_codes.h"
+#include "shell/startup.h"
+
+namespace {
+
+using namespace ttafel;
+using platform::charkey;
+using platform::extkey;
+namespace name = database::layout::name;
+
+constexpr std::string_view kSplit = "\n@@\n";
+constexpr int kDatabaseFiles[] = {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile,
+                                  fnames::kSelectFile, fnames::kRelFile};
+// Polls that find no key while a build walks the INDEX or a report is written,
+// so that the key after them answers the message that ends the function.
+constexpr int kIdlePolls = 40000;
+
+// Keys of the browse screen worth pressing.
+const platform::Key kBrowseKeys[] = {
+    charkey(keys::kTab), extkey(keys::kDown), extkey(keys::kUp),     extkey(keys::kPgDn),
+    extkey(keys::kPgUp), charkey('*'),        charkey('.'),          charkey(':'),
+    charkey(' '),        charkey('x'),        extkey(keys::kAlt0),   extkey(keys::kCtrlPgDn),
+    extkey(keys::kShiftTab), extkey(keys::altletter('S')), extkey(keys::kRight), charkey('3')};
+
+constexpr std::string_view kBaseOrders[] = {"ABC", "ACB", "BAC", "BCA", "CAB", "CBA"};
+
+void type(platform::ScriptedKeyboard& k, std::string_view text) { k.typetext(text); }
+
+// The NAME file may differ from `before` only in bits 0-3 of the interest
+// flags of individual records.
+bool onlylevelschanged(const std::vector<std::uint8_t>& before,
+                       const std::vector<std::uint8_t>& after) {
+    if (before.size() != after.size()) return false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        const bool levelbyte = i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
+        if (!levelbyte || ((before[i] ^ after[i]) & ~0x0F) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::InputReader in(data, size);
+    const std::string_view bases = kBaseOrders[in.byte() % 6];
+    const char buildlevel = static_cast<char>('0' + in.byte() % 4);
+    const char sequence = in.byte() % 2 ? '2' : '1';
+    std::array<int, 6> browse{};
+    for (int& b : browse) b = in.byte();
+    const char answer = in.byte() % 4 == 0 ? 'N' : 'Y';
+
+    fuzzing::FuzzProgram fp;
+    std::string_view rest = in.rest();
+    for (int f : kDatabaseFiles) {
+        const std::size_t end = rest.find(kSplit);
+        fp.putfile(f, rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + kSplit.size());
+    }
+    const auto namebefore = fp.file(fnames::kNameFile);
+    std::vector<std::vector<std::uint8_t>> othersbefore;
+    for (int f : kDatabaseFiles) othersbefore.push_back(fp.file(f));
+
+    auto& k = fp.keyboard;
+    for (char base : bases) {
+        k.type(extkey(keys::kF3));
+        type(k, std::string(1, base));
+        k.type(charkey(keys::kEnter));
+        type(k, std::string(1, buildlevel));
+        k.type(charkey(keys::kEnter));
+        k.idle(kIdlePolls);
+        type(k, "x");
+    }
+    k.type(extkey(keys::kF5));
+    type(k, std::string(1, sequence) + "0");
+    k.type(charkey(keys::kEnter));
+    type(k, "3");
+    k.idle(kIdlePolls);
+    type(k, "x");
+    k.type(extkey(keys::kF6));
+    for (int b : browse) k.type(kBrowseKeys[b % std::size(kBrowseKeys)]);
+    k.type(extkey(keys::kF1));
+    type(k, std::string(1, answer));
+
+    // SESSION_TRACE=1 shows the status line at every key wait, to follow a failing input.
+    if (std::getenv("SESSION_TRACE")) {
+        k.onwait = [&fp, next = k.onwait] {
+            std::string status;
+            for (int c = 1; c <= 78; ++c) status += static_cast<char>(fp.prog.console.charat(platform::kStatusRow, c));
+            std::fprintf(stderr, "[%s]\n", status.c_str());
+            next();
+        };
+    }
+    // The main loop ends the run once every key is used, and only there.
+    if (shell::runprogram(fp.prog) != 1 || !k.closed()) std::abort();
+    if (!onlylevelschanged(namebefore, fp.file(fnames::kNameFile))) std::abort();
+    for (std::size_t i = 1; i < std::size(kDatabaseFiles); ++i) {
+        if (fp.file(kDatabaseFiles[i]) != othersbefore[i]) std::abort();
+    }
+    return 0;
+}
