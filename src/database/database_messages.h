@@ -18,6 +18,11 @@ inline constexpr int kUnableIndexColumn = 23;
 inline constexpr int kUnableRelColumn = 25;
 inline constexpr int kUnableSelectColumn = 25;
 
+// "Error reading " + stored name + "...": a record of an open file could not be read.
+inline constexpr std::string_view kReadError = "Error reading ";
+inline constexpr std::string_view kReadErrorEnd = "...";
+inline constexpr int kReadErrorColumn = 28;
+
 inline constexpr Message kInvalidName{30, "Invalid NAME File..."};
 inline constexpr Message kInvalidMisc{30, "Invalid MISC File..."};
 inline constexpr Message kUnmatchedMisc{25, "Unmatched NAME & MISC Files..."};

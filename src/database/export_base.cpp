@@ -25,6 +25,15 @@ void tell(Program& prog, const forms::Message& m) {
     forms::waitkey(prog);
 }
 
+// A work file found wanting; one that could not be read is told as such.
+void tellinvalid(Program& prog, const forms::Message& m) {
+    if (prog.db.readfailed()) {
+        tellreadfailure(prog);
+    } else {
+        tell(prog, m);
+    }
+}
+
 // The time of day as hh:mm:ss.
 std::string timeofday(Program& prog) {
     platform::TimeOfDay t = prog.io.clock.now();
@@ -96,7 +105,13 @@ bool loadselectionbytes(Program& prog, int first) {
     auto& s = prog.sel;
     std::array<std::uint8_t, sel::kRecordLength> data{};
     int r = first;
-    int held = prog.db.selectfile->read(r, data);  // bytes of the record in the file; -1 failed
+    // Bytes of record r the file holds; -1 when it could not be read, which is remembered.
+    auto readdata = [&] {
+        const int held = prog.db.selectfile->read(r, data);
+        if (held < 0) prog.db.unreadable = fnames::kSelectFile;
+        return held;
+    };
+    int held = readdata();
     int p = 0;
     int announced = 0;
     auto progress = [&] {
@@ -111,7 +126,8 @@ bool loadselectionbytes(Program& prog, int first) {
         if (i == s.filecnt) {
             progress();
         } else if (p == sel::kBytesPerRecord) {
-            held = prog.db.selectfile->read(++r, data);
+            ++r;
+            held = readdata();
             p = 0;
             progress();
         }
@@ -130,7 +146,7 @@ void loadselectfile(Program& prog) {
     colorpair(prog, 1);
     auto header = readselectrecord(db, 1);
     if (!header || header->byteat(work::kSignature) != 'W' || header->byteat(work::kType) != sel::kType) {
-        tell(prog, messages::kInvalidSelect);
+        tellinvalid(prog, messages::kInvalidSelect);
     } else if (!samedatabase(db, header->bytes.data() + work::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
         tell(prog, messages::kUnmatchedSelect);
@@ -148,7 +164,7 @@ void loadselectfile(Program& prog) {
             s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
             s.slctcnt = 0;
             db.openok = false;
-            tell(prog, messages::kInvalidSelect);
+            tellinvalid(prog, messages::kInvalidSelect);
         }
     }
     colorpair(prog, 1);
@@ -199,7 +215,7 @@ void setupselection(Program& prog) {
         s.slctcnt = 0;
         if (!walkrellists(prog)) {
             db.openok = false;
-            tell(prog, messages::kInvalidWork);
+            tellinvalid(prog, messages::kInvalidWork);
             return;
         }
     }

@@ -45,6 +45,7 @@ void opennamefile(Program& prog) {
     auto& db = prog.db;
     db.openok = false;
     db.indivcount = 0;
+    db.unreadable = -1;
     colorpair(prog, 1);
     const std::string& fname = prog.block.fname[fnames::kNameFile];
     db.namefile = openfile(prog, fname, name::kRecordLength, Access::ReadWrite);
@@ -185,6 +186,14 @@ void openrelfile(Program& prog) {
     }
     db.openok = true;
     db.lastlist = second->int16at(rel::kLastList);
+}
+
+void tellreadfailure(Program& prog) {
+    auto& db = prog.db;
+    const std::string& fname = prog.block.fname[static_cast<std::size_t>(db.unreadable)];
+    tell(prog, messages::kReadErrorColumn,
+         std::string(messages::kReadError) + fname + std::string(messages::kReadErrorEnd));
+    db.unreadable = -1;
 }
 
 void openselectfile(Program& prog) {

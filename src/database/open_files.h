@@ -23,4 +23,9 @@ void openrelfile(Program& prog);
 // Select work file; its header is checked by loadselectfile.
 void openselectfile(Program& prog);
 
+// After a failed record read (prog.db.readfailed()): "Error reading " + the
+// file's stored name + "..." in colour pair 1, a wait for a key; the failure is
+// then forgotten. The caller gives up what it was doing.
+void tellreadfailure(Program& prog);
+
 }  // namespace ttafel::database

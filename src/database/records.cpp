@@ -2,7 +2,23 @@
 
 #include <algorithm>
 
+#include "shell/handover_block.h"
+
 namespace ttafel::database {
+
+namespace {
+
+// Record r of one of the open files, whose name is fname[index].
+template <int Length>
+std::optional<Record<Length>> readfrom(const DatabaseFiles& db, platform::RecordFile* file,
+                                       int index, std::int64_t r) {
+    bool failed = false;
+    auto rec = readrecord<Length>(file, r, &failed);
+    if (failed) db.unreadable = index;
+    return rec;
+}
+
+}  // namespace
 
 bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
     return std::equal(db.dbstamp.begin(), db.dbstamp.end(), stamp);
@@ -10,7 +26,7 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;
-    auto rec = readrecord<layout::name::kRecordLength>(db.namefile.get(), n + 1);
+    auto rec = readfrom<layout::name::kRecordLength>(db, db.namefile.get(), fnames::kNameFile, n + 1);
     if (!rec) return std::nullopt;
     NameRecord out;
     out.bytes = rec->bytes;
@@ -24,7 +40,7 @@ bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec) {
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
     if (pointer < 1) return std::nullopt;
-    auto rec = readrecord<layout::misc::kRecordLength>(db.miscfile.get(), pointer + 1);
+    auto rec = readfrom<layout::misc::kRecordLength>(db, db.miscfile.get(), fnames::kMiscFile, pointer + 1);
     if (!rec) return std::nullopt;
     MiscRecord out;
     out.bytes = rec->bytes;
@@ -33,17 +49,18 @@ std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
 
 std::optional<int> readindexentry(const DatabaseFiles& db, int j) {
     if (j < 1 || j > db.entrycount) return std::nullopt;
-    auto unit = readrecord<layout::index::kEntryLength>(db.indexfile.get(), j + db.idxhdrrecs);
+    auto unit = readfrom<layout::index::kEntryLength>(db, db.indexfile.get(), fnames::kIndexFile,
+                                                     j + db.idxhdrrecs);
     if (!unit) return std::nullopt;
     return unit->int16at(0);
 }
 
 std::optional<RelRecord> readrelrecord(const DatabaseFiles& db, int r) {
-    return readrecord<layout::rel::kRecordLength>(db.relfile.get(), r);
+    return readfrom<layout::rel::kRecordLength>(db, db.relfile.get(), fnames::kRelFile, r);
 }
 
 std::optional<SelectRecord> readselectrecord(const DatabaseFiles& db, int r) {
-    return readrecord<layout::select::kRecordLength>(db.selectfile.get(), r);
+    return readfrom<layout::select::kRecordLength>(db, db.selectfile.get(), fnames::kSelectFile, r);
 }
 
 }  // namespace ttafel::database

@@ -2,7 +2,8 @@
 // Record access to the open database and work files. Every read answers
 // nothing (std::nullopt) for a record the file does not hold whole, for a
 // number that designates no such record, or for a file that is not open, so
-// callers never see bytes from outside a record.
+// callers never see bytes from outside a record. A read that fails is
+// remembered in DatabaseFiles::unreadable.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,12 +28,16 @@ struct Record {
     }
 };
 
-// Record r of `file`, read whole.
+// Record r of `file`, read whole. A read that fails, rather than finding the
+// record missing, also sets `failed`.
 template <int Length>
-std::optional<Record<Length>> readrecord(platform::RecordFile* file, std::int64_t r) {
+std::optional<Record<Length>> readrecord(platform::RecordFile* file, std::int64_t r,
+                                         bool* failed = nullptr) {
     if (!file || file->reclen() != Length || r < 1) return std::nullopt;
     Record<Length> rec;
-    if (file->read(r, rec.bytes) != Length) return std::nullopt;
+    const int held = file->read(r, rec.bytes);
+    if (held < 0 && failed) *failed = true;
+    if (held != Length) return std::nullopt;
     return rec;
 }
 

@@ -228,6 +228,11 @@ void browsetable(Program& prog) {
     Page page;
     for (;;) {
         showpage(prog, page);
+        // A page shown without its records would mislead: the visit ends there.
+        if (prog.db.readfailed()) {
+            database::tellreadfailure(prog);
+            break;
+        }
         editpage(prog, page);
         const int key = prog.form.exitkey;
         if (key == keys::kEsc) break;  // the page's edits are not taken

@@ -92,6 +92,7 @@ class TableWalk {
         for (int j = 1; j <= prog_.db.entrycount; ++j) {
             const auto n = database::readindexentry(prog_.db, j);
             if (n && selected(*n)) take(*n);
+            if (prog_.db.readfailed()) return;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
                 tell(prog_, {kTableFullColumn,
@@ -227,6 +228,12 @@ void buildtable(Program& prog) {
     if (!asklimits(prog)) return;
 
     TableWalk(prog).run();
+    // A table built without some of its individuals would be wrong: none is kept.
+    if (prog.db.readfailed()) {
+        prog.table.NS = 0;
+        database::tellreadfailure(prog);
+        return;
+    }
     closeallfiles(prog);
     forms::statusmessage(prog, kCountColumn,
                          "Surname Table contains" + numberout(prog.table.NS) + "entries...");

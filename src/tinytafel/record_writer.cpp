@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/open_files.h"
 #include "database/records.h"
 #include "platform/key_codes.h"
 #include "shell/helpers.h"
@@ -202,6 +203,14 @@ void writeentry(Program& prog, int e) {
     int p = firstblankrun(line(prog), margin(prog) + kSurnameColumn, kPlaceGap);
     p = putplace(prog, p, '\\', early.placeptr);
     putplace(prog, p, '/', late.placeptr);
+    // A line made without one of its records would be wrong: the report is given up there.
+    if (prog.db.readfailed()) {
+        database::tellreadfailure(prog);
+        prog.report.rptline.assign(prog.report.rptline.size(), ' ');
+        prog.report.abandoned = true;
+        prog.form.exitkey = keys::kEsc;
+        return;
+    }
     emitline(prog);
 }
 

@@ -1,0 +1,217 @@
+// Whole sessions with one file operation failing: every operation of a session
+// in turn, and the failures that once went unreported.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/database_fixture.h"
+#include "database/record_layouts.h"
+#include "platform/fault_injection.h"
+#include "shell/default_block.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "test_program.h"
+
+namespace ttafel {
+namespace {
+
+using dbtool::Bytes;
+using testing::readbytes;
+using testing::TestProgram;
+namespace name = database::layout::name;
+
+// Key waits answered with Esc after the last key, beyond which a prompt is
+// taken to ask for ever.
+constexpr int kMaxWaitsAfterEnd = 50;
+
+struct Hang : std::runtime_error {
+    Hang() : std::runtime_error("a prompt keeps asking after the last key") {}
+};
+
+constexpr std::string_view kDatabaseFiles[] = {"DEMO.NAM", "DEMO.MSC", "DEMO.IDX", "DEMO.SEL",
+                                               "DEMO.REL"};
+
+// F3 for bases A, B and C, an F5 report to a file, and an F6 visit that
+// changes both levels of the first entry and writes them back. The idle polls
+// let a build's walk and the report's lines pass without a key.
+const std::vector<std::string_view> kWholeSession = {
+    "F3", "A",     "Enter", "0", "Enter", "idle:100", "x",   "F3", "B", "Enter", "0",
+    "Enter", "idle:100", "x", "F3", "C", "Enter", "0", "Enter", "idle:100", "x",
+    "F5", "1", "0", "Enter", "3", "idle:100", "x",
+    "F6", "Tab", "*", "Tab", ":", "F1", "Y"};
+
+// The small database with a selection and two relative lists, and a program
+// on it whose file operation `failat` fails (0: none). The test program lends
+// its keyboard, directory and other services.
+struct Session {
+    Session(std::int64_t failat, const std::vector<std::string_view>& keys)
+        : faulty(t.files, failat),
+          prog(Services{t.keyboard, t.tone, t.clock, faulty, t.handoff}, defaultblock()) {
+        auto model = testing::smallmodel();
+        model.selection = std::vector<std::uint8_t>{1, 0, 1, 0, 1};
+        model.lists = std::vector<dbtool::RelList>{{1, 2, 3}, {4, 5}};
+        testing::writemodel(t, model);
+        for (std::string_view f : kDatabaseFiles) before.push_back(readbytes(t, f));
+        t.keyboard.onwait = [this] {
+            shown.push_back(statusline());
+            if (t.keyboard.waitsafterend() >= kMaxWaitsAfterEnd) throw Hang();
+        };
+        for (std::string_view key : keys) t.typekeys({key});
+    }
+
+    // The main loop's result: 1 once it found every key used.
+    int run() { return shell::runprogram(prog); }
+
+    std::string statusline() const {
+        std::string s;
+        for (int c = 1; c <= 78; ++c) s += static_cast<char>(prog.console.charat(platform::kStatusRow, c));
+        return s;
+    }
+    // The first status line shown at a key wait that `clean` never showed; "" if none.
+    std::string firstnew(const Session& clean) const {
+        for (const std::string& line : shown) {
+            if (std::find(clean.shown.begin(), clean.shown.end(), line) == clean.shown.end()) {
+                return line;
+            }
+        }
+        return "";
+    }
+    // The number of the n-th operation (from 1) described as `what`, in a clean run.
+    std::int64_t operation(std::string_view what, int n) const {
+        const auto& log = faulty.log();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i] == what && --n == 0) return static_cast<std::int64_t>(i) + 1;
+        }
+        return 0;
+    }
+
+    TestProgram t;
+    platform::FaultyFileSystem faulty;
+    Program prog;
+    std::vector<Bytes> before;        // the database files as written
+    std::vector<std::string> shown;   // the status line at every key wait
+};
+
+// Whether the NAME file differs from `before` only in the interest-level bits
+// (0-3 of the flags byte) of individual records.
+::testing::AssertionResult onlylevelschanged(const Bytes& before, const Bytes& after) {
+    if (before.size() != after.size()) return ::testing::AssertionFailure() << "size changed";
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        const bool flagsbyte = i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
+        if (!flagsbyte || ((before[i] ^ after[i]) & 0xF0) != 0) {
+            return ::testing::AssertionFailure() << "byte " << i << " changed";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SessionFaults, EveryFileOperationOfAWholeSessionCanFail) {
+    Session clean(0, kWholeSession);
+    ASSERT_EQ(clean.run(), 1);
+    ASSERT_EQ(clean.t.keyboard.waitsafterend(), 0);
+    ASSERT_NE(readbytes(clean.t, "DEMO.NAM"), clean.before[0]) << "the session writes levels back";
+    const std::int64_t operations = clean.faulty.operations();
+    ASSERT_GT(operations, 100);
+
+    for (std::int64_t k = 1; k <= operations; ++k) {
+        const std::string what = clean.faulty.log()[static_cast<std::size_t>(k - 1)];
+        SCOPED_TRACE("failing operation " + std::to_string(k) + ": " + what);
+        Session s(k, kWholeSession);
+        int result = -1;
+        EXPECT_NO_THROW(result = s.run());
+        EXPECT_EQ(result, 1) << "the main loop takes the last key";
+        ASSERT_TRUE(s.faulty.failed());
+        ASSERT_EQ(s.faulty.log()[static_cast<std::size_t>(k - 1)], what);
+
+        // A file that was only read loses nothing when its close fails. Every
+        // other failure is told, naming the file.
+        const std::string file = what.substr(what.find(' ') + 1);
+        if (what.starts_with("close ") && file != "DEMO.TT") {
+            EXPECT_EQ(s.shown, clean.shown);
+        } else {
+            const std::string told = s.firstnew(clean);
+            const bool names = told.find(file) != std::string::npos ||
+                               (file == "DEMO.NAM" && told.find("NAME File") != std::string::npos);
+            EXPECT_TRUE(names) << "first new message: [" << told << "]";
+        }
+
+        EXPECT_TRUE(onlylevelschanged(s.before[0], readbytes(s.t, "DEMO.NAM")));
+        for (std::size_t f = 1; f < std::size(kDatabaseFiles); ++f) {
+            EXPECT_EQ(readbytes(s.t, kDatabaseFiles[f]), s.before[f]) << kDatabaseFiles[f];
+        }
+    }
+}
+
+// Failures of reads after a file's open, which went by unreported: a table,
+// report or browse page made from what could be read.
+struct ReadFault {
+    const char* name;
+    std::vector<std::string_view> keys;
+    const char* operation;  // the failing one, as the log describes it
+    int occurrence;         // which of the operations so described
+    const char* message;    // shown at the first key wait after the failure
+    std::function<void(Session&)> check;
+};
+
+class SessionReadFaults : public ::testing::TestWithParam<ReadFault> {};
+
+TEST_P(SessionReadFaults, AreToldAndWhatWasBeingMadeIsGivenUp) {
+    const ReadFault& c = GetParam();
+    Session clean(0, c.keys);
+    ASSERT_EQ(clean.run(), 1);
+    const std::int64_t k = clean.operation(c.operation, c.occurrence);
+    ASSERT_GT(k, 0) << c.operation;
+
+    Session s(k, c.keys);
+    EXPECT_EQ(s.run(), 1);
+    EXPECT_EQ(s.firstnew(clean), testing::statusof(28, c.message));
+    c.check(s);
+}
+
+const std::vector<std::string_view> kBuild = {"F3", "A", "Enter", "0", "Enter",
+                                                        "idle:100", "x"};
+const std::vector<std::string_view> kBuildAndReport = {
+    "F3", "A", "Enter", "0", "Enter", "idle:100", "x", "F5", "1", "0", "Enter", "3",
+    "idle:100", "x"};
+const std::vector<std::string_view> kBuildAndBrowse = {
+    "F3", "A", "Enter", "0", "Enter", "idle:100", "x", "F6", "x"};
+
+void tableisempty(Session& s) { EXPECT_EQ(s.prog.table.NS, 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionReadFaults,
+    ::testing::Values(
+        // The second INDEX read is the first entry's.
+        ReadFault{"IndexEntryInTheBuild", kBuild, "read DEMO.IDX", 2,
+                  "Error reading DEMO.IDX      ...", tableisempty},
+        // The NAME header is the first read; then the first individual of the walk.
+        ReadFault{"IndividualInTheBuild", kBuild, "read DEMO.NAM", 3,
+                  "Error reading DEMO.NAM      ...", tableisempty},
+        ReadFault{"RelativeListInTheSelection",
+                  {"F3", "C", "x"}, "read DEMO.REL", 3, "Error reading DEMO.REL      ...",
+                  [](Session& s) { EXPECT_EQ(s.prog.sel.exportbase, 3); }},
+        ReadFault{"PlaceInTheReport", kBuildAndReport, "read DEMO.MSC", 5,
+                  "Error reading DEMO.MSC      ...",
+                  [](Session& s) {
+                      // Given up before the line whose place was missing: no W line.
+                      const Bytes report = readbytes(s.t, "DEMO.TT");
+                      const std::string text(report.begin(), report.end());
+                      EXPECT_EQ(text.find("\r\nW "), std::string::npos) << text;
+                      EXPECT_TRUE(s.prog.report.abandoned);
+                  }},
+        ReadFault{"IndividualOnTheBrowsePage", kBuildAndBrowse, "read DEMO.NAM", 10,
+                  "Error reading DEMO.NAM      ...",
+                  [](Session& s) {
+                      // The visit ended at once: the main screen is back, its box frame in pair 10.
+                      EXPECT_EQ(s.statusline(), std::string(78, ' '));
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ttafel
