@@ -1,5 +1,7 @@
 #include "sessions.h"
 
+#include "shell/default_block.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -76,6 +78,28 @@ void createdatabase(const TmuxTerminal& terminal, std::string_view description) 
 
 ::testing::AssertionResult waitforexit(TmuxTerminal& terminal, int status) {
     return terminal.waitfor("[exit " + std::to_string(status) + "]");
+}
+
+void SessionTest::SetUp() {
+    TTAFEL_REQUIRE_TMUX();
+    block = defaultblock();
+}
+
+void SessionTest::startprogram(Launch launch) {
+    writeblock(terminal, block);
+    terminal.start(launch);
+    ASSERT_TRUE(waitformainscreen(terminal));
+}
+
+void SessionTest::reply(int col, std::string_view question, std::initializer_list<std::string_view> keys) {
+    ASSERT_TRUE(waitforstatus(terminal, col, question));
+    terminal.keys(keys);
+}
+
+HandoverBlock SessionTest::returntomenu() {
+    terminal.keys({"F9"});
+    EXPECT_TRUE(waitformenu(terminal));
+    return readblock(terminal);
 }
 
 std::string repeated(std::string_view text, int times) {

@@ -2,6 +2,7 @@
 // Starting the real program as a user does, and what its screens look like
 // in the terminal.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "shell/handover_block.h"
@@ -45,6 +46,22 @@ void createdatabase(const TmuxTerminal& terminal, std::string_view description);
 ::testing::AssertionResult waitformenu(TmuxTerminal& terminal);
 // Waits until the program in the pane has ended with `status`.
 ::testing::AssertionResult waitforexit(TmuxTerminal& terminal, int status);
+
+// A whole session with the program: a block, a database, keys and answers.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Writes the block and starts the program on it, waiting for the main screen.
+    void startprogram(Launch launch = ttafel());
+    // Waits for a question on the status line, then answers it with keys (tmux
+    // key names; a character stands for itself).
+    void reply(int col, std::string_view question, std::initializer_list<std::string_view> keys);
+    // F9, and the block as the menu received it.
+    HandoverBlock returntomenu();
+
+    HandoverBlock block;
+    TmuxTerminal terminal;
+};
 
 std::string repeated(std::string_view text, int times);
 std::string readfile(const std::filesystem::path& path);

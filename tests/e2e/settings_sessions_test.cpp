@@ -9,24 +9,7 @@
 namespace ttafel::e2e {
 namespace {
 
-class EndToEndSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override { TTAFEL_REQUIRE_TMUX(); }
-    void startprogram() {
-        writeblock(terminal, block);
-        terminal.start(ttafel());
-        ASSERT_TRUE(waitformainscreen(terminal));
-    }
-    // F9, and the block as the menu received it.
-    HandoverBlock returntomenu() {
-        terminal.keys({"F9"});
-        EXPECT_TRUE(waitformenu(terminal));
-        return readblock(terminal);
-    }
-
-    HandoverBlock block = defaultblock();
-    TmuxTerminal terminal;
-};
+using EndToEndSettingsTest = SessionTest;
 
 TEST_F(EndToEndSettingsTest, F1ChangesTheNameFileName) {
     startprogram();

@@ -40,7 +40,7 @@ TEST_F(EndToEndTerminalTest, TooSmallAWindowShowsTheNoticeAndTheScreenComesBackW
     terminal.resize(79, 25);
     ASSERT_TRUE(terminal.waitfor(kTooSmall));
     terminal.resize(80, 25);
-    ASSERT_TRUE(terminal.waituntil([&](const PaneCapture& pane) { return pane == before; },
+    ASSERT_TRUE(terminal.waituntil([&](const PaneCapture& pane) { return pane.looksalike(before); },
                                    "the main screen as before"));
 
     terminal.resize(60, 20);
@@ -51,7 +51,7 @@ TEST_F(EndToEndTerminalTest, TooSmallAWindowShowsTheNoticeAndTheScreenComesBackW
         [&](const PaneCapture& pane) {
             for (int row = 1; row <= 25; ++row) {
                 for (int col = 1; col <= 80; ++col) {
-                    if (!(pane.cell(row, col) == before.cell(row, col))) return false;
+                    if (!looksalike(pane.cell(row, col), before.cell(row, col))) return false;
                 }
             }
             return true;

@@ -192,6 +192,7 @@ PaneCapture PaneCapture::parse(std::string_view captured, int columns, int rows)
                 ShownCell& cell = pane.cells_[row][col];
                 cell = pen;
                 cell.ch = std::string(captured.substr(i, length));
+                cell.reported = true;
             }
             ++col;
             i += length;
@@ -215,6 +216,26 @@ bool PaneCapture::contains(std::string_view text) const {
     return false;
 }
 
+bool looksalike(const ShownCell& a, const ShownCell& b) {
+    ShownCell seen = a;
+    if (a.ch == " " && b.ch == " ") {
+        seen.fg = b.fg;
+        if (!a.reported || !b.reported) seen.bg = b.bg;
+    }
+    seen.reported = b.reported;
+    return seen == b;
+}
+
+bool PaneCapture::looksalike(const PaneCapture& other) const {
+    if (rows() != other.rows() || columns() != other.columns()) return false;
+    for (int r = 1; r <= rows(); ++r) {
+        for (int c = 1; c <= columns(); ++c) {
+            if (!e2e::looksalike(cell(r, c), other.cell(r, c))) return false;
+        }
+    }
+    return true;
+}
+
 std::string PaneCapture::text() const {
     std::string out;
     for (int r = 1; r <= rows(); ++r) out += rowtext(r) + "\n";
@@ -224,6 +245,8 @@ std::string PaneCapture::text() const {
 int runprogram(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
     return runcommand(argv, dir.string()).status;
 }
+
+void PrintTo(const PaneCapture& pane, std::ostream* out) { *out << "\n" << pane.text(); }
 
 bool TmuxTerminal::available() { return runcommand({"tmux", "-V"}).status == 0; }
 

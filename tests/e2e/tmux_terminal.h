@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -28,8 +29,16 @@ struct ShownCell {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    // False for a cell the capture leaves out: tmux does not report cells that
+    // were only erased, so their background is not known.
+    bool reported = false;
     bool operator==(const ShownCell&) const = default;
 };
+
+// The same character in the same colours. A blank's foreground is not seen
+// (terminals erase with the background alone), nor is the background of a
+// blank the capture leaves out.
+bool looksalike(const ShownCell& a, const ShownCell& b);
 
 // A captured pane. Rows and columns count from 1.
 class PaneCapture {
@@ -45,7 +54,8 @@ public:
     bool contains(std::string_view text) const;
     // The whole pane as text, one line per row, for failure messages.
     std::string text() const;
-    bool operator==(const PaneCapture&) const = default;
+    // Every cell looks alike (above).
+    bool looksalike(const PaneCapture& other) const;
 
 private:
     std::vector<std::vector<ShownCell>> cells_;
@@ -53,6 +63,9 @@ private:
 
 // Runs a program outside the terminal, in `dir`, and gives its exit status.
 int runprogram(const std::vector<std::string>& argv, const std::filesystem::path& dir);
+
+// Shows a capture as its text in failure messages.
+void PrintTo(const PaneCapture& pane, std::ostream* out);
 
 // Program and arguments, the TERM of the pane and further environment.
 struct Launch {
