@@ -1,5 +1,5 @@
-// F1 and F2 as a user meets them: the changes show on the main screen and
-// travel back to the menu in the hand-over block.
+// F1, F2 and F4 as a user meets them: the changes show on the main screen,
+// and those of F1 and F2 travel back to the menu in the hand-over block.
 #include <gtest/gtest.h>
 
 #include "sessions.h"
@@ -73,6 +73,25 @@ TEST_F(EndToEndSettingsTest, F2LoadsAPrinterSetupFromTheSetupTable) {
     EXPECT_EQ(received.pstring[2], "\x1b" "E");
     EXPECT_EQ(received.pstring[5].substr(0, 1), "\x0c");
     EXPECT_EQ(received.fname, block.fname);
+}
+
+TEST_F(EndToEndSettingsTest, EscInF4PutsTheStoredHeaderBack) {
+    startprogram();
+    terminal.keys({"F4"});
+    ASSERT_TRUE(waitforstatus(terminal, 24, "Change HEADER INFO, then Press F1"));
+    // The header box is the one worked in: its frame takes pair 11, the full screen's pair 10.
+    PaneCapture pane = terminal.capture();
+    EXPECT_TRUE(inpair(pane, 13, 43, block, 11));
+    EXPECT_TRUE(inpair(pane, 1, 1, block, 10));
+
+    terminal.type("Somebody Else");
+    ASSERT_TRUE(terminal.waitfor("NAME:Somebody Else"));
+    terminal.keys({"Escape"});
+    ASSERT_TRUE(waitformainloop(terminal));
+    pane = terminal.capture();
+    EXPECT_EQ(pane.textat(15, 45, 34), "NAME:" + std::string(29, ' '));
+    EXPECT_TRUE(inpair(pane, 13, 43, block, 10));
+    EXPECT_TRUE(inpair(pane, 1, 1, block, 11));
 }
 
 }  // namespace
