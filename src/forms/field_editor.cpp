@@ -261,6 +261,17 @@ void keyloop(Program& prog) {
 
 void editwindow(Program& prog) { keyloop(prog); }
 
+void editwindow(Program& prog, const EditArea& area) {
+    auto& form = prog.form;
+    form.wintop = area.top;
+    form.winbottom = area.bottom;
+    form.winleft = area.left;
+    form.winright = area.right;
+    form.currow = area.startrow;
+    form.curcol = area.startcol;
+    keyloop(prog);
+}
+
 void editline(Program& prog) {
     auto& form = prog.form;
     form.wintop = form.winbottom = form.currow;

@@ -13,6 +13,16 @@ namespace ttafel::forms {
 // normalattr; a window without any field cell ends at once with exitkey 27.
 void editwindow(Program& prog);
 
+// A screen area whose fields an owner edits, and the first cell of the field
+// the cursor starts in.
+struct EditArea {
+    int top, bottom, left, right;
+    int startrow, startcol;
+};
+
+// Makes `area` the editing window, puts the cursor on its start cell and edits it.
+void editwindow(Program& prog, const EditArea& area);
+
 // Edits the one-row window currow, winleft..winright; the field starts at winleft.
 void editline(Program& prog);
 

@@ -16,11 +16,8 @@ namespace {
 
 constexpr forms::Message kChangeFiles{24, "Change FILE Names, then Press F1"};
 
-// The window over the six file-name fields, and the first cell of NFS.
-constexpr int kTopRow = 6;
-constexpr int kBottomRow = 11;
-constexpr int kLeftColumn = 19;
-constexpr int kRightColumn = 32;
+// The window over the six file-name fields, starting on NFS.
+constexpr forms::EditArea kFileNamesArea{6, 11, 19, 32, 6, 19};
 
 // Reads the next file-name field into `stored`, fitted to the element's own
 // width. True when the text differed from what was stored: a whole-text
@@ -43,16 +40,9 @@ void dropexportbase(Program& prog) {
 }  // namespace
 
 void changefilenames(Program& prog) {
-    auto& form = prog.form;
-    form.wintop = kTopRow;
-    form.winbottom = kBottomRow;
-    form.winleft = kLeftColumn;
-    form.winright = kRightColumn;
-    form.currow = kTopRow;
-    form.curcol = kLeftColumn;
     forms::statusmessage(prog, kChangeFiles);
-    forms::editwindow(prog);
-    if (form.exitkey == keys::kEsc) {
+    forms::editwindow(prog, kFileNamesArea);
+    if (prog.form.exitkey == keys::kEsc) {
         shell::showfiles(prog);
         return;
     }

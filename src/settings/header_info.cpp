@@ -14,12 +14,8 @@ namespace {
 
 constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 
-// The window over the ten fields, and the first cell of NAME.
-constexpr int kTopRow = 15;
-constexpr int kBottomRow = 23;
-constexpr int kLeftColumn = 48;
-constexpr int kRightColumn = 78;
-constexpr int kNameColumn = 50;
+// The window over the ten fields, starting on NAME.
+constexpr forms::EditArea kHeaderArea{15, 23, 48, 78, 15, 50};
 
 // The box being worked in is framed in colour pair 11, the other in pair 10.
 // The full-screen frame is drawn first: where the frames meet, the header box's wins.
@@ -46,17 +42,10 @@ void readheader(Program& prog) {
 
 void editheader(Program& prog) {
     frameboxes(prog, true);
-    auto& form = prog.form;
-    form.wintop = kTopRow;
-    form.winbottom = kBottomRow;
-    form.winleft = kLeftColumn;
-    form.winright = kRightColumn;
-    form.currow = kTopRow;
-    form.curcol = kNameColumn;
     colorpair(prog, 1);
     forms::statusmessage(prog, kChangeHeader);
-    forms::editwindow(prog);
-    if (form.exitkey == keys::kEsc) {
+    forms::editwindow(prog, kHeaderArea);
+    if (prog.form.exitkey == keys::kEsc) {
         shell::showheader(prog);
     } else {
         readheader(prog);

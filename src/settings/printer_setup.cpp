@@ -25,12 +25,8 @@ namespace setup = database::layout::setup;
 
 constexpr forms::Message kChangePrinter{20, "Change PRINTER Parameters, then Press F1"};
 
-// The window over the printer parameter fields, and the first cell of pdest.
-constexpr int kTopRow = 6;
-constexpr int kBottomRow = 8;
-constexpr int kLeftColumn = 53;
-constexpr int kRightColumn = 73;
-constexpr int kDestColumn = 54;
+// The window over the printer parameter fields, starting on pdest.
+constexpr forms::EditArea kPrinterArea{6, 8, 53, 73, 6, 54};
 
 constexpr std::string_view kSetupTag = "PRINT";
 constexpr int kNotInitialisedColumn = 18;
@@ -148,16 +144,9 @@ void loadsetup(Program& prog) {
 }
 
 void changeprinter(Program& prog) {
-    auto& form = prog.form;
-    form.wintop = kTopRow;
-    form.winbottom = kBottomRow;
-    form.winleft = kLeftColumn;
-    form.winright = kRightColumn;
-    form.currow = kTopRow;
-    form.curcol = kDestColumn;
     forms::statusmessage(prog, kChangePrinter);
-    forms::editwindow(prog);
-    if (form.exitkey == keys::kEsc) {
+    forms::editwindow(prog, kPrinterArea);
+    if (prog.form.exitkey == keys::kEsc) {
         shell::showprinter(prog);
         return;
     }
@@ -170,7 +159,7 @@ void changeprinter(Program& prog) {
 
     forms::readfield(prog);
     std::string& dest = prog.block.fname[fnames::kPrinterDest];
-    dest = fitted(form.fieldvalue, dest.size());
+    dest = fitted(prog.form.fieldvalue, dest.size());
 
     printer.psetup = forms::roundednumber(readnumber(prog));
     if (printer.psetup > 0 && printer.psetup != packedbyte(packed, pstring0::kSetup)) {

@@ -108,14 +108,8 @@ void showpage(Program& prog, Page& page) {
 }
 
 void editpage(Program& prog, const Page& page) {
-    auto& form = prog.form;
-    form.wintop = kLineRowBase + 1;
-    form.winbottom = kLineRowBase + page.pagerows;
-    form.winleft = kEditLeft;
-    form.winright = kEditRight;
-    form.currow = form.wintop;
-    form.curcol = kEditLeft;
-    forms::editwindow(prog);
+    const int top = kLineRowBase + 1;
+    forms::editwindow(prog, {top, kLineRowBase + page.pagerows, kEditLeft, kEditRight, top, kEditLeft});
 }
 
 // Takes the delete mark and the two levels of line r back from the screen into
