@@ -23,7 +23,6 @@ namespace {
 
 namespace name = database::layout::name;
 
-constexpr forms::Message kTableEmpty{27, "Surname Table is Empty..."};
 constexpr forms::Message kBrowseKeys{18, "Press PGUP, PGDN to Browse Table;  F1 to End"};
 
 // Entry lines: line r (1-8) is row 14 + r; its editable cells lie in columns 45-61.

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/status_line.h"
+
 namespace ttafel::surnames {
 
 // Bits of tflags.
@@ -14,6 +16,9 @@ inline constexpr int kAilChanged = 32;
 inline constexpr int kUndated = 64;      // no individual of the group has a year above 0
 inline constexpr int kDeleted = 128;     // DFLAG: left out of the report
 }  // namespace tflag
+
+// Shown by the functions that need a built table when there is none.
+inline constexpr forms::Message kTableEmpty{27, "Surname Table is Empty..."};
 
 // Symbols of interest levels 0 to 3.
 inline constexpr std::string_view interestchars = " .:*";

@@ -8,13 +8,13 @@ namespace ttafel::tinytafel::msg {
 
 using forms::Message;
 
-inline constexpr Message kTableEmpty{27, "Surname Table is Empty..."};
 inline constexpr Message kSequence{20, "Select Sequence:  1) Surname  2) Soundex"};
 inline constexpr Message kInterestLevel{21, "Minimum Interest Level to Report (0-3)"};
 inline constexpr Message kGroupSize{17, "Enter Minimum Size Surname Group to Report:"};
 inline constexpr Message kSelect{20, "SELECT:  (1)SCREEN  (2)PRINTER  (3)FILE"};
 inline constexpr Message kOpening{31, "Opening file "};              // + rptname
-inline constexpr Message kUnableToOpen{26, "Unable to open file "};  // + rptname + "..."
+// The database files' "Unable to open file " + rptname + "...", at its own column.
+inline constexpr int kUnableToOpenColumn = 26;
 inline constexpr int kUnableToOpenLastColumn = 71;
 inline constexpr Message kCreating{27, "Creating TINY TAFEL Output"};
 inline constexpr Message kWaiting{28, "WAITING at Surname #"};  // + entry + "..."

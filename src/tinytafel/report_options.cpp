@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "database/database_messages.h"
 #include "database/open_files.h"
 #include "forms/prompts.h"
 #include "forms/status_line.h"
@@ -11,6 +12,7 @@
 #include "shell/main_screen.h"
 #include "shell/program.h"
 #include "surnames/soundex_sort.h"
+#include "surnames/surname_table.h"
 #include "tinytafel/record_writer.h"
 #include "tinytafel/report_messages.h"
 
@@ -152,8 +154,8 @@ void openoutput(Program& prog) {
         }
         forms::errortone(prog);
         forms::statusmessageto(
-            prog, msg::kUnableToOpen.column,
-            std::string(msg::kUnableToOpen.text) + rpt.rptname + std::string(msg::kEllipsis),
+            prog, msg::kUnableToOpenColumn,
+            std::string(database::messages::kUnableToOpen) + rpt.rptname + std::string(msg::kEllipsis),
             msg::kUnableToOpenLastColumn);
         forms::waitkey(prog);
         if (rpt.rptdest == dest::kScreen) break;
@@ -167,7 +169,7 @@ void createreport(Program& prog) {
     auto& rpt = prog.report;
     colorpair(prog, 1);
     if (prog.table.NS == 0) {
-        forms::statusmessage(prog, msg::kTableEmpty);
+        forms::statusmessage(prog, surnames::kTableEmpty);
         forms::waitkey(prog);
         return;
     }
