@@ -108,7 +108,8 @@ void showpage(Program& prog, Page& page) {
 
 void editpage(Program& prog, const Page& page) {
     const int top = kLineRowBase + 1;
-    forms::editwindow(prog, {top, kLineRowBase + page.pagerows, kEditLeft, kEditRight, top, kEditLeft});
+    const int bottom = kLineRowBase + page.pagerows;
+    forms::editwindow(prog, {top, bottom, kEditLeft, kEditRight, top, kEditLeft});
 }
 
 // Takes the delete mark and the two levels of line r back from the screen into

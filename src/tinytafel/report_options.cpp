@@ -153,10 +153,9 @@ void openoutput(Program& prog) {
             break;
         }
         forms::errortone(prog);
-        forms::statusmessageto(
-            prog, msg::kUnableToOpenColumn,
-            std::string(database::messages::kUnableToOpen) + rpt.rptname + std::string(msg::kEllipsis),
-            msg::kUnableToOpenLastColumn);
+        const std::string unable =
+            std::string(database::messages::kUnableToOpen) + rpt.rptname + std::string(msg::kEllipsis);
+        forms::statusmessageto(prog, msg::kUnableToOpenColumn, unable, msg::kUnableToOpenLastColumn);
         forms::waitkey(prog);
         if (rpt.rptdest == dest::kScreen) break;
         ask = true;

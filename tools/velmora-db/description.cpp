@@ -263,13 +263,15 @@ private:
         }
         std::size_t eq = flag.find('=');
         std::string_view key = flag.substr(0, eq);
-        auto value = eq == std::string_view::npos ? std::nullopt : number(flag.substr(eq + 1), 0, 255);
-        if (key == "intflags" && value) {
-            ind.intflags = static_cast<std::uint8_t>(*value);
-        } else if (key == "ail" && value && *value <= 3) {
-            ind.intflags = static_cast<std::uint8_t>((ind.intflags & ~12) | (*value << 2));
-        } else if (key == "dil" && value && *value <= 3) {
-            ind.intflags = static_cast<std::uint8_t>((ind.intflags & ~3) | *value);
+        // -1: no value, or one outside 0-255.
+        const int value =
+            eq == std::string_view::npos ? -1 : number(flag.substr(eq + 1), 0, 255).value_or(-1);
+        if (key == "intflags" && value >= 0) {
+            ind.intflags = static_cast<std::uint8_t>(value);
+        } else if (key == "ail" && value >= 0 && value <= 3) {
+            ind.intflags = static_cast<std::uint8_t>((ind.intflags & ~12) | (value << 2));
+        } else if (key == "dil" && value >= 0 && value <= 3) {
+            ind.intflags = static_cast<std::uint8_t>((ind.intflags & ~3) | value);
         } else {
             return "bad flag \"" + std::string(flag) + "\"";
         }
