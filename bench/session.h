@@ -1,0 +1,31 @@
+#pragma once
+// One scripted session of the program on the test console over a database
+// directory, timed step by step.
+#include <optional>
+#include <string>
+
+namespace ttafel::bench {
+
+// Times in milliseconds, memory in kilobytes.
+struct Figures {
+    double startup = 0;  // hand-over block text to the first complete main screen
+    double buildA = 0;   // F3 over the full file
+    double sort = 0;     // the Soundex sort of the table F3 built
+    double report = 0;   // F5 to a file in Soundex order
+    double buildB = 0;   // F3 over the select work file
+    double buildC = 0;   // F3 over the relative work file
+    double floor = 0;    // the NAME, MISC and INDEX files read once through the file layer
+    long peakkb = 0;     // resident set high-water mark of the session, before the floor
+    int entries = 0;     // surname table entries of the full-file build
+};
+
+// Runs start-up, F3 (full file), the sort, F5, F3 (select file), F3 (relative
+// file) and then the floor, over the database in `dir`. Nothing when a step did
+// not end as it should; `problem` then says which.
+std::optional<Figures> runsession(const std::string& dir, std::string& problem);
+
+// The figures as one line of text, and back.
+std::string formatfigures(const Figures& f);
+std::optional<Figures> parsefigures(const std::string& line);
+
+}  // namespace ttafel::bench
