@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace ttafel::platform {
@@ -42,6 +43,8 @@ bool writeall(int fd, std::string_view bytes) {
     return ok;
 }
 
+// A device, FIFO or terminal: every write goes out at once, so that a printer
+// prints while the report runs and a failure shows at the line it hit.
 class FdOutput : public OutputChannel {
   public:
     explicit FdOutput(int fd) : fd_(fd) {}
@@ -58,6 +61,51 @@ class FdOutput : public OutputChannel {
 
   private:
     int fd_;
+};
+
+// A regular file. Writes gather in a buffer that goes to the file when it is
+// full and on close, so that a report of many short lines costs few system
+// calls. A failed flush keeps what the file did not take and refuses the new
+// bytes, so that repeating the refused write sends everything once, in order;
+// close fails when the last flush does.
+class FileOutput : public OutputChannel {
+  public:
+    explicit FileOutput(int fd) : fd_(fd) {}
+    ~FileOutput() override { close(); }
+
+    bool write(std::string_view bytes) override {
+        if (fd_ < 0) return false;
+        if (pending_.size() + bytes.size() > kBufferSize && !flush()) return false;
+        pending_ += bytes;
+        return true;
+    }
+
+    bool close() override {
+        if (fd_ < 0) return true;
+        const bool flushed = flush();
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        pending_.clear();
+        return flushed && closed;
+    }
+
+  private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    bool flush() {
+        std::size_t done = 0;
+        while (done < pending_.size()) {
+            const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        pending_.erase(0, done);
+        return pending_.empty();
+    }
+
+    int fd_;
+    std::string pending_;
 };
 
 class SpoolerOutput : public OutputChannel {
@@ -127,17 +175,15 @@ std::unique_ptr<OutputChannel> openpath(const std::string& path) {
     if (path.empty()) return nullptr;
     struct stat st;
     const bool special = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    int fd = -1;
-    if (special) {
-        fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            if (isatty(fd)) rawoutput(fd);
-        }
-    } else {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!special) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return nullptr;
+        return std::make_unique<FileOutput>(fd);
     }
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (isatty(fd)) rawoutput(fd);
     return std::make_unique<FdOutput>(fd);
 }
 
