@@ -99,13 +99,15 @@ std::optional<Figures> sessioninchild(const std::string& dir) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl("/proc/self/exe", "ttafel_bench", "--session", dir.c_str(), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "ttafel_bench", "--session", dir.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
     std::string text;
     char buf[256];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -152,31 +154,36 @@ Figures medians(const std::vector<Figures>& runs) {
     return m;
 }
 
-double workratio(const Figures& f) { return (f.buildA + f.sort + f.report) / f.floor; }
+double workratio(const Figures& f) {
+    return (f.buildA + f.sort + f.report) / f.floor;
+}
 
 void printtable(const std::vector<int>& sizes, const std::vector<Figures>& rows, int runs) {
-    std::printf("Median of %d sessions; times in milliseconds, peak resident set in megabytes.\n\n", runs);
-    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "individuals", "entries", "start-up",
-                "floor", "F3 A", "sort", "F5", "F3 B", "F3 C", "peak RSS", "(F3+sort+F5)");
-    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "", "", "", "", "", "", "", "", "", "",
-                "/ floor");
+    std::printf("Median of %d sessions; times in milliseconds, peak resident set in megabytes.\n\n",
+                runs);
+    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "individuals", "entries",
+                "start-up", "floor", "F3 A", "sort", "F5", "F3 B", "F3 C", "peak RSS",
+                "(F3+sort+F5)");
+    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "", "", "", "", "", "", "", "",
+                "", "", "/ floor");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Figures& f = rows[i];
-        std::printf("%11d %7d %9.3f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %9.1f %13.1f\n", sizes[i], f.entries,
-                    f.startup, f.floor, f.buildA, f.sort, f.report, f.buildB, f.buildC, f.peakkb / 1024.0,
-                    workratio(f));
+        std::printf("%11d %7d %9.3f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %9.1f %13.1f\n", sizes[i],
+                    f.entries, f.startup, f.floor, f.buildA, f.sort, f.report, f.buildB, f.buildC,
+                    f.peakkb / 1024.0, workratio(f));
     }
     if (rows.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the database.
     const Figures& a = rows[rows.size() - 2];
     const Figures& b = rows.back();
     const auto grew = [](double from, double to) { return from > 0 ? to / from : 0.0; };
-    std::printf("\n%d to %d individuals (x%.2f): floor x%.2f, F3 A x%.2f, sort x%.2f, F5 x%.2f, "
-                "F3 B x%.2f, F3 C x%.2f, peak RSS x%.2f\n",
-                sizes[sizes.size() - 2], sizes.back(), grew(sizes[sizes.size() - 2], sizes.back()),
-                grew(a.floor, b.floor), grew(a.buildA, b.buildA), grew(a.sort, b.sort), grew(a.report, b.report),
-                grew(a.buildB, b.buildB), grew(a.buildC, b.buildC),
-                grew(static_cast<double>(a.peakkb), static_cast<double>(b.peakkb)));
+    std::printf(
+        "\n%d to %d individuals (x%.2f): floor x%.2f, F3 A x%.2f, sort x%.2f, F5 x%.2f, "
+        "F3 B x%.2f, F3 C x%.2f, peak RSS x%.2f\n",
+        sizes[sizes.size() - 2], sizes.back(), grew(sizes[sizes.size() - 2], sizes.back()),
+        grew(a.floor, b.floor), grew(a.buildA, b.buildA), grew(a.sort, b.sort),
+        grew(a.report, b.report), grew(a.buildB, b.buildB), grew(a.buildC, b.buildC),
+        grew(static_cast<double>(a.peakkb), static_cast<double>(b.peakkb)));
 }
 
 int runbenchmark(const Options& o) {

@@ -27,7 +27,8 @@ namespace {
 using platform::Key;
 
 double millisecondssince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // Hands the program its keys one at a time, each only when it waits for one,
@@ -57,7 +58,9 @@ class KeyFeed {
         }
     }
     // Every key was taken at a wait, and every wait had a key.
-    bool usedup() const { return keys_.empty() && keyboard_.pending() == 0 && keyboard_.waitsafterend() == 0; }
+    bool usedup() const {
+        return keys_.empty() && keyboard_.pending() == 0 && keyboard_.waitsafterend() == 0;
+    }
     // The status line while the program waited for its last key, without trailing blanks.
     std::string lastshown() const { return shown.empty() ? std::string() : shown.back(); }
 
@@ -66,7 +69,8 @@ class KeyFeed {
   private:
     std::string statusline() const {
         std::string line;
-        for (int c = 1; c <= 78; ++c) line += static_cast<char>(console_.charat(platform::kStatusRow, c));
+        for (int c = 1; c <= 78; ++c)
+            line += static_cast<char>(console_.charat(platform::kStatusRow, c));
         line.erase(line.find_last_not_of(' ') + 1);
         return line;
     }
@@ -109,14 +113,15 @@ constexpr std::string_view kBuildLimits = "9999\r0\r";
 constexpr std::string_view kEntriesMessage = "Surname Table contains";
 
 // F3 over the base chosen by `basekey`, through to the entry count. Its time.
-std::optional<double> build(Program& prog, KeyFeed& feed, std::string_view basekey, std::string& problem) {
+std::optional<double> build(Program& prog, KeyFeed& feed, std::string_view basekey,
+                            std::string& problem) {
     closeallfiles(prog);
     feed.type({basekey, kBuildLimits, "\r"});
     const auto start = std::chrono::steady_clock::now();
     database::chooseexportbase(prog);
     const double ms = millisecondssince(start);
-    if (!feed.usedup() || !startswithtext(feed.lastshown(), kEntriesMessage) || prog.table.NS == 0 ||
-        prog.table.maxsurnames != 9999) {
+    if (!feed.usedup() || !startswithtext(feed.lastshown(), kEntriesMessage) ||
+        prog.table.NS == 0 || prog.table.maxsurnames != 9999) {
         problem = "F3 " + std::string(basekey) + " ended with \"" + feed.lastshown() + "\"";
         return std::nullopt;
     }
@@ -143,7 +148,8 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
 
     auto start = std::chrono::steady_clock::now();
     auto parsed = parseblock(blocktext);
-    Program prog(Services{keyboard, tone, clock, files, handoff}, std::get<HandoverBlock>(std::move(parsed)));
+    Program prog(Services{keyboard, tone, clock, files, handoff},
+                 std::get<HandoverBlock>(std::move(parsed)));
     shell::startup(prog);
     f.startup = millisecondssince(start);
 
@@ -184,9 +190,10 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     namespace layout = database::layout;
     const auto& names = prog.block.fname;
     start = std::chrono::steady_clock::now();
-    const std::int64_t bytes = readonce(files, names[fnames::kNameFile], layout::name::kRecordLength) +
-                               readonce(files, names[fnames::kMiscFile], layout::misc::kRecordLength) +
-                               readonce(files, names[fnames::kIndexFile], layout::index::kEntryLength);
+    const std::int64_t bytes =
+        readonce(files, names[fnames::kNameFile], layout::name::kRecordLength) +
+        readonce(files, names[fnames::kMiscFile], layout::misc::kRecordLength) +
+        readonce(files, names[fnames::kIndexFile], layout::index::kEntryLength);
     f.floor = millisecondssince(start);
     if (bytes == 0) {
         problem = "the database files could not be read";
@@ -197,16 +204,16 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
 
 std::string formatfigures(const Figures& f) {
     std::ostringstream out;
-    out << f.startup << ' ' << f.buildA << ' ' << f.sort << ' ' << f.report << ' ' << f.buildB << ' '
-        << f.buildC << ' ' << f.floor << ' ' << f.peakkb << ' ' << f.entries;
+    out << f.startup << ' ' << f.buildA << ' ' << f.sort << ' ' << f.report << ' ' << f.buildB
+        << ' ' << f.buildC << ' ' << f.floor << ' ' << f.peakkb << ' ' << f.entries;
     return out.str();
 }
 
 std::optional<Figures> parsefigures(const std::string& line) {
     std::istringstream in(line);
     Figures f;
-    if (in >> f.startup >> f.buildA >> f.sort >> f.report >> f.buildB >> f.buildC >> f.floor >> f.peakkb >>
-        f.entries) {
+    if (in >> f.startup >> f.buildA >> f.sort >> f.report >> f.buildB >> f.buildC >> f.floor >>
+        f.peakkb >> f.entries) {
         return f;
     }
     return std::nullopt;

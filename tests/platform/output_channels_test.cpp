@@ -1,11 +1,16 @@
 #include "platform/output_channels.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/scripted.h"
 
@@ -38,6 +43,60 @@ TEST_F(OutputChannels, FileIsCreatedOrReplacedNeverAppendedTo) {
     EXPECT_EQ(contents("DEMO.TT"), "\rN Pat");
 
     EXPECT_FALSE(openpath(at("no/such/dir/DEMO.TT")));
+}
+
+// Lines of every length from 1 to 99 characters, well past the file's buffer.
+std::vector<std::string> manylines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4000; ++i)
+        lines.push_back(
+            std::string(static_cast<std::size_t>(i % 99 + 1), static_cast<char>('a' + i % 26)) +
+            "\r\n");
+    lines.push_back(std::string(100000, 'z'));  // one write longer than the buffer
+    return lines;
+}
+
+TEST_F(OutputChannels, FileHoldsEveryWriteInOrderOnceClosed) {
+    auto out = openpath(at("DEMO.TT"));
+    ASSERT_TRUE(out);
+    std::string expected;
+    for (const std::string& line : manylines()) {
+        EXPECT_TRUE(out->write(line));
+        expected += line;
+    }
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(contents("DEMO.TT"), expected);
+}
+
+// A file that cannot grow (a full disk) refuses a write; once it can, repeating
+// the refused write leaves every byte in the file once, in order.
+TEST_F(OutputChannels, FileWriteRefusedWhenFullSucceedsWhenRepeated) {
+    const std::string path = at("DEMO.TT");
+    auto fillthenrepeat = [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small = limit;
+        small.rlim_cur = 70000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto out = openpath(path);
+        std::string expected;
+        bool refused = false;
+        for (const std::string& line : manylines()) {
+            if (!out->write(line)) {
+                refused = true;
+                setrlimit(RLIMIT_FSIZE, &limit);
+                if (!out->write(line)) _exit(2);
+            }
+            expected += line;
+        }
+        if (!out->close() || !refused) _exit(3);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        _exit(s.str() == expected ? 0 : 4);
+    };
+    EXPECT_EXIT(fillthenrepeat(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OutputChannels, AFullDeviceFailsTheWrite) {
