@@ -38,5 +38,41 @@ TEST(EndToEndStartTest, F9HandsTheBlockBackToTheMenu) {
     EXPECT_TRUE(waitforexit(terminal, 0));
 }
 
+TEST(EndToEndStartTest, WithoutTheMenuProgramF9AsksForTheProgramDiskUntilItIsThere) {
+    TTAFEL_REQUIRE_TMUX();
+    TmuxTerminal terminal;
+    const std::filesystem::path programs = terminal.dir().parent_path() / "programs";
+    std::filesystem::create_directory(programs);
+    writeblock(terminal, defaultblock());
+    Launch launch = ttafel();
+    launch.env = {{"VELMORA_BIN", programs.string()}};
+    terminal.start(launch);
+    ASSERT_TRUE(waitformainscreen(terminal));
+
+    terminal.keys({"F9"});
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
+
+    std::filesystem::copy_file(TmuxTerminal::built("velmenu"), programs / "velmenu");
+    terminal.keys({"Escape"});  // Esc too only tries again
+    ASSERT_TRUE(waitformenu(terminal));
+    EXPECT_EQ(readblock(terminal), defaultblock());
+}
+
+// For terminals that keep the function keys for themselves.
+TEST(EndToEndStartTest, AltDigitStandsForTheFunctionKey) {
+    TTAFEL_REQUIRE_TMUX();
+    TmuxTerminal terminal;
+    writeblock(terminal, defaultblock());
+    terminal.start(ttafel());
+    ASSERT_TRUE(waitformainscreen(terminal));
+    terminal.keys({"M-4"});
+    ASSERT_TRUE(waitforstatus(terminal, 24, "Change HEADER INFO, then Press F1"));
+    terminal.keys({"Escape"});
+    ASSERT_TRUE(waitformainloop(terminal));
+    terminal.keys({"M-9"});
+    ASSERT_TRUE(waitformenu(terminal));
+}
+
 }  // namespace
 }  // namespace ttafel::e2e
