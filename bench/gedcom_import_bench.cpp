@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    std::cout << "GEDCOM import: " << file.size() / 1024 << " KB, " << individuals << " individuals -> "
+    std::cout << std::fixed << std::setprecision(1) << "GEDCOM import: " << file.size() / 1024 << " KB, " << individuals << " individuals -> "
               << written / 1024 << " KB of database files; best " << times.front() << " ms, median "
               << times[kRuns / 2] << " ms over " << kRuns << " runs\n";
     return 0;
