@@ -414,8 +414,9 @@ bool Importer::makeworkfiles() {
 }
 
 // A database stamp of the file's own, so that files of two imports are never
-// taken for one database.
+// taken for one database: six letters and digits from a hash of the file.
 decltype(DatabaseModel::stamp) stampof(std::string_view file) {
+    constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uint64_t hash = 14695981039346656037ull;
     for (char c : file) {
         hash ^= static_cast<std::uint8_t>(c);
@@ -423,8 +424,8 @@ decltype(DatabaseModel::stamp) stampof(std::string_view file) {
     }
     decltype(DatabaseModel::stamp) stamp{};
     for (auto& b : stamp) {
-        b = static_cast<std::uint8_t>(hash);
-        hash >>= 8;
+        b = static_cast<std::uint8_t>(kSymbols[hash % kSymbols.size()]);
+        hash /= kSymbols.size();
     }
     return stamp;
 }
