@@ -84,6 +84,7 @@ void installhandlers() {
     }
     struct sigaction wa {};
     wa.sa_handler = onresize;
+    wa.sa_flags = SA_RESTART;  // a resize does not cut file and device writes short
     sigemptyset(&wa.sa_mask);
     sigaction(SIGWINCH, &wa, nullptr);
 }
