@@ -335,41 +335,40 @@ Charset preparecharset(std::string& file, std::vector<std::string>& warnings) {
         return Charset::Utf8;
     }
 
+    auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };
     HeaderFacts facts = readheaderfacts(file);
     if (utf8bom) {
         auto named = charsetnamed(facts.charvalue);
         if (!facts.charvalue.empty() && named != Charset::Utf8)
             warnings.push_back("the file starts with a UTF-8 byte order mark but its CHAR line says " +
-                               facts.charvalue + "; read as UTF-8");
+                               facts.charvalue + readas(Charset::Utf8));
         return Charset::Utf8;
     }
 
-    Charset charset;
+    const bool utf8bytes = hasnonascii(file) && validutf8(file);
     if (facts.charvalue.empty()) {
         if (facts.version.starts_with("7")) return Charset::Utf8;
-        charset = validutf8(file) && hasnonascii(file) ? Charset::Utf8 : Charset::Ansel;
-        warnings.push_back("the header has no CHAR line; read as " + std::string(charsetname(charset)));
+        Charset charset = utf8bytes ? Charset::Utf8 : Charset::Ansel;
+        warnings.push_back("the header has no CHAR line" + readas(charset));
         return charset;
     }
-    if (auto named = charsetnamed(facts.charvalue)) {
-        charset = *named;
-    } else {
-        charset = Charset::Ansi;
-        warnings.push_back("character set " + facts.charvalue + " is not known; read as " +
-                           std::string(charsetname(charset)));
+    auto named = charsetnamed(facts.charvalue);
+    if (!named) {
+        warnings.push_back("character set " + facts.charvalue + " is not known" + readas(Charset::Ansi));
+        named = Charset::Ansi;
     }
 
     // Files often say one thing and hold another: believe the bytes.
-    if (charset == Charset::Utf8 && !validutf8(file)) {
-        warnings.push_back("CHAR says " + facts.charvalue +
-                           " but the file is not valid UTF-8; read as ANSI (Windows-1252)");
+    if (*named == Charset::Utf8 && !validutf8(file)) {
+        warnings.push_back("CHAR says " + facts.charvalue + " but the file is not valid UTF-8" +
+                           readas(Charset::Ansi));
         return Charset::Ansi;
     }
-    if (charset != Charset::Utf8 && hasnonascii(file) && validutf8(file)) {
-        warnings.push_back("CHAR says " + facts.charvalue + " but the file is UTF-8; read as UTF-8");
+    if (*named != Charset::Utf8 && utf8bytes) {
+        warnings.push_back("CHAR says " + facts.charvalue + " but the file is UTF-8" + readas(Charset::Utf8));
         return Charset::Utf8;
     }
-    return charset;
+    return *named;
 }
 
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
