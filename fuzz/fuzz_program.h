@@ -54,7 +54,7 @@ struct FuzzProgram {
 
 // Takes the fuzz input apart from the front: single bytes, then the rest.
 class InputReader {
-public:
+  public:
     InputReader(const std::uint8_t* data, std::size_t size)
         : rest_(reinterpret_cast<const char*>(data), size) {}
     int byte() {
@@ -65,7 +65,7 @@ public:
     }
     std::string_view rest() const { return rest_; }
 
-private:
+  private:
     std::string_view rest_;
 };
 

@@ -23,15 +23,18 @@ namespace index = database::layout::index;
 bool soundheader(std::string_view raw, int indivcount, bool yes) {
     if (raw.size() < index::kMinHeaderLength) return false;
     const int length = static_cast<unsigned char>(raw[index::kHdrByte]) & index::kLengthMask;
-    if (raw.size() < static_cast<std::size_t>(length) || raw[index::kSignature] != 'X') return false;
+    if (raw.size() < static_cast<std::size_t>(length) || raw[index::kSignature] != 'X')
+        return false;
     if (raw.compare(index::kStamp, fuzzing::kStamp.size(), fuzzing::kStamp) != 0) return false;
     if (length < index::kMinHeaderLength || length > index::kHeaderReadLength || length % 2 != 0) {
         return false;
     }
     for (int word = index::kSortKeys; word < length; word += 2) {
-        if (static_cast<unsigned char>(raw[static_cast<std::size_t>(word) + 1]) >= 128) return false;
+        if (static_cast<unsigned char>(raw[static_cast<std::size_t>(word) + 1]) >= 128)
+            return false;
     }
-    const int entries = getint16(reinterpret_cast<const std::uint8_t*>(raw.data()) + index::kEntryCount);
+    const int entries =
+        getint16(reinterpret_cast<const std::uint8_t*>(raw.data()) + index::kEntryCount);
     return indivcount <= entries || yes;
 }
 

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fp.waits != 1) std::abort();
         return 0;
     }
-    const int last = std::min(db.indivcount, static_cast<int>(raw.size() / name::kRecordLength) + 1);
+    const int last =
+        std::min(db.indivcount, static_cast<int>(raw.size() / name::kRecordLength) + 1);
     for (int n = 0; n <= last + 1; ++n) {
         auto read = [&] { return database::readindividual(db, n); };
         fuzzing::checkrecord<name::kRecordLength>(read, raw, n + 1, n >= 1 && n <= db.indivcount);

@@ -1,9 +1,9 @@
 // Whole sessions over fuzzed database files: F3 builds for the three export
 // bases, an F5 report to a file and an F6 visit with a write-back, with some
-// of the answers and browse keys taken from the input. The input is a few
-// choice bytes, then the NAME, MISC, INDEX, select and relative work files,
-// each ended by kSplit. Every session must come back to the main loop, leave
-// every file but the NAME file as it was, and change the NAME file only in the
+// of the answers and browse keys taken from the input, and possibly one file
+// operation failing. The input is a few choice bytes, then the NAME, MISC,
+// INDEX, select and relative work files, each ended by kSplit. Every session must come back to the
+// main loop, leave every file but the NAME file as it was, and change the NAME file only in the
 // interest-level bits of its individuals' records.
 #include <array>
 #include <cstddef>
@@ -32,17 +32,28 @@ constexpr int kDatabaseFiles[] = {fnames::kNameFile, fnames::kMiscFile, fnames::
 // Polls that find no key while a build walks the INDEX or a report is written,
 // so that the key after them answers the message that ends the function.
 constexpr int kIdlePolls = 40000;
+// The failing file operation is one of the first kFaultRange - 1, or none (0).
+constexpr int kFaultRange = 1024;
 
 // Keys of the browse screen worth pressing.
-const platform::Key kBrowseKeys[] = {
-    charkey(keys::kTab), extkey(keys::kDown), extkey(keys::kUp),     extkey(keys::kPgDn),
-    extkey(keys::kPgUp), charkey('*'),        charkey('.'),          charkey(':'),
-    charkey(' '),        charkey('x'),        extkey(keys::kAlt0),   extkey(keys::kCtrlPgDn),
-    extkey(keys::kShiftTab), extkey(keys::altletter('S')), extkey(keys::kRight), charkey('3')};
+const platform::Key kBrowseKeys[] = {charkey(keys::kTab),
+                                     extkey(keys::kDown),
+                                     extkey(keys::kUp),
+                                     extkey(keys::kPgDn),
+                                     extkey(keys::kPgUp),
+                                     charkey('*'),
+                                     charkey('.'),
+                                     charkey(':'),
+                                     charkey(' '),
+                                     charkey('x'),
+                                     extkey(keys::kAlt0),
+                                     extkey(keys::kCtrlPgDn),
+                                     extkey(keys::kShiftTab),
+                                     extkey(keys::altletter('S')),
+                                     extkey(keys::kRight),
+                                     charkey('3')};
 
 constexpr std::string_view kBaseOrders[] = {"ABC", "ACB", "BAC", "BCA", "CAB", "CBA"};
-
-void type(platform::ScriptedKeyboard& k, std::string_view text) { k.typetext(text); }
 
 // The NAME file may differ from `before` only in bits 0-3 of the interest
 // flags of individual records.
@@ -51,10 +62,32 @@ bool onlylevelschanged(const std::vector<std::uint8_t>& before,
     if (before.size() != after.size()) return false;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
-        const bool levelbyte = i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
+        const bool levelbyte =
+            i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
         if (!levelbyte || ((before[i] ^ after[i]) & ~0x0F) != 0) return false;
     }
     return true;
+}
+
+// SESSION_TRACE=1 follows a failing input: the status line at every key wait,
+// then the file operations (counted only when one of them is made to fail).
+void tracewaits(fuzzing::FuzzProgram& fp) {
+    fp.keyboard.onwait = [&fp, next = fp.keyboard.onwait] {
+        std::string status;
+        for (int c = 1; c <= 78; ++c) {
+            status += static_cast<char>(fp.prog.console.charat(platform::kStatusRow, c));
+        }
+        std::fprintf(stderr, "[%s]\n", status.c_str());
+        next();
+    };
+}
+
+void traceoperations(const fuzzing::FuzzProgram& fp, std::int64_t failat) {
+    const auto& log = fp.faulty.log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const bool failed = static_cast<std::int64_t>(i) + 1 == failat;
+        std::fprintf(stderr, "%s%zu %s\n", failed ? "FAILED " : "", i + 1, log[i].c_str());
+    }
 }
 
 }  // namespace
@@ -67,13 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<int, 6> browse{};
     for (int& b : browse) b = in.byte();
     const char answer = in.byte() % 4 == 0 ? 'N' : 'Y';
+    const int low = in.byte();
+    const std::int64_t failat = (low | in.byte() << 8) % kFaultRange;
 
-    fuzzing::FuzzProgram fp;
+    fuzzing::FuzzProgram fp(failat);
     std::string_view rest = in.rest();
     for (int f : kDatabaseFiles) {
         const std::size_t end = rest.find(kSplit);
         fp.putfile(f, rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + kSplit.size());
+        rest =
+            end == std::string_view::npos ? std::string_view() : rest.substr(end + kSplit.size());
     }
     const auto namebefore = fp.file(fnames::kNameFile);
     std::vector<std::vector<std::uint8_t>> othersbefore;
@@ -82,35 +118,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& k = fp.keyboard;
     for (char base : bases) {
         k.type(extkey(keys::kF3));
-        type(k, std::string(1, base));
+        k.typetext(std::string(1, base));
         k.type(charkey(keys::kEnter));
-        type(k, std::string(1, buildlevel));
+        k.typetext(std::string(1, buildlevel));
         k.type(charkey(keys::kEnter));
         k.idle(kIdlePolls);
-        type(k, "x");
+        k.typetext("x");
     }
     k.type(extkey(keys::kF5));
-    type(k, std::string(1, sequence) + "0");
+    k.typetext(std::string(1, sequence) + "0");
     k.type(charkey(keys::kEnter));
-    type(k, "3");
+    k.typetext("3");
     k.idle(kIdlePolls);
-    type(k, "x");
+    k.typetext("x");
     k.type(extkey(keys::kF6));
     for (int b : browse) k.type(kBrowseKeys[b % std::size(kBrowseKeys)]);
     k.type(extkey(keys::kF1));
-    type(k, std::string(1, answer));
+    k.typetext(std::string(1, answer));
 
-    // SESSION_TRACE=1 shows the status line at every key wait, to follow a failing input.
-    if (std::getenv("SESSION_TRACE")) {
-        k.onwait = [&fp, next = k.onwait] {
-            std::string status;
-            for (int c = 1; c <= 78; ++c) status += static_cast<char>(fp.prog.console.charat(platform::kStatusRow, c));
-            std::fprintf(stderr, "[%s]\n", status.c_str());
-            next();
-        };
-    }
+    const bool tracing = std::getenv("SESSION_TRACE") != nullptr;
+    if (tracing) tracewaits(fp);
     // The main loop ends the run once every key is used, and only there.
     if (shell::runprogram(fp.prog) != 1 || !k.closed()) std::abort();
+    if (tracing) traceoperations(fp, failat);
     if (!onlylevelschanged(namebefore, fp.file(fnames::kNameFile))) std::abort();
     for (std::size_t i = 1; i < std::size(kDatabaseFiles); ++i) {
         if (fp.file(kDatabaseFiles[i]) != othersbefore[i]) std::abort();

@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     database::opennamefile(fp.prog);
     if (relative) {
         database::openrelfile(fp.prog);
-        const bool good = raw.size() >= 2 * layout::rel::kRecordLength && raw[0] == 'W' &&
-                          raw[1] == layout::rel::kType &&
-                          raw.compare(layout::work::kStamp, fuzzing::kStamp.size(), fuzzing::kStamp) == 0;
+        const bool good =
+            raw.size() >= 2 * layout::rel::kRecordLength && raw[0] == 'W' &&
+            raw[1] == layout::rel::kType &&
+            raw.compare(layout::work::kStamp, fuzzing::kStamp.size(), fuzzing::kStamp) == 0;
         if (db.openok != good) std::abort();
     } else {
         database::openselectfile(fp.prog);

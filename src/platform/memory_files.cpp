@@ -9,7 +9,7 @@ namespace {
 using Bytes = MemoryFileSystem::Bytes;
 
 class MemoryRecordFile : public RecordFile {
-public:
+  public:
     MemoryRecordFile(Bytes& stored, int reclen, bool writable)
         : stored_(stored), bytes_(stored), reclen_(reclen), writable_(writable) {}
 
@@ -45,7 +45,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Bytes& stored_;
     Bytes bytes_;
     int reclen_;
@@ -54,7 +54,7 @@ private:
 };
 
 class MemoryOutput : public OutputChannel {
-public:
+  public:
     explicit MemoryOutput(Bytes& stored) : stored_(stored) {}
     bool write(std::string_view bytes) override {
         if (!open_) return false;
@@ -66,7 +66,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Bytes& stored_;
     bool open_ = true;
 };

@@ -13,7 +13,7 @@
 namespace ttafel::platform {
 
 class MemoryFileSystem : public FileSystem {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     // Files by name, without trailing blanks. Devices are files under their

@@ -40,10 +40,10 @@ constexpr std::string_view kDatabaseFiles[] = {"DEMO.NAM", "DEMO.MSC", "DEMO.IDX
 // changes both levels of the first entry and writes them back. The idle polls
 // let a build's walk and the report's lines pass without a key.
 const std::vector<std::string_view> kWholeSession = {
-    "F3", "A",     "Enter", "0", "Enter", "idle:100", "x",   "F3", "B", "Enter", "0",
-    "Enter", "idle:100", "x", "F3", "C", "Enter", "0", "Enter", "idle:100", "x",
-    "F5", "1", "0", "Enter", "3", "idle:100", "x",
-    "F6", "Tab", "*", "Tab", ":", "F1", "Y"};
+    "F3",    "A",        "Enter", "0",        "Enter", "idle:100", "x",     "F3",    "B",
+    "Enter", "0",        "Enter", "idle:100", "x",     "F3",       "C",     "Enter", "0",
+    "Enter", "idle:100", "x",     "F5",       "1",     "0",        "Enter", "3",     "idle:100",
+    "x",     "F6",       "Tab",   "*",        "Tab",   ":",        "F1",    "Y"};
 
 // The small database with a selection and two relative lists, and a program
 // on it whose file operation `failat` fails (0: none). The test program lends
@@ -69,7 +69,8 @@ struct Session {
 
     std::string statusline() const {
         std::string s;
-        for (int c = 1; c <= 78; ++c) s += static_cast<char>(prog.console.charat(platform::kStatusRow, c));
+        for (int c = 1; c <= 78; ++c)
+            s += static_cast<char>(prog.console.charat(platform::kStatusRow, c));
         return s;
     }
     // The first status line shown at a key wait that `clean` never showed; "" if none.
@@ -93,8 +94,8 @@ struct Session {
     TestProgram t;
     platform::FaultyFileSystem faulty;
     Program prog;
-    std::vector<Bytes> before;        // the database files as written
-    std::vector<std::string> shown;   // the status line at every key wait
+    std::vector<Bytes> before;       // the database files as written
+    std::vector<std::string> shown;  // the status line at every key wait
 };
 
 // Whether the NAME file differs from `before` only in the interest-level bits
@@ -103,7 +104,8 @@ struct Session {
     if (before.size() != after.size()) return ::testing::AssertionFailure() << "size changed";
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
-        const bool flagsbyte = i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
+        const bool flagsbyte =
+            i >= name::kRecordLength && i % name::kRecordLength == name::kIntFlags;
         if (!flagsbyte || ((before[i] ^ after[i]) & 0xF0) != 0) {
             return ::testing::AssertionFailure() << "byte " << i << " changed";
         }
@@ -174,15 +176,16 @@ TEST_P(SessionReadFaults, AreToldAndWhatWasBeingMadeIsGivenUp) {
     c.check(s);
 }
 
-const std::vector<std::string_view> kBuild = {"F3", "A", "Enter", "0", "Enter",
-                                                        "idle:100", "x"};
-const std::vector<std::string_view> kBuildAndReport = {
-    "F3", "A", "Enter", "0", "Enter", "idle:100", "x", "F5", "1", "0", "Enter", "3",
-    "idle:100", "x"};
-const std::vector<std::string_view> kBuildAndBrowse = {
-    "F3", "A", "Enter", "0", "Enter", "idle:100", "x", "F6", "x"};
+const std::vector<std::string_view> kBuild = {"F3", "A", "Enter", "0", "Enter", "idle:100", "x"};
+const std::vector<std::string_view> kBuildAndReport = {"F3",       "A", "Enter",    "0", "Enter",
+                                                       "idle:100", "x", "F5",       "1", "0",
+                                                       "Enter",    "3", "idle:100", "x"};
+const std::vector<std::string_view> kBuildAndBrowse = {"F3",       "A", "Enter", "0", "Enter",
+                                                       "idle:100", "x", "F6",    "x"};
 
-void tableisempty(Session& s) { EXPECT_EQ(s.prog.table.NS, 0); }
+void tableisempty(Session& s) {
+    EXPECT_EQ(s.prog.table.NS, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionReadFaults,
@@ -194,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFault{"IndividualInTheBuild", kBuild, "read DEMO.NAM", 3,
                   "Error reading DEMO.NAM      ...", tableisempty},
         ReadFault{"RelativeListInTheSelection",
-                  {"F3", "C", "x"}, "read DEMO.REL", 3, "Error reading DEMO.REL      ...",
+                  {"F3", "C", "x"},
+                  "read DEMO.REL",
+                  3,
+                  "Error reading DEMO.REL      ...",
                   [](Session& s) { EXPECT_EQ(s.prog.sel.exportbase, 3); }},
         ReadFault{"PlaceInTheReport", kBuildAndReport, "read DEMO.MSC", 5,
                   "Error reading DEMO.MSC      ...",
