@@ -26,7 +26,8 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;
-    auto rec = readfrom<layout::name::kRecordLength>(db, db.namefile.get(), fnames::kNameFile, n + 1);
+    auto rec =
+        readfrom<layout::name::kRecordLength>(db, db.namefile.get(), fnames::kNameFile, n + 1);
     if (!rec) return std::nullopt;
     NameRecord out;
     out.bytes = rec->bytes;
@@ -40,7 +41,8 @@ bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec) {
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
     if (pointer < 1) return std::nullopt;
-    auto rec = readfrom<layout::misc::kRecordLength>(db, db.miscfile.get(), fnames::kMiscFile, pointer + 1);
+    auto rec = readfrom<layout::misc::kRecordLength>(db, db.miscfile.get(), fnames::kMiscFile,
+                                                     pointer + 1);
     if (!rec) return std::nullopt;
     MiscRecord out;
     out.bytes = rec->bytes;
@@ -50,7 +52,7 @@ std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
 std::optional<int> readindexentry(const DatabaseFiles& db, int j) {
     if (j < 1 || j > db.entrycount) return std::nullopt;
     auto unit = readfrom<layout::index::kEntryLength>(db, db.indexfile.get(), fnames::kIndexFile,
-                                                     j + db.idxhdrrecs);
+                                                      j + db.idxhdrrecs);
     if (!unit) return std::nullopt;
     return unit->int16at(0);
 }
