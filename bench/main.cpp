@@ -1,9 +1,9 @@
 // ttafel_bench: speed and memory of the surname table build, the Soundex sort
 // and the report on generated databases of growing size.
 //
-// Every session runs in a fresh process of its own, so that its resident-set
-// high-water mark is that of one whole run; each figure is the median of the
-// sessions of one size.
+// Every session, and every reading of the floor, runs in a fresh process of its
+// own, so that the resident-set high-water mark is that of one whole run; each
+// figure is the median over the runs of one size.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +33,8 @@ struct Options {
 
 void usage() {
     std::cerr << "usage: ttafel_bench [--sizes N,N,...] [--runs R] [--seed S] [--dir DIR]\n"
-                 "       ttafel_bench --session DIR   one session over the database in DIR\n";
+                 "       ttafel_bench --session DIR   one session over the database in DIR\n"
+                 "       ttafel_bench --floor DIR     the floor of the database in DIR\n";
 }
 
 std::optional<std::vector<int>> parsesizes(const std::string& text) {
@@ -78,9 +79,19 @@ std::optional<Options> parseoptions(int argc, char** argv) {
     return o;
 }
 
-int runsessionhere(const std::string& dir) {
+// The child modes: one session, or the floor, printed on one line.
+int runchild(const std::string& mode, const std::string& dir) {
+    if (mode == "--floor") {
+        const auto floor = ttafel::bench::readfloor(dir);
+        if (!floor) {
+            std::cerr << "ttafel_bench: " << dir << ": the database files could not be read\n";
+            return 1;
+        }
+        std::cout << ttafel::bench::formatfloor(*floor) << "\n";
+        return 0;
+    }
     std::string problem;
-    auto figures = ttafel::bench::runsession(dir, problem);
+    const auto figures = ttafel::bench::runsession(dir, problem);
     if (!figures) {
         std::cerr << "ttafel_bench: " << dir << ": " << problem << "\n";
         return 1;
@@ -89,8 +100,8 @@ int runsessionhere(const std::string& dir) {
     return 0;
 }
 
-// One session in a new process of this program, its figures read from its output.
-std::optional<Figures> sessioninchild(const std::string& dir) {
+// What a new process of this program in a child mode prints; nothing when it fails.
+std::optional<std::string> runinchild(const std::string& mode, const std::string& dir) {
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
     const pid_t child = fork();
@@ -99,7 +110,7 @@ std::optional<Figures> sessioninchild(const std::string& dir) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl("/proc/self/exe", "ttafel_bench", "--session", dir.c_str(),
+        execl("/proc/self/exe", "ttafel_bench", mode.c_str(), dir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -112,7 +123,21 @@ std::optional<Figures> sessioninchild(const std::string& dir) {
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return ttafel::bench::parsefigures(text);
+    return text;
+}
+
+// One session and one floor, each in a fresh process, so that each pays for
+// its first use of memory as a run of the program does.
+std::optional<Figures> measure(const std::string& dir) {
+    const auto session = runinchild("--session", dir);
+    const auto floor = runinchild("--floor", dir);
+    if (!session || !floor) return std::nullopt;
+    auto figures = ttafel::bench::parsefigures(*session);
+    const auto floors = ttafel::bench::parsefloor(*floor);
+    if (!figures || !floors) return std::nullopt;
+    figures->floor = floors->cold;
+    figures->warmfloor = floors->warm;
+    return figures;
 }
 
 bool makedatabase(int size, unsigned seed, const std::string& dir) {
@@ -149,29 +174,35 @@ Figures medians(const std::vector<Figures>& runs) {
     m.buildB = of(&Figures::buildB);
     m.buildC = of(&Figures::buildC);
     m.floor = of(&Figures::floor);
+    m.warmfloor = of(&Figures::warmfloor);
     m.peakkb = static_cast<long>(of(&Figures::peakkb));
     m.entries = runs.front().entries;
     return m;
 }
 
-double workratio(const Figures& f) {
-    return (f.buildA + f.sort + f.report) / f.floor;
+// F3 over the full file, the sort and F5, against a floor.
+double workratio(const Figures& f, double floor) {
+    return (f.buildA + f.sort + f.report) / floor;
 }
 
 void printtable(const std::vector<int>& sizes, const std::vector<Figures>& rows, int runs) {
-    std::printf("Median of %d sessions; times in milliseconds, peak resident set in megabytes.\n\n",
-                runs);
-    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "individuals", "entries",
-                "start-up", "floor", "F3 A", "sort", "F5", "F3 B", "F3 C", "peak RSS",
-                "(F3+sort+F5)");
-    std::printf("%11s %7s %9s %8s %8s %8s %8s %8s %8s %9s %13s\n", "", "", "", "", "", "", "", "",
-                "", "", "/ floor");
+    std::printf(
+        "Medians of %d runs; times in milliseconds, the peak resident set of a session in "
+        "megabytes.\n\n",
+        runs);
+    std::printf("%11s %7s %8s %7s %7s %7s %6s %6s %6s %6s %7s %6s %6s\n", "individuals", "entries",
+                "start-up", "floor", "warm fl", "F3 A", "sort", "F5", "F3 B", "F3 C", "peak MB",
+                "ratio", "warm r");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Figures& f = rows[i];
-        std::printf("%11d %7d %9.3f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %9.1f %13.1f\n", sizes[i],
-                    f.entries, f.startup, f.floor, f.buildA, f.sort, f.report, f.buildB, f.buildC,
-                    f.peakkb / 1024.0, workratio(f));
+        std::printf("%11d %7d %8.3f %7.2f %7.2f %7.2f %6.2f %6.2f %6.2f %6.2f %7.1f %6.1f %6.1f\n",
+                    sizes[i], f.entries, f.startup, f.floor, f.warmfloor, f.buildA, f.sort,
+                    f.report, f.buildB, f.buildC, f.peakkb / 1024.0, workratio(f, f.floor),
+                    workratio(f, f.warmfloor));
     }
+    std::printf(
+        "\nratio: (F3 A + sort + F5) / floor, the floor read by a fresh process as a run "
+        "reads it;\nwarm r: the same over the fastest of four more such reads in that process.\n");
     if (rows.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the database.
     const Figures& a = rows[rows.size() - 2];
@@ -210,7 +241,7 @@ int runbenchmark(const Options& o) {
         std::cerr << ", sessions";
         std::vector<Figures> runs;
         for (int r = 0; r < o.runs; ++r) {
-            auto figures = sessioninchild(dir);
+            auto figures = measure(dir);
             if (!figures) break;
             runs.push_back(*figures);
             std::cerr << " " << r + 1;
@@ -231,7 +262,9 @@ int runbenchmark(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--session") return runsessionhere(argv[2]);
+    if (argc == 3 && (std::string(argv[1]) == "--session" || std::string(argv[1]) == "--floor")) {
+        return runchild(argv[1], argv[2]);
+    }
     const auto options = parseoptions(argc, argv);
     if (!options) {
         usage();

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -186,36 +187,64 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     f.buildC = *built;
     closeallfiles(prog);
     f.peakkb = highwaterkb();
-
-    namespace layout = database::layout;
-    const auto& names = prog.block.fname;
-    start = std::chrono::steady_clock::now();
-    const std::int64_t bytes =
-        readonce(files, names[fnames::kNameFile], layout::name::kRecordLength) +
-        readonce(files, names[fnames::kMiscFile], layout::misc::kRecordLength) +
-        readonce(files, names[fnames::kIndexFile], layout::index::kEntryLength);
-    f.floor = millisecondssince(start);
-    if (bytes == 0) {
-        problem = "the database files could not be read";
-        return std::nullopt;
-    }
     return f;
+}
+
+// Reads after the first until the memory the file layer takes is reused.
+constexpr int kWarmReads = 4;
+
+std::optional<Floor> readfloor(const std::string& dir) {
+    namespace layout = database::layout;
+    platform::DirectoryFileSystem files(dir);
+    const HandoverBlock block = defaultblock();
+    const auto& names = block.fname;
+    auto readall = [&]() -> std::optional<double> {
+        const auto start = std::chrono::steady_clock::now();
+        const std::int64_t bytes =
+            readonce(files, names[fnames::kNameFile], layout::name::kRecordLength) +
+            readonce(files, names[fnames::kMiscFile], layout::misc::kRecordLength) +
+            readonce(files, names[fnames::kIndexFile], layout::index::kEntryLength);
+        if (bytes == 0) return std::nullopt;
+        return millisecondssince(start);
+    };
+    const auto cold = readall();
+    if (!cold) return std::nullopt;
+    Floor floor{*cold, *cold};
+    for (int again = 0; again < kWarmReads; ++again) {
+        const auto warm = readall();
+        if (!warm) return std::nullopt;
+        floor.warm = std::min(floor.warm, *warm);
+    }
+    return floor;
 }
 
 std::string formatfigures(const Figures& f) {
     std::ostringstream out;
     out << f.startup << ' ' << f.buildA << ' ' << f.sort << ' ' << f.report << ' ' << f.buildB
-        << ' ' << f.buildC << ' ' << f.floor << ' ' << f.peakkb << ' ' << f.entries;
+        << ' ' << f.buildC << ' ' << f.peakkb << ' ' << f.entries;
     return out.str();
 }
 
 std::optional<Figures> parsefigures(const std::string& line) {
     std::istringstream in(line);
     Figures f;
-    if (in >> f.startup >> f.buildA >> f.sort >> f.report >> f.buildB >> f.buildC >> f.floor >>
-        f.peakkb >> f.entries) {
+    if (in >> f.startup >> f.buildA >> f.sort >> f.report >> f.buildB >> f.buildC >> f.peakkb >>
+        f.entries) {
         return f;
     }
+    return std::nullopt;
+}
+
+std::string formatfloor(const Floor& floor) {
+    std::ostringstream out;
+    out << floor.cold << ' ' << floor.warm;
+    return out.str();
+}
+
+std::optional<Floor> parsefloor(const std::string& line) {
+    std::istringstream in(line);
+    Floor floor;
+    if (in >> floor.cold >> floor.warm) return floor;
     return std::nullopt;
 }
 
