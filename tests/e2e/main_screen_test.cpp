@@ -8,23 +8,19 @@
 
 #include "forms/form_tables.h"
 #include "sessions.h"
-#include "shell/default_block.h"
 
 namespace ttafel::e2e {
 namespace {
 
-class EndToEndMainScreenTest : public ::testing::Test {
+class EndToEndMainScreenTest : public SessionTest {
 protected:
     void SetUp() override {
-        TTAFEL_REQUIRE_TMUX();
-        writeblock(terminal, block);
-        terminal.start(ttafel());
-        ASSERT_TRUE(waitformainscreen(terminal));
+        SessionTest::SetUp();
+        if (IsSkipped()) return;
+        startprogram();
         pane = terminal.capture();
     }
 
-    HandoverBlock block = defaultblock();
-    TmuxTerminal terminal;
     PaneCapture pane;
 };
 

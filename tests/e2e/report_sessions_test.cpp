@@ -59,6 +59,7 @@ class EndToEndReportTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         createdatabase(terminal, exampledatabase());
         block.fname[fnames::kNameFile] = fitted("MYTREE.NAM", 14);
         block.fname[fnames::kMiscFile] = fitted("MYTREE.MSC", 14);

@@ -7,9 +7,9 @@
 namespace ttafel::e2e {
 namespace {
 
-TEST(EndToEndStartTest, WithoutABlockVelinitWritesOneAndTheMenuStartsTheProgram) {
-    TTAFEL_REQUIRE_TMUX();
-    TmuxTerminal terminal;
+using EndToEndStartTest = SessionTest;
+
+TEST_F(EndToEndStartTest, WithoutABlockVelinitWritesOneAndTheMenuStartsTheProgram) {
     terminal.start(ttafel());
     ASSERT_TRUE(waitformenu(terminal));
     EXPECT_EQ(readblock(terminal), defaultblock());
@@ -19,53 +19,38 @@ TEST(EndToEndStartTest, WithoutABlockVelinitWritesOneAndTheMenuStartsTheProgram)
     ASSERT_TRUE(waitformainscreen(terminal));
 }
 
-TEST(EndToEndStartTest, F9HandsTheBlockBackToTheMenu) {
-    TTAFEL_REQUIRE_TMUX();
-    TmuxTerminal terminal;
-    HandoverBlock block = defaultblock();
+TEST_F(EndToEndStartTest, F9HandsTheBlockBackToTheMenu) {
     block.sparearr[2] = "kept";  // values the program does not use travel back as they came
     block.spareint = 7;
-    writeblock(terminal, block);
-    terminal.start(ttafel());
-    ASSERT_TRUE(waitformainscreen(terminal));
-
-    terminal.keys({"F9"});
-    ASSERT_TRUE(waitformenu(terminal));
-    EXPECT_EQ(readblock(terminal), block);
+    startprogram();
+    EXPECT_EQ(returntomenu(), block);
 
     terminal.type("9");
     terminal.keys({"Enter"});
     EXPECT_TRUE(waitforexit(terminal, 0));
 }
 
-TEST(EndToEndStartTest, WithoutTheMenuProgramF9AsksForTheProgramDiskUntilItIsThere) {
-    TTAFEL_REQUIRE_TMUX();
-    TmuxTerminal terminal;
+TEST_F(EndToEndStartTest, WithoutTheMenuProgramF9AsksForTheProgramDiskUntilItIsThere) {
     const std::filesystem::path programs = terminal.dir().parent_path() / "programs";
     std::filesystem::create_directory(programs);
-    writeblock(terminal, defaultblock());
     Launch launch = ttafel();
     launch.env = {{"VELMORA_BIN", programs.string()}};
-    terminal.start(launch);
-    ASSERT_TRUE(waitformainscreen(terminal));
+    startprogram(launch);
 
     terminal.keys({"F9"});
-    terminal.keys({"Enter"});
+    ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
+    terminal.keys({"Enter"});  // tries again, and fails again
     ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
 
     std::filesystem::copy_file(TmuxTerminal::built("velmenu"), programs / "velmenu");
     terminal.keys({"Escape"});  // Esc too only tries again
     ASSERT_TRUE(waitformenu(terminal));
-    EXPECT_EQ(readblock(terminal), defaultblock());
+    EXPECT_EQ(readblock(terminal), block);
 }
 
 // For terminals that keep the function keys for themselves.
-TEST(EndToEndStartTest, AltDigitStandsForTheFunctionKey) {
-    TTAFEL_REQUIRE_TMUX();
-    TmuxTerminal terminal;
-    writeblock(terminal, defaultblock());
-    terminal.start(ttafel());
-    ASSERT_TRUE(waitformainscreen(terminal));
+TEST_F(EndToEndStartTest, AltDigitStandsForTheFunctionKey) {
+    startprogram();
     terminal.keys({"M-4"});
     ASSERT_TRUE(waitforstatus(terminal, 24, "Change HEADER INFO, then Press F1"));
     terminal.keys({"Escape"});

@@ -34,6 +34,7 @@ class TableSessionTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         createdatabase(terminal, kDatabase);
     }
 

@@ -11,27 +11,13 @@
 #include <string>
 
 #include "sessions.h"
-#include "shell/default_block.h"
 
 namespace ttafel::e2e {
 namespace {
 
 constexpr std::string_view kTooSmall = "ttafel needs a terminal of at least 80x25";
 
-class EndToEndTerminalTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TTAFEL_REQUIRE_TMUX();
-        writeblock(terminal, block);
-    }
-    void startprogram(std::string term = "xterm-256color") {
-        terminal.start(ttafel(std::move(term)));
-        ASSERT_TRUE(waitformainscreen(terminal));
-    }
-
-    HandoverBlock block = defaultblock();
-    TmuxTerminal terminal;
-};
+using EndToEndTerminalTest = SessionTest;
 
 TEST_F(EndToEndTerminalTest, TooSmallAWindowShowsTheNoticeAndTheScreenComesBackWhole) {
     startprogram();
@@ -110,7 +96,7 @@ class EndToEndEightColourTest : public EndToEndTerminalTest,
 // With eight colours the bright foregrounds become bold and no text is lost in
 // its background.
 TEST_P(EndToEndEightColourTest, EveryTextStaysReadable) {
-    startprogram(GetParam());
+    startprogram(ttafel(GetParam()));
     PaneCapture pane = terminal.capture();
     int shown = 0;
     for (int row = 1; row <= 25; ++row) {

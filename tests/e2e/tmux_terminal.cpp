@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -97,14 +96,10 @@ std::filesystem::path maketempdir() {
     return templ;
 }
 
-std::string hexbytes(std::string_view bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02x", c);
-        out += buf;
-    }
-    return out;
+std::string hexbyte(unsigned char c) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02x", c);
+    return buf;
 }
 
 // The colour of an SGR colour parameter run starting at params[i] (30-37,
@@ -296,7 +291,7 @@ void TmuxTerminal::type(std::string_view text) { tmux({"send-keys", "-t", "e2e",
 
 void TmuxTerminal::sendbytes(std::string_view bytes) {
     std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H"};
-    for (size_t i = 0; i < bytes.size(); ++i) args.push_back(hexbytes(bytes.substr(i, 1)));
+    for (unsigned char c : bytes) args.push_back(hexbyte(c));
     tmux(args);
 }
 

@@ -104,8 +104,8 @@ public:
     void resize(int columns, int rows);
 
     PaneCapture capture() const;
-    // Waits until the pane shows `text` anywhere; fails with the pane's contents
-    // after `timeout`.
+    // Waits until the pane shows `text` anywhere, or `ready` holds; fails with
+    // the pane's contents after kTimeout.
     ::testing::AssertionResult waitfor(std::string_view text);
     ::testing::AssertionResult waituntil(const std::function<bool(const PaneCapture&)>& ready,
                                          std::string_view what);
