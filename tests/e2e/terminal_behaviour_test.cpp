@@ -118,6 +118,17 @@ TEST_P(EndToEndEightColourTest, EveryTextStaysReadable) {
     EXPECT_EQ(pane.cell(1, 1).bg, frame.bg);
 }
 
+// Without colours the fields stand out in reverse video, the texts around them do not.
+TEST_F(EndToEndTerminalTest, WithoutColoursTheFieldsShowInReverse) {
+    startprogram(ttafel("vt100"));
+    PaneCapture pane = terminal.capture();
+    EXPECT_TRUE(pane.cell(6, 19).reverse) << "the NAME file name";
+    EXPECT_TRUE(pane.cell(7, 53).reverse) << "the forms width";
+    EXPECT_TRUE(pane.cell(15, 50).reverse) << "the researcher's name";
+    EXPECT_FALSE(pane.cell(6, 8).reverse) << "the label NAME File:";
+    EXPECT_FALSE(pane.cell(3, 23).reverse) << "the title";
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndEightColourTest, ::testing::Values("xterm", "linux"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -89,6 +89,10 @@ void installhandlers() {
     sigaction(SIGWINCH, &wa, nullptr);
 }
 
+// Without any colour, the light backgrounds (green, cyan, brown, light grey),
+// where the fields are, read as reverse video; the dark ones as normal text.
+bool islightbackground(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
+
 // DOS colour numbers to ANSI: red and blue swap places.
 short ansicolour(int dos) { return static_cast<short>((dos & 8) | ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2)); }
 
@@ -206,10 +210,7 @@ void Terminal::present(bool force) {
             attr_t attrs = A_NORMAL;
             if (cell.attr & 128) attrs |= A_BLINK;
             if (colours_ < 16 && (fg & 8)) attrs |= A_BOLD;
-            if (colours_ < 8) {
-                // No colour at all: a light background reads as reverse video.
-                if (bg >= 4 || bg == 7) attrs |= A_REVERSE;
-            }
+            if (colours_ < 8 && islightbackground(bg)) attrs |= A_REVERSE;
             wchar_t glyph[2] = {static_cast<wchar_t>(cp437tounicode(cell.ch)), 0};
             cchar_t cc;
             setcchar(&cc, glyph, attrs, static_cast<short>(pairfor(fg, bg)), nullptr);
