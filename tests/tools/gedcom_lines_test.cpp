@@ -38,8 +38,8 @@ TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
     EXPECT_EQ(g.lines[5].number, 9);
     EXPECT_EQ(g.lines[5].end, 7);
     EXPECT_EQ(g.lines[6].value, "1850");
-    ASSERT_EQ(g.repaired.size(), 1u);
-    EXPECT_EQ(g.repaired[0].line, 8);
+    ASSERT_EQ(g.joined.size(), 1u);
+    EXPECT_EQ(g.joined[0].line, 8);
     EXPECT_TRUE(g.skipped.empty());
 }
 

@@ -173,10 +173,10 @@ bool Importer::readlines(std::string& file) {
 
     gedcom_ = readgedcomlines(file, options_.stoponmalformed);
     if (!gedcom_.fatal.empty()) return fail(gedcom_.fatal);
-    for (const auto& p : gedcom_.repaired) report(p.line, p.text);
+    for (const auto& p : gedcom_.joined) report(p.line, p.text);
     for (const auto& p : gedcom_.skipped)
         report(p.line, "malformed line (" + p.text + ")" + (gedcom_.stopped ? "" : ", skipped"));
-    result_.summary.repairedlines = static_cast<int>(gedcom_.repaired.size());
+    result_.summary.joinedlines = static_cast<int>(gedcom_.joined.size());
     result_.summary.skippedlines = gedcom_.skippedlines;
     if (gedcom_.stopped) {
         return fail("import stopped at the malformed line " +
@@ -481,7 +481,7 @@ std::vector<std::string> summarylines(const ImportSummary& s) {
         line("without a birth year: ", s.noyear),
         line("skipped lines:        ", s.skippedlines),
     };
-    if (s.repairedlines > 0) out.push_back(line("joined lines:         ", s.repairedlines));
+    if (s.joinedlines > 0) out.push_back(line("joined lines:         ", s.joinedlines));
     if (s.lostcharacters > 0) out.push_back(line("characters as \"?\":    ", s.lostcharacters));
     return out;
 }

@@ -35,7 +35,7 @@ struct ImportSummary {
     int nosurname = 0;        // individuals without one
     int noyear = 0;           // individuals without a birth or christening year
     int skippedlines = 0;     // malformed lines left out, with their sub-lines
-    int repairedlines = 0;    // text without a level number joined to the value before it
+    int joinedlines = 0;      // text without a level number joined to the value before it
     int lostcharacters = 0;   // characters written as "?" for want of a code page 437 form
 };
 

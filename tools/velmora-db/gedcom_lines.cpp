@@ -128,7 +128,7 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
             }
             lines[valueline].value += '\n';
             lines[valueline].value += raw;
-            result.repaired.push_back({number, "text without a level number joined to line " +
+            result.joined.push_back({number, "text without a level number joined to line " +
                                                    std::to_string(lines[valueline].number)});
             continue;
         }

@@ -26,7 +26,7 @@ struct GedcomProblem {
 struct GedcomLines {
     std::vector<GedcomLine> lines;        // every accepted line, in file order
     std::vector<GedcomProblem> skipped;   // malformed lines that were left out
-    std::vector<GedcomProblem> repaired;  // text without a level, joined to the value before it
+    std::vector<GedcomProblem> joined;    // text without a level, joined to the value before it
     int skippedlines = 0;                 // lines left out, sub-lines of a malformed line included
     bool complete = false;                // the TRLR line was reached
     bool stopped = false;                 // a malformed line stopped the reading (the last of `skipped`)
