@@ -214,6 +214,26 @@ TEST_F(WholeSession, EveryFunctionHandsTheNextOneAWholeMainScreen) {
     then({"F2", "X", "Esc"});
     expectmainloopwaits();
 
+    // A screen report paused by a key and given up there; a printer that
+    // cannot be opened, then Esc at the destination question.
+    then({"F5", "1", "0", "Enter", "1", "x", "Esc", "x"});
+    expectmainloopwaits();
+    then({"F5", "1", "0", "Enter", "2", "x", "Esc"});
+    expectmainloopwaits();
+
+    // A full table, and a walk given up with Esc.
+    then({"F3", "A", "CtrlEnd", "2", "Enter", "0", "Enter", "idle:5000", "x", "x"});
+    EXPECT_EQ(t.prog.table.NS, 2);
+    expectmainloopwaits();
+    then({"F6", "PgDn", "F1"});
+    expectmainloopwaits();
+    then({"F3", "A", "CtrlEnd", "1000", "Enter", "0", "Enter", "idle:20", "Esc", "x"});
+    EXPECT_GT(t.prog.table.NS, 0);
+    EXPECT_LT(t.prog.table.NS, ns);
+    expectmainloopwaits();
+    then(kSoundexReportToFile);
+    expectmainloopwaits();
+
     t.typekeys({"F9"});
     EXPECT_EQ(shell::mainloop(t.prog), 0);
     ASSERT_EQ(t.handoff.starts.size(), 1u);
