@@ -253,7 +253,9 @@ TmuxTerminal::TmuxTerminal() {
     std::filesystem::path root = maketempdir();
     dir_ = root / "work";
     std::filesystem::create_directory(dir_);
-    socket_ = root.filename().string();
+    // The server's socket lives in the test's own directory, so no other tmux
+    // can reach it and nothing is left behind.
+    socket_ = (root / "tmux.sock").string();
     // Exactly 80x25 and nothing of tmux's own on the screen.
     std::ofstream(root / "tmux.conf") << "set -g status off\n"
                                          "set -g default-size 80x25\n"
@@ -261,13 +263,13 @@ TmuxTerminal::TmuxTerminal() {
 }
 
 TmuxTerminal::~TmuxTerminal() {
-    if (started_) runcommand({"tmux", "-L", socket_, "kill-server"});
+    if (started_) runcommand({"tmux", "-S", socket_, "kill-server"});
     std::error_code ignored;
     std::filesystem::remove_all(dir_.parent_path(), ignored);
 }
 
 std::string TmuxTerminal::tmux(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"tmux", "-u", "-L", socket_, "-f", (dir_.parent_path() / "tmux.conf").string()});
+    args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", (dir_.parent_path() / "tmux.conf").string()});
     return runcommand(args).output;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The real binaries in a real terminal: each TmuxTerminal is a private tmux
-// server (its own socket) with one pane of exactly 80x25, a fresh working
+// server (its own socket file) with one pane of exactly 80x25, a fresh working
 // directory, keys sent as the terminal sends them and the pane read back with
 // its colours.
 #include <gtest/gtest.h>
