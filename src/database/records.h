@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "database/database_state.h"
 #include "database/record_layouts.h"
@@ -46,6 +47,11 @@ std::optional<Record<Length>> readrecord(platform::RecordFile* file, std::int64_
 struct NameRecord : Record<layout::name::kRecordLength> {
     std::string surname() const {
         return textat(layout::name::kSurname, layout::name::kSurnameLength);
+    }
+    // The same bytes without a copy; valid as long as this record.
+    std::string_view surnameview() const {
+        return {reinterpret_cast<const char*>(bytes.data()) + layout::name::kSurname,
+                static_cast<std::size_t>(layout::name::kSurnameLength)};
     }
     char sex() const { return static_cast<char>(byteat(layout::name::kSex)); }
     bool female() const { return sex() == 'F'; }

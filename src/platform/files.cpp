@@ -63,13 +63,17 @@ public:
     bool writable() const override { return writable_; }
 
     int read(std::int64_t r, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), 0);
-        if (fd_ < 0 || r < 1) return -1;
-        std::int64_t start = (r - 1) * reclen_;
-        if (start >= size()) return 0;
-        std::int64_t n = std::min<std::int64_t>({reclen_, size() - start,
-                                                  static_cast<std::int64_t>(out.size())});
+        if (fd_ < 0 || r < 1) {
+            std::fill(out.begin(), out.end(), 0);
+            return -1;
+        }
+        const std::int64_t start = (r - 1) * reclen_;
+        const std::int64_t n =
+            start >= size() ? 0
+                            : std::min<std::int64_t>(
+                                  {reclen_, size() - start, static_cast<std::int64_t>(out.size())});
         std::copy_n(bytes_.begin() + start, n, out.begin());
+        std::fill(out.begin() + n, out.end(), 0);
         return static_cast<int>(n);
     }
 

@@ -4,17 +4,19 @@
 
 namespace ttafel::surnames {
 
-std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec) {
+database::NameRecord groupingrecord(const Program& prog, int n, const database::NameRecord& rec) {
     const auto& db = prog.db;
-    if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) {
-        return rec.surname();
-    }
+    if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) return rec;
     const auto marriage = database::readmisc(db, rec.marrptr());
-    if (!marriage) return rec.surname();
+    if (!marriage) return rec;
     const int spouse = marriage->spouseof(n);
-    if (spouse <= 0) return rec.surname();
+    if (spouse <= 0) return rec;
     const auto spouserec = database::readindividual(db, spouse);
-    return spouserec ? spouserec->surname() : rec.surname();
+    return spouserec ? *spouserec : rec;
+}
+
+std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec) {
+    return groupingrecord(prog, n, rec).surname();
 }
 
 }  // namespace ttafel::surnames

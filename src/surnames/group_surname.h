@@ -15,4 +15,8 @@ namespace ttafel::surnames {
 // her spouse's. A marriage record or spouse that cannot be read leaves her own.
 std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec);
 
+// The NAME record whose surname that is: `rec` itself or the spouse's record.
+// Lets a caller that compares many surnames look at the bytes without a copy.
+database::NameRecord groupingrecord(const Program& prog, int n, const database::NameRecord& rec);
+
 }  // namespace ttafel::surnames

@@ -1,6 +1,5 @@
 #include "surnames/soundex.h"
 
-#include "shell/helpers.h"
 
 namespace ttafel::surnames {
 
@@ -58,8 +57,12 @@ std::string soundex(std::string_view sdxinput, int sdxscan) {
     return sdxcode;
 }
 
+// The surname blank-padded to kSdxInputLength: soundex takes the characters
+// past the end of its input as blanks and examines fewer than that, so the
+// surname itself gives the same code without a padded copy.
+static_assert(kSurnameScan <= kSdxInputLength);
 std::string surnamesoundex(std::string_view surname) {
-    return soundex(fitted(surname, kSdxInputLength), kSurnameScan);
+    return soundex(surname, kSurnameScan);
 }
 
 int soundexkey(std::string_view sdxcode) {

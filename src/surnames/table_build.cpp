@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "database/open_files.h"
 #include "database/records.h"
@@ -127,10 +128,12 @@ class TableWalk {
     void take(int n) {
         const auto rec = database::readindividual(prog_.db, n);
         if (!rec) return;
-        std::string surname = groupsurname(prog_, n, *rec);
+        // Compared in place, without a string for every individual.
+        const database::NameRecord grouping = groupingrecord(prog_, n, *rec);
+        const std::string_view surname = grouping.surnameview();
         if (groupsopened_ == 0 || surname != prevsurname_) {
             if (groupsopened_ != 0) closegroup();
-            opengroup(std::move(surname));
+            opengroup(surname);
         }
         const int y = rec->year();
         const int flags = rec->intflags();
@@ -152,8 +155,8 @@ class TableWalk {
         ++grpcount_;
     }
 
-    void opengroup(std::string surname) {
-        prevsurname_ = std::move(surname);
+    void opengroup(std::string_view surname) {
+        prevsurname_.assign(surname);
         ++groupsopened_;
         grpearly_ = 0;
         grplate_ = 0;
