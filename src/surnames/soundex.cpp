@@ -1,6 +1,5 @@
 #include "surnames/soundex.h"
 
-
 namespace ttafel::surnames {
 
 namespace {
