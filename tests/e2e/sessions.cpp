@@ -1,11 +1,10 @@
 #include "sessions.h"
 
-#include "shell/default_block.h"
-
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <variant>
+
+#include "shell/default_block.h"
 
 namespace ttafel::e2e {
 

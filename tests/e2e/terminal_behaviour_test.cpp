@@ -1,5 +1,5 @@
 // What the program does to the terminal itself: too small a window, being
-// killed, and a terminal of eight colours.
+// killed, and terminals of eight colours or none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
