@@ -85,7 +85,10 @@ TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
     for (const auto& c : cases) {
         std::string file = c.file;
         std::vector<std::string> warnings;
-        EXPECT_EQ(preparecharset(file, warnings), c.charset) << c.name;
+        CharsetClaim claim = readcharsetclaim(file, warnings);
+        TextBytes bytes;
+        bytes.add(file);
+        EXPECT_EQ(choosecharset(claim, bytes, warnings), c.charset) << c.name;
         EXPECT_EQ(!warnings.empty(), c.warns) << c.name;
         EXPECT_TRUE(file.starts_with("0 HEAD")) << c.name;
     }
@@ -102,7 +105,9 @@ TEST(GedcomCharset, Utf16FilesAreReadAsUtf8) {
                 file += big ? std::string{hi, lo} : std::string{lo, hi};
             }
             std::vector<std::string> warnings;
-            EXPECT_EQ(preparecharset(file, warnings), Charset::Utf8);
+            CharsetClaim claim = readcharsetclaim(file, warnings);
+            EXPECT_TRUE(claim.certain);
+            EXPECT_EQ(claim.charset, Charset::Utf8);
             EXPECT_EQ(file, "0 HEAD\r\n1 CHAR UNICODE\r\n1 NAME J\xC3\xBCrgen \xF0\x9F\x98\x80\r\n0 TRLR\r\n")
                 << "big endian " << big << ", mark " << mark;
         }

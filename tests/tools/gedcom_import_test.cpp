@@ -131,6 +131,7 @@ TEST(GedcomImport, SexYearAndPlaceOfAnIndividual) {
         {"1 DEAT\n2 DATE 1900\n2 PLAC Elsewhere\n", 'U', 0, ""},
         {"1 BIRT\n2 DATE 1850\n2 PLAC Saint-Germain-des-Pr\xC3\xA9s, Paris\n", 'U', 1850,
          "Saint-Germain-des-Pr\x82s"},
+        {"1 BIRT\n2 PLAC Z\xC3\n3 CONC \xBCrich\n", 'U', 0, "Z\x81rich"},  // ü split by CONC
     };
     for (const auto& c : cases) {
         DatabaseModel model;

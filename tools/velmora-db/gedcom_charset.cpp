@@ -320,55 +320,66 @@ bool validutf8(std::string_view bytes) {
     return true;
 }
 
-Charset preparecharset(std::string& file, std::vector<std::string>& warnings) {
+CharsetClaim readcharsetclaim(std::string& file, std::vector<std::string>& warnings) {
     auto startswith = [&](std::string_view prefix) { return file.starts_with(prefix); };
-    bool utf8bom = startswith("\xEF\xBB\xBF");
-    if (utf8bom) {
-        file.erase(0, 3);
-    } else if (startswith("\xFF\xFE") || startswith("\xFE\xFF")) {
-        bool big = file[0] == '\xFE';
-        file = utf16toutf8(std::string_view(file).substr(2), big);
-        return Charset::Utf8;
+    CharsetClaim claim;
+    if (startswith("\xFF\xFE") || startswith("\xFE\xFF")) {
+        file = utf16toutf8(std::string_view(file).substr(2), file[0] == '\xFE');
+        claim.certain = true;
     } else if (startswith(std::string_view("0\0", 2)) || startswith(std::string_view("\0" "0", 2))) {
-        bool big = file[0] == '\0';
-        file = utf16toutf8(file, big);
-        return Charset::Utf8;
+        file = utf16toutf8(file, file[0] == '\0');
+        claim.certain = true;
+    } else if (startswith("\xEF\xBB\xBF")) {
+        file.erase(0, 3);
+        claim.certain = true;
     }
 
-    auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };
     HeaderFacts facts = readheaderfacts(file);
-    if (utf8bom) {
+    claim.name = facts.charvalue;
+    if (claim.certain || facts.version.starts_with("7")) {
         auto named = charsetnamed(facts.charvalue);
-        if (!facts.charvalue.empty() && named != Charset::Utf8)
-            warnings.push_back("the file starts with a UTF-8 byte order mark but its CHAR line says " +
-                               facts.charvalue + readas(Charset::Utf8));
-        return Charset::Utf8;
+        if (!facts.charvalue.empty() && named != Charset::Utf8) {
+            warnings.push_back("the file is UTF-8 by its byte order mark or version but its CHAR line says " +
+                               facts.charvalue + "; read as UTF-8");
+        }
+        claim.charset = Charset::Utf8;
+        claim.certain = true;
+        return claim;
     }
+    claim.charset = charsetnamed(facts.charvalue);
+    return claim;
+}
 
-    const bool utf8bytes = hasnonascii(file) && validutf8(file);
-    if (facts.charvalue.empty()) {
-        if (facts.version.starts_with("7")) return Charset::Utf8;
+void TextBytes::add(std::string_view text) {
+    if (!utf8 && nonascii) return;  // nothing more to learn
+    if (hasnonascii(text)) {
+        nonascii = true;
+        if (utf8 && !validutf8(text)) utf8 = false;
+    }
+}
+
+Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
+                      std::vector<std::string>& warnings) {
+    if (claim.certain) return *claim.charset;
+    auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };
+    const bool utf8bytes = bytes.nonascii && bytes.utf8;
+    if (claim.name.empty()) {
         Charset charset = utf8bytes ? Charset::Utf8 : Charset::Ansel;
         warnings.push_back("the header has no CHAR line" + readas(charset));
         return charset;
     }
-    auto named = charsetnamed(facts.charvalue);
-    if (!named) {
-        warnings.push_back("character set " + facts.charvalue + " is not known" + readas(Charset::Ansi));
-        named = Charset::Ansi;
-    }
-
-    // Files often say one thing and hold another: believe the bytes.
-    if (*named == Charset::Utf8 && !validutf8(file)) {
-        warnings.push_back("CHAR says " + facts.charvalue + " but the file is not valid UTF-8" +
+    Charset charset = claim.charset.value_or(Charset::Ansi);
+    if (!claim.charset) warnings.push_back("character set " + claim.name + " is not known" + readas(charset));
+    if (charset == Charset::Utf8 && !bytes.utf8) {
+        warnings.push_back("CHAR says " + claim.name + " but the file is not valid UTF-8" +
                            readas(Charset::Ansi));
         return Charset::Ansi;
     }
-    if (*named != Charset::Utf8 && utf8bytes) {
-        warnings.push_back("CHAR says " + facts.charvalue + " but the file is UTF-8" + readas(Charset::Utf8));
+    if (charset != Charset::Utf8 && utf8bytes) {
+        warnings.push_back("CHAR says " + claim.name + " but the file is UTF-8" + readas(Charset::Utf8));
         return Charset::Utf8;
     }
-    return *named;
+    return charset;
 }
 
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {

@@ -1,6 +1,7 @@
 #pragma once
 // Character sets of GEDCOM files and the conversion of their texts to the
 // suite's code page 437.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,30 @@ enum class Charset {
 
 std::string_view charsetname(Charset charset);
 
-// Decides how the file's texts are encoded: a byte order mark first, then the
-// header's CHAR line, then what the bytes themselves show when CHAR is missing
-// or contradicted by them. Removes the byte order mark and turns a UTF-16 file
-// into UTF-8, so that the lines can be read as bytes whatever the charset.
-// Every guess or correction is added to `warnings`.
-Charset preparecharset(std::string& file, std::vector<std::string>& warnings);
+// What a file says of its character set: a byte order mark, or the header's
+// CHAR line (and GEDC.VERS: version 7 files are UTF-8).
+struct CharsetClaim {
+    std::optional<Charset> charset;  // none: no CHAR line, or one that names no known set
+    std::string name;                // the CHAR value as written, for messages
+    bool certain = false;            // a byte order mark or version 7: the bytes need no check
+};
+
+// Reads the claim, removes a byte order mark and turns a UTF-16 file into
+// UTF-8, so that the lines can be read as bytes whatever the charset.
+CharsetClaim readcharsetclaim(std::string& file, std::vector<std::string>& warnings);
+
+// What the bytes of a file's texts show.
+struct TextBytes {
+    bool nonascii = false;  // some byte above 127
+    bool utf8 = true;       // every text well-formed UTF-8
+    void add(std::string_view text);
+};
+
+// The charset to read the texts in: the claim, unless the texts' bytes
+// contradict it (files often say one thing and hold another) or there is no
+// claim. Every guess or correction is added to `warnings`.
+Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
+                      std::vector<std::string>& warnings);
 
 // True when `bytes` is well-formed UTF-8.
 bool validutf8(std::string_view bytes);

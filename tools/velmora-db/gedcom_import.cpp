@@ -167,12 +167,15 @@ private:
 
 bool Importer::readlines(std::string& file) {
     std::vector<std::string> warnings;
-    charset_ = preparecharset(file, warnings);
-    result_.summary.charset = charset_;
-    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
-
+    CharsetClaim claim = readcharsetclaim(file, warnings);
     gedcom_ = readgedcomlines(file, options_.stoponmalformed);
     if (!gedcom_.fatal.empty()) return fail(gedcom_.fatal);
+    // The texts' bytes are judged as joined: a character may be split by CONC.
+    TextBytes bytes;
+    for (const GedcomLine& line : gedcom_.lines) bytes.add(line.value);
+    charset_ = choosecharset(claim, bytes, warnings);
+    result_.summary.charset = charset_;
+    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
     for (const auto& p : gedcom_.joined) report(p.line, p.text);
     for (const auto& p : gedcom_.skipped)
         report(p.line, "malformed line (" + p.text + ")" + (gedcom_.stopped ? "" : ", skipped"));
