@@ -1,5 +1,5 @@
-// What the program does to the terminal itself: too small a window, being
-// killed, and terminals of eight colours or none.
+// What the program does to the terminal itself: the bell, too small a window,
+// being killed, and terminals of eight colours or none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -43,6 +43,15 @@ TEST_F(EndToEndTerminalTest, TooSmallAWindowShowsTheNoticeAndTheScreenComesBackW
             return true;
         },
         "the main screen at the top left"));
+}
+
+TEST_F(EndToEndTerminalTest, TheErrorToneRingsTheBellAndChangesNothing) {
+    startprogram();
+    const PaneCapture before = terminal.capture();
+    ASSERT_FALSE(terminal.bellrang());
+    terminal.type("x");  // no choice of the main menu
+    ASSERT_TRUE(terminal.waituntil([&](const PaneCapture&) { return terminal.bellrang(); }, "the bell"));
+    EXPECT_TRUE(terminal.capture().looksalike(before));
 }
 
 // The terminal's line modes as the program in the pane sees them.

@@ -256,8 +256,10 @@ TmuxTerminal::TmuxTerminal() {
     // The server's socket lives in the test's own directory, so no other tmux
     // can reach it and nothing is left behind.
     socket_ = (root / "tmux.sock").string();
-    // Exactly 80x25 and nothing of tmux's own on the screen.
+    // Exactly 80x25, nothing of tmux's own on the screen, and bells noted.
     std::ofstream(root / "tmux.conf") << "set -g status off\n"
+                                         "set -g monitor-bell on\n"
+                                         "set -g bell-action any\n"
                                          "set -g default-size 80x25\n"
                                          "set -g history-limit 0\n";
 }
@@ -325,6 +327,10 @@ PaneCapture TmuxTerminal::capture() const {
 ::testing::AssertionResult TmuxTerminal::waitfor(std::string_view text) {
     return waituntil([&](const PaneCapture& pane) { return pane.contains(text); },
                      "\"" + std::string(text) + "\"");
+}
+
+bool TmuxTerminal::bellrang() const {
+    return tmux({"display-message", "-p", "-t", "e2e", "#{window_bell_flag}"}).starts_with("1");
 }
 
 pid_t TmuxTerminal::programpid() const {

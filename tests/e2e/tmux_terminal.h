@@ -110,6 +110,9 @@ public:
     ::testing::AssertionResult waituntil(const std::function<bool(const PaneCapture&)>& ready,
                                          std::string_view what);
 
+    // Whether the terminal's bell has rung since the pane started.
+    bool bellrang() const;
+
     // The process running in the pane (the program, or whatever it handed over to).
     pid_t programpid() const;
     std::string panetty() const;
