@@ -94,6 +94,7 @@ TEST(Description, CodePageTextBothWays) {
     EXPECT_EQ(cp437toutf8("K\x94ln"), "Köln");
     EXPECT_FALSE(utf8tocp437("\xe2\x82"));  // cut short
     EXPECT_FALSE(utf8tocp437("€"));         // not in the code page
+    EXPECT_FALSE(utf8tocp437("\xc1\x81"));  // an overlong form of "A"
 }
 
 TEST(DatabaseWriter, DumpsShowWhatWasWritten) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "gedcom_charset.h"
 #include "platform/cp437.h"
 #include "tool_layout.h"
 
@@ -11,17 +12,8 @@ namespace ttafel::dbtool {
 std::optional<std::string> utf8tocp437(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        if (lead >= 0x80 && lead < 0xC0) return std::nullopt;
-        if (i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-        char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            ch = (ch << 6) | (cont & 0x3F);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+        char32_t ch;
+        if (!nextutf8(text, i, ch)) return std::nullopt;
         if (ch < 0x80) {
             out += static_cast<char>(ch);
             continue;

@@ -100,35 +100,6 @@ private:
     char32_t pending_ = 0;
 };
 
-// Decodes one UTF-8 sequence at `i`; false when it is not well-formed.
-bool nextutf8(std::string_view s, std::size_t& i, char32_t& c) {
-    auto b = static_cast<std::uint8_t>(s[i]);
-    int extra;
-    char32_t min;
-    if (b < 0x80) {
-        c = b;
-        ++i;
-        return true;
-    } else if ((b & 0xE0) == 0xC0) {
-        extra = 1, c = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2, c = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3, c = b & 0x07, min = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        auto cb = static_cast<std::uint8_t>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) return false;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += extra + 1;
-    return true;
-}
-
 void decodeutf8(std::string_view s, Cp437Writer& w) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t c;
@@ -306,6 +277,34 @@ std::string_view charsetname(Charset charset) {
         case Charset::Ibmpc: return "IBMPC (code page 437)";
     }
     return "";
+}
+
+bool nextutf8(std::string_view s, std::size_t& i, char32_t& c) {
+    auto b = static_cast<std::uint8_t>(s[i]);
+    int extra;
+    char32_t min;
+    if (b < 0x80) {
+        c = b;
+        ++i;
+        return true;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, min = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        auto cb = static_cast<std::uint8_t>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) return false;
+        c = (c << 6) | (cb & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += extra + 1;
+    return true;
 }
 
 bool validutf8(std::string_view bytes) {

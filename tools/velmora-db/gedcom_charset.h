@@ -42,6 +42,10 @@ struct TextBytes {
 Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                       std::vector<std::string>& warnings);
 
+// Decodes the UTF-8 character at `i` into `c` and moves `i` past it; false,
+// with `i` unchanged, when it is not well-formed.
+bool nextutf8(std::string_view s, std::size_t& i, char32_t& c);
+
 // True when `bytes` is well-formed UTF-8.
 bool validutf8(std::string_view bytes);
 
