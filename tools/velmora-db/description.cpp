@@ -29,17 +29,7 @@ std::string cp437toutf8(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        char32_t ch = b >= 32 && b < 127 ? b : platform::cp437tounicode(b);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
+        appendutf8(out, b >= 32 && b < 127 ? b : platform::cp437tounicode(b));
     }
     return out;
 }

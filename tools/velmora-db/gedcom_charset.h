@@ -42,6 +42,9 @@ struct TextBytes {
 Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                       std::vector<std::string>& warnings);
 
+// Appends the UTF-8 form of `c`.
+void appendutf8(std::string& out, char32_t c);
+
 // Decodes the UTF-8 character at `i` into `c` and moves `i` past it; false,
 // with `i` unchanged, when it is not well-formed.
 bool nextutf8(std::string_view s, std::size_t& i, char32_t& c);
