@@ -60,6 +60,7 @@ int main() {
     terminal.attach(prog.console);
     int status = ttafel::shell::runprogram(prog);
     terminal.suspend();
+    if (!terminal.problem().empty()) std::fprintf(stderr, "ttafel: %s\n", terminal.problem().c_str());
     if (status != 0 && prog.block.tonefreq == 0) {
         std::fprintf(stderr, "ttafel: the hand-over block is empty and velinit could not be started\n");
     }

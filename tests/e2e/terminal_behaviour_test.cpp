@@ -138,6 +138,25 @@ TEST_F(EndToEndTerminalTest, WithoutColoursTheFieldsShowInReverse) {
     EXPECT_FALSE(pane.cell(3, 23).reverse) << "the title";
 }
 
+class EndToEndUnusableTerminalTest : public EndToEndTerminalTest,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// A terminal unknown to terminfo, or one that cannot place the cursor, is named
+// and left as it was.
+TEST_P(EndToEndUnusableTerminalTest, IsNamedAndLeftAlone) {
+    writeblock(terminal, block);
+    terminal.start(ttafel(GetParam()));
+    ASSERT_TRUE(waitforexit(terminal, 1));
+    ASSERT_TRUE(terminal.waitfor("icanon"));
+    PaneCapture pane = terminal.capture();
+    EXPECT_TRUE(pane.contains("ttafel: this terminal (TERM=" + std::string(GetParam()) + ") cannot show the screen"));
+    std::set<std::string> words = sttywords(pane);
+    EXPECT_TRUE(words.contains("icanon") && words.contains("echo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnusableTerminalTest, ::testing::Values("dumb", "no-such-terminal"),
+                         [](const auto& info) { return std::string(info.param[0] == 'd' ? "dumb" : "unknown"); });
+
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndEightColourTest, ::testing::Values("xterm", "linux"),
                          [](const auto& info) { return std::string(info.param); });
 

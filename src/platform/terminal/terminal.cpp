@@ -46,9 +46,13 @@ volatile sig_atomic_t g_resized = 0;
 // the flag was looked at still wakes up.
 int g_resizepipe[2] = {-1, -1};
 
-void appendcap(std::string& out, const char* cap) {
+bool hascapability(const char* cap) {
     const char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<const char*>(-1)) out += s;
+    return s && s != reinterpret_cast<const char*>(-1);
+}
+
+void appendcap(std::string& out, const char* cap) {
+    if (hascapability(cap)) out += tigetstr(const_cast<char*>(cap));
 }
 
 void restorefromsignal() {
@@ -110,11 +114,22 @@ static void useutf8locale() {
 }
 
 void Terminal::begin() {
-    if (started_) return;
-    started_ = true;
+    if (started_ || !problem_.empty()) return;
     useutf8locale();
     tcgetattr(STDIN_FILENO, &g_restore.saved);
-    initscr();
+    if (!cursesready_) {
+        // A terminal that terminfo does not know, or that cannot place the
+        // cursor, cannot show the screen: it is left as it is and counts as gone.
+        cursesready_ = newterm(nullptr, stdout, stdin) != nullptr;
+        if (!cursesready_ || !hascapability("cup")) {
+            if (cursesready_) endwin();
+            const char* term = std::getenv("TERM");
+            problem_ = std::string("this terminal (TERM=") + (term ? term : "") + ") cannot show the screen";
+            closed_ = true;
+            return;
+        }
+    }
+    started_ = true;
     cbreak();
     noecho();
     nonl();

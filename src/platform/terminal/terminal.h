@@ -29,6 +29,9 @@ public:
     bool closed() const override { return closed_; }
     void sound(int freq, int ticks) override;
 
+    // Why the terminal cannot be used (it then counts as closed); empty while it can.
+    const std::string& problem() const { return problem_; }
+
     // Gives the terminal back as it was found (before a hand-off); `resume`
     // takes it again and redraws everything.
     void suspend();
@@ -48,6 +51,8 @@ private:
 
     const Console* console_ = nullptr;
     bool started_ = false;
+    bool cursesready_ = false;  // curses has been set up on the terminal
+    std::string problem_;
     bool closed_ = false;
     bool toosmall_ = false;
     int colours_ = 0;
