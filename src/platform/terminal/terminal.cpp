@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 
 namespace ttafel::platform {
@@ -302,7 +303,7 @@ Key Terminal::wait() {
     begin();
     for (;;) {
         present(true);
-        if (closed_) return charkey(27);
+        if (closed_) return charkey(keys::kEsc);  // a closed terminal leaves every prompt
         if (auto key = takekey(true)) return *key;
     }
 }
