@@ -28,6 +28,13 @@ void drawframe(Program& prog, BoxCorner box) {
     con.print(std::string(1, f[5]) + std::string(inner, f[6]) + f[7]);
 }
 
+void frameboxes(Program& prog, bool headerworked) {
+    colorpair(prog, headerworked ? kOtherFramePair : kWorkedFramePair);
+    drawframe(prog, kFullScreenBox);
+    colorpair(prog, headerworked ? kWorkedFramePair : kOtherFramePair);
+    drawframe(prog, kHeaderBox);
+}
+
 void clearframe(Program& prog, BoxCorner box) {
     colorpair(prog, 1);
     const std::string blanks(static_cast<size_t>(kBoxRight - box.col - 1), ' ');

@@ -14,8 +14,16 @@ struct BoxCorner {
 inline constexpr BoxCorner kFullScreenBox{1, 1};
 inline constexpr BoxCorner kHeaderBox{13, 43};
 
+// Colour pairs of the frames: the box being worked in, and the other one.
+inline constexpr int kWorkedFramePair = 11;
+inline constexpr int kOtherFramePair = 10;
+
 // Draws the frame of the box in the colours selected.
 void drawframe(Program& prog, BoxCorner box);
+
+// Frames both boxes, the full-screen box first so that the header box's frame
+// wins where they meet; the box being worked in gets kWorkedFramePair.
+void frameboxes(Program& prog, bool headerworked);
 // Blanks the inside of the box in colour pair 1.
 void clearframe(Program& prog, BoxCorner box);
 

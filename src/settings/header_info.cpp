@@ -17,15 +17,6 @@ constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 // The window over the ten fields, starting on NAME.
 constexpr forms::EditArea kHeaderArea{15, 23, 48, 78, 15, 50};
 
-// The box being worked in is framed in colour pair 11, the other in pair 10.
-// The full-screen frame is drawn first: where the frames meet, the header box's wins.
-void frameboxes(Program& prog, bool headerworked) {
-    colorpair(prog, headerworked ? 10 : 11);
-    forms::drawframe(prog, forms::kFullScreenBox);
-    colorpair(prog, headerworked ? 11 : 10);
-    forms::drawframe(prog, forms::kHeaderBox);
-}
-
 // Stores every field's text as it stands on the screen, blanks included.
 void readheader(Program& prog) {
     forms::positionform(prog, forms::start::headerwhole);
@@ -41,7 +32,7 @@ void readheader(Program& prog) {
 }  // namespace
 
 void editheader(Program& prog) {
-    frameboxes(prog, true);
+    forms::frameboxes(prog, true);
     colorpair(prog, 1);
     forms::statusmessage(prog, kChangeHeader);
     forms::editwindow(prog, kHeaderArea);
@@ -52,7 +43,7 @@ void editheader(Program& prog) {
     }
     colorpair(prog, 1);
     forms::clearstatus(prog);
-    frameboxes(prog, false);
+    forms::frameboxes(prog, false);
 }
 
 }  // namespace ttafel::settings

@@ -43,10 +43,10 @@ std::string picture(int value, int width) {
 }
 
 void drawmain(Program& prog) {
-    colorpair(prog, 11);
+    colorpair(prog, forms::kWorkedFramePair);
     forms::drawframe(prog, forms::kFullScreenBox);
     forms::showform(prog, forms::start::mainwhole);
-    colorpair(prog, 10);
+    colorpair(prog, forms::kOtherFramePair);
     forms::drawframe(prog, forms::kHeaderBox);
     forms::showform(prog, forms::start::headerwhole);
     showheader(prog);

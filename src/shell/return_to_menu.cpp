@@ -16,11 +16,11 @@ constexpr std::string_view kMenuProgram = "VELMENU";
 bool returntomenu(Program& prog) {
     colorpair(prog, 1);
     closeallfiles(prog);
-    colorpair(prog, 11);
+    colorpair(prog, forms::kWorkedFramePair);
     forms::drawframe(prog, forms::kFullScreenBox);
     const std::string block = formatblock(prog.block);
     while (!prog.io.handoff.start(kMenuProgram, block)) {
-        // The prompt keeps the colours of the frame (pair 11).
+        // The prompt keeps the colours of the frame.
         forms::statusmessage(prog, kProgramDisk);
         if (prog.io.keyboard.closed()) return false;
         forms::waitkey(prog);

@@ -194,10 +194,7 @@ void actonkey(Program& prog, Page& page, int key) {
 }
 
 void drawscreen(Program& prog) {
-    colorpair(prog, 10);
-    forms::drawframe(prog, forms::kFullScreenBox);
-    colorpair(prog, 11);
-    forms::drawframe(prog, forms::kHeaderBox);
+    forms::frameboxes(prog, true);
     forms::clearframe(prog, forms::kHeaderBox);
     forms::showform(prog, forms::start::browseheading);
     forms::showform(prog, forms::start::browsecounts);

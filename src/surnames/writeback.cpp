@@ -79,10 +79,7 @@ void restoremainscreen(Program& prog) {
     shell::showheader(prog);
     colorpair(prog, 1);
     forms::clearstatus(prog);
-    colorpair(prog, 11);
-    forms::drawframe(prog, forms::kFullScreenBox);
-    colorpair(prog, 10);
-    forms::drawframe(prog, forms::kHeaderBox);
+    forms::frameboxes(prog, false);
     prog.form.rowoffset = 0;
 }
 
