@@ -1,10 +1,12 @@
 #pragma once
 // A whole program on the test console over files in memory, for the fuzz targets.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/fault_injection.h"
 #include "platform/memory_files.h"
@@ -19,11 +21,11 @@ inline constexpr int kMaxWaitsAfterEnd = 1000;
 
 struct FuzzProgram {
     // `failat` > 0: file operation number `failat` fails (see FaultyFileSystem).
-    explicit FuzzProgram(std::int64_t failat = 0)
+    explicit FuzzProgram(std::int64_t failat = 0, HandoverBlock block = defaultblock())
         : faulty(files, failat),
           prog(Services{keyboard, tone, clock,
                         failat > 0 ? static_cast<platform::FileSystem&>(faulty) : files, handoff},
-               defaultblock()) {
+               std::move(block)) {
         // Once every key is used, each wait answers Esc; a prompt that keeps
         // asking after that would never end.
         keyboard.onwait = [this] {
@@ -36,6 +38,9 @@ struct FuzzProgram {
     void putfile(int index, std::string_view bytes) {
         std::string name(platform::trimname(prog.block.fname[static_cast<std::size_t>(index)]));
         files.files[name] = platform::MemoryFileSystem::Bytes(bytes.begin(), bytes.end());
+    }
+    void putfile(int index, const platform::MemoryFileSystem::Bytes& bytes) {
+        putfile(index, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     const platform::MemoryFileSystem::Bytes& file(int index) {
         return files.files[std::string(
@@ -62,6 +67,17 @@ class InputReader {
         const int b = static_cast<unsigned char>(rest_.front());
         rest_.remove_prefix(1);
         return b;
+    }
+    int int16() {
+        const int low = byte();
+        return static_cast<std::int16_t>(low | byte() << 8);
+    }
+    // A text of up to `maxlength` bytes: a length byte, then the bytes.
+    std::string text(std::size_t maxlength) {
+        const std::size_t length = std::min<std::size_t>(byte() % (maxlength + 1), rest_.size());
+        std::string out(rest_.substr(0, length));
+        rest_.remove_prefix(length);
+        return out;
     }
     std::string_view rest() const { return rest_; }
 
