@@ -148,6 +148,23 @@ TEST_F(EndToEndReportTest, ScreenReportShowsTheLinesThenTheMainScreenComesBack) 
                                    "the main screen as before"));
 }
 
+TEST_F(EndToEndReportTest, AKeyDuringTheSurnameLinesPausesTheReportAndEscGivesItUp) {
+    block.pstring[3] = "\r";
+    startprogram();
+    buildtable();
+    terminal.keys({"F5"});
+    reply(20, "Select Sequence:  1) Surname  2) Soundex", {"1"});
+    reply(21, "Minimum Interest Level to Report (0-3)", {"0"});
+    reply(17, "Enter Minimum Size Surname Group to Report:", {"Enter"});
+    // The key after the destination is already there when the first surname line is written.
+    reply(20, "SELECT:  (1)SCREEN  (2)PRINTER  (3)FILE", {"3", "x"});
+    reply(28, "WAITING at Surname #1...", {"Escape"});
+    endreport();
+    std::vector<std::string> lines = reportbody(today());
+    lines.resize(3);  // F, Z and the first surname; no W line
+    EXPECT_EQ(readfile(terminal.dir() / "MYTREE.TT"), "\r" + joined(lines, "\r\n"));
+}
+
 TEST_F(EndToEndReportTest, PrinterReportGoesWhereThePrinterIsSet) {
     const std::filesystem::path printout = terminal.dir() / "printout";
     block.pstring[1] = "\x1b@";  // reset, then condensed type
