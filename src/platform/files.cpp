@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/output_channels.h"
@@ -52,28 +53,29 @@ std::string matchentry(const std::string& dir, std::string_view component) {
     return matches.front();
 }
 
+// A record file read in blocks, each when a record in it is first asked for
+// and kept from then on: a later read of its records costs no system call, and
+// a function that looks only at a header reads only the first block. The
+// memory for the whole file is taken at once but not cleared, so that the
+// pages of blocks never read cost nothing.
 class PosixRecordFile : public RecordFile {
 public:
-    PosixRecordFile(int fd, int reclen, bool writable, std::vector<std::uint8_t> bytes)
-        : fd_(fd), reclen_(reclen), writable_(writable), bytes_(std::move(bytes)) {}
+    PosixRecordFile(int fd, int reclen, bool writable, std::int64_t size)
+        : fd_(fd), reclen_(reclen), writable_(writable) {
+        allocate(size);
+    }
     ~PosixRecordFile() override { close(); }
 
     int reclen() const override { return reclen_; }
-    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t size() const override { return size_; }
     bool writable() const override { return writable_; }
 
     int read(std::int64_t r, std::span<std::uint8_t> out) override {
-        if (fd_ < 0 || r < 1) {
-            std::fill(out.begin(), out.end(), 0);
-            return -1;
-        }
-        const std::int64_t start = (r - 1) * reclen_;
+        const std::int64_t wanted =
+            std::min<std::int64_t>(reclen_, static_cast<std::int64_t>(out.size()));
         const std::int64_t n =
-            start >= size() ? 0
-                            : std::min<std::int64_t>(
-                                  {reclen_, size() - start, static_cast<std::int64_t>(out.size())});
-        std::copy_n(bytes_.begin() + start, n, out.begin());
-        std::fill(out.begin() + n, out.end(), 0);
+            fd_ >= 0 && r >= 1 ? copyout((r - 1) * reclen_, wanted, out.data()) : -1;
+        std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0);
         return static_cast<int>(n);
     }
 
@@ -90,12 +92,15 @@ public:
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
-        // The file holds the record now; the copy in memory follows it even
-        // when the flush to the disk fails, so later reads see what the file has.
-        if (bytes_.size() < static_cast<size_t>(start) + record.size()) {
-            bytes_.resize(static_cast<size_t>(start) + record.size(), 0);
+        // The file holds the record now, even when the flush to the disk
+        // fails; the copy in memory follows it, so later reads see what the
+        // file has. A file that grew is read again as its records are asked for.
+        const std::int64_t end = start + static_cast<std::int64_t>(record.size());
+        if (end > size_) {
+            allocate(end);
+        } else {
+            std::copy(record.begin(), record.end(), bytes_.get() + start);
         }
-        std::copy(record.begin(), record.end(), bytes_.begin() + start);
         return fdatasync(fd_) == 0;
     }
 
@@ -107,25 +112,61 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kBlockSize = 64 * 1024;
+
+    // Room for `size` bytes, none of them read yet.
+    void allocate(std::int64_t size) {
+        size_ = size;
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(size));
+        loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), false);
+    }
+
+    // Reads block b into memory unless it is there. False when the read fails.
+    // A file that has become shorter holds no records past its end.
+    bool load(std::int64_t b) {
+        if (loaded_[static_cast<size_t>(b)]) return true;
+        const std::int64_t first = b * kBlockSize;
+        const auto wanted =
+            static_cast<size_t>(std::clamp<std::int64_t>(size_ - first, 0, kBlockSize));
+        size_t got = 0;
+        while (got < wanted) {
+            ssize_t n = pread(fd_, bytes_.get() + first + got, wanted - got,
+                              static_cast<off_t>(first + static_cast<std::int64_t>(got)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got < wanted) size_ = first + static_cast<std::int64_t>(got);
+        loaded_[static_cast<size_t>(b)] = true;
+        return true;
+    }
+
+    // Copies up to n bytes of the file from offset `start` into `out`, as far
+    // as the file holds them. Returns how many, or -1 when a read failed.
+    std::int64_t copyout(std::int64_t start, std::int64_t n, std::uint8_t* out) {
+        if (start >= size_ || n <= 0) return 0;
+        const std::int64_t last = std::min(start + n, size_) - 1;
+        for (std::int64_t b = start / kBlockSize; b <= last / kBlockSize; ++b) {
+            if (!load(b)) return -1;
+        }
+        const std::int64_t held = std::max<std::int64_t>(std::min(start + n, size_) - start, 0);
+        std::copy_n(bytes_.get() + start, held, out);
+        return held;
+    }
+
     int fd_;
     int reclen_;
     bool writable_;
-    std::vector<std::uint8_t> bytes_;
+    std::int64_t size_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::vector<bool> loaded_;  // by block
 };
 
-bool readwhole(int fd, std::vector<std::uint8_t>& bytes) {
+bool isregularfile(int fd, std::int64_t& size) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
+    size = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
@@ -178,12 +219,12 @@ std::unique_ptr<RecordFile> PosixFileSystem::openrecords(std::string_view name, 
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0) return nullptr;
-    std::vector<std::uint8_t> bytes;
-    if (!readwhole(fd, bytes)) {
+    std::int64_t size = 0;
+    if (!isregularfile(fd, size)) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PosixRecordFile>(fd, reclen, writable, std::move(bytes));
+    return std::make_unique<PosixRecordFile>(fd, reclen, writable, size);
 }
 
 std::unique_ptr<OutputChannel> PosixFileSystem::openoutput(std::string_view name) {

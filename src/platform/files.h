@@ -63,8 +63,9 @@ std::string_view trimname(std::string_view stored);
 // (so MYTREE.NAM finds mytree.nam). A name with no match is returned as given.
 std::string resolvepath(std::string_view name);
 
-// Files of the local file system. Record files are read whole on open, so a
-// record read costs no system call; writes go straight to the file.
+// Files of the local file system. Record files are read block by block as
+// their records are first read, and kept, so that most record reads cost no
+// system call; writes go straight to the file.
 class PosixFileSystem : public FileSystem {
 public:
     PosixFileSystem() : PosixFileSystem(systemdevices()) {}

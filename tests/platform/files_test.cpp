@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <string>
 
 namespace ttafel::platform {
 namespace {
@@ -70,6 +72,57 @@ TEST_F(FilesTest, RecordsAreReadAndWrittenByNumber) {
     std::ifstream in(at("r.dat"), std::ios::binary);
     std::string disk((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(disk, "AAAAxyzwCC");
+}
+
+// Record r of a file of 100-byte records: its number, then the letter of r.
+std::string numbered(int r) {
+    std::string rec = std::to_string(r);
+    rec.resize(100, static_cast<char>('A' + r % 26));
+    return rec;
+}
+
+TEST_F(FilesTest, RecordsOfALargeFileAcrossItsBlocks) {
+    std::string bytes;
+    for (int r = 1; r <= 1500; ++r) bytes += numbered(r);  // 150,000 bytes, three blocks
+    make("big.nam", bytes);
+    auto f = fs.openrecords(at("big.nam"), 100, Access::ReadWrite);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->size(), 150000);
+    std::uint8_t rec[100];
+    auto text = [&] { return std::string(rec, rec + 100); };
+    // Out of order, so that blocks are read as they are first needed; record
+    // 656 spans the first two blocks.
+    for (int r : {1500, 656, 1, 655, 657, 1311, 1312, 2}) {
+        ASSERT_EQ(f->read(r, rec), 100) << r;
+        EXPECT_EQ(text(), numbered(r)) << r;
+    }
+    EXPECT_EQ(f->read(1501, rec), 0);
+
+    const auto changed = [](int r) {
+        std::string rec = numbered(r);
+        rec[99] = '!';
+        return rec;
+    };
+    for (int r : {656, 1, 1502}) {  // 1502 lies past the end: record 1501 becomes zeros
+        const std::string w = changed(r);
+        EXPECT_TRUE(f->write(r, std::span(reinterpret_cast<const std::uint8_t*>(w.data()), 100)));
+    }
+    EXPECT_EQ(f->size(), 150200);
+    for (int r : {656, 1, 1502}) {
+        ASSERT_EQ(f->read(r, rec), 100) << r;
+        EXPECT_EQ(text(), changed(r)) << r;
+    }
+    ASSERT_EQ(f->read(1501, rec), 100);
+    EXPECT_EQ(text(), std::string(100, '\0'));
+    ASSERT_EQ(f->read(655, rec), 100);
+    EXPECT_EQ(text(), numbered(655));
+    f->close();
+
+    std::ifstream in(at("big.nam"), std::ios::binary);
+    std::string disk((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(disk.size(), 150200u);
+    EXPECT_EQ(disk.substr(65500, 100), changed(656));
+    EXPECT_EQ(disk.substr(0, 100), changed(1));
 }
 
 TEST_F(FilesTest, AWriteProtectedFileOpensForReadingOnly) {
