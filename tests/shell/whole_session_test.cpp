@@ -14,6 +14,8 @@
 #include "database/database_fixture.h"
 #include "description.h"
 #include "forms/status_line.h"
+#include "shell/default_block.h"
+#include "shell/handover_block.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
@@ -234,10 +236,16 @@ TEST_F(WholeSession, EveryFunctionHandsTheNextOneAWholeMainScreen) {
     then(kSoundexReportToFile);
     expectmainloopwaits();
 
+    // The menu gets the block with the setup loaded by F2 and nothing else changed.
+    HandoverBlock expected = defaultblock();
+    expected.pstring = t.prog.block.pstring;
+    EXPECT_EQ(t.prog.block, expected);
+    EXPECT_NE(t.prog.block.pstring, defaultblock().pstring);
     t.typekeys({"F9"});
     EXPECT_EQ(shell::mainloop(t.prog), 0);
     ASSERT_EQ(t.handoff.starts.size(), 1u);
     EXPECT_EQ(t.handoff.starts[0].program, "VELMENU");
+    EXPECT_EQ(t.handoff.starts[0].block, formatblock(t.prog.block));
 }
 
 }  // namespace
