@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/database_fixture.h"
+#include "database/record_layouts.h"
 #include "description.h"
 #include "forms/status_line.h"
 #include "shell/default_block.h"
@@ -25,6 +26,7 @@ namespace ttafel {
 namespace {
 
 using testing::TestProgram;
+namespace name = database::layout::name;
 
 dbtool::DatabaseModel demomodel() {
     std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
@@ -133,9 +135,19 @@ TEST_F(WholeSession, EveryFunctionHandsTheNextOneAWholeMainScreen) {
 
     // The first entry's earliest-end level becomes 3 and is written back.
     const int earliest = t.prog.table.earlyindiv[1];
+    const auto namebefore = testing::readbytes(t, "DEMO.NAM");
     then({"F6", "Tab", "*", "F1", "Y"});
     expectmainloopwaits();
     EXPECT_FALSE(t.prog.table.changespending);
+    const auto nameafter = testing::readbytes(t, "DEMO.NAM");
+    ASSERT_EQ(nameafter.size(), namebefore.size());
+    // Individual n is record n + 1, which starts at byte n * 100.
+    const auto flags = static_cast<std::size_t>(earliest * name::kRecordLength + name::kIntFlags);
+    for (std::size_t i = 0; i < namebefore.size(); ++i) {
+        if (i == flags) continue;
+        EXPECT_EQ(nameafter[i], namebefore[i]) << "byte " << i;
+    }
+    EXPECT_EQ(nameafter[flags], (namebefore[flags] & ~12) | 12);
 
     // The next build takes the written level from the NAME file.
     then(kBuildFullFile);
