@@ -14,17 +14,14 @@ void puttext(std::string& line, int column, std::string_view text, int width) {
 int firstblankrun(std::string_view line, int from, int k) {
     const int size = static_cast<int>(line.size());
     int p = std::max(from, 1);
-    if (p > size) return p;
-    int run = 0;  // blanks seen from p on
-    for (int c = p; c <= size && run < k; ++c) {
-        if (line[c - 1] == ' ') {
-            ++run;
-        } else {
-            run = 0;
-            p = c + 1;
-        }
+    // Looks at the k columns from p backwards: a non-blank in them at c rules
+    // out every start up to c, so most of a text is passed over k columns at a time.
+    for (;;) {
+        int c = std::min(p + k - 1, size);
+        while (c >= p && line[c - 1] == ' ') --c;
+        if (c < p) return p;
+        p = c + 1;
     }
-    return p;
 }
 
 }  // namespace ttafel::tinytafel
