@@ -33,17 +33,20 @@ struct Hang : std::runtime_error {
     Hang() : std::runtime_error("a prompt keeps asking after the last key") {}
 };
 
-constexpr std::string_view kDatabaseFiles[] = {"DEMO.NAM", "DEMO.MSC", "DEMO.IDX", "DEMO.SEL",
-                                               "DEMO.REL"};
+constexpr std::string_view kDatabaseFiles[] = {"DEMO.NAM", "DEMO.MSC", "DEMO.IDX",
+                                               "DEMO.SEL", "DEMO.REL", "PRINTER.TBL"};
 
-// F3 for bases A, B and C, an F5 report to a file, and an F6 visit that
-// changes both levels of the first entry and writes them back. The idle polls
-// let a build's walk and the report's lines pass without a key.
+// F2 loading printer setup 3 from the setup table, F3 for bases A, B and C,
+// F5 reports to the printer and to a file, and an F6 visit that changes both
+// levels of the first entry and writes them back. The idle polls let a
+// build's walk and the report's lines pass without a key.
 const std::vector<std::string_view> kWholeSession = {
-    "F3",    "A",        "Enter", "0",        "Enter", "idle:100", "x",     "F3",    "B",
-    "Enter", "0",        "Enter", "idle:100", "x",     "F3",       "C",     "Enter", "0",
-    "Enter", "idle:100", "x",     "F5",       "1",     "0",        "Enter", "3",     "idle:100",
-    "x",     "F6",       "Tab",   "*",        "Tab",   ":",        "F1",    "Y"};
+    "F2",       "Tab",      "3",   "F1",    "F3",    "A",        "Enter",    "0",
+    "Enter",    "idle:100", "x",   "F3",    "B",     "Enter",    "0",        "Enter",
+    "idle:100", "x",        "F3",  "C",     "Enter", "0",        "Enter",    "idle:100",
+    "x",        "F5",       "1",   "0",     "Enter", "2",        "idle:100", "x",
+    "F5",       "1",        "0",   "Enter", "3",     "idle:100", "x",        "F6",
+    "Tab",      "*",        "Tab", ":",     "F1",    "Y"};
 
 // The small database with a selection and two relative lists, and a program
 // on it whose file operation `failat` fails (0: none). The test program lends
@@ -55,7 +58,12 @@ struct Session {
         auto model = testing::smallmodel();
         model.selection = std::vector<std::uint8_t>{1, 0, 1, 0, 1};
         model.lists = std::vector<dbtool::RelList>{{1, 2, 3}, {4, 5}};
+        dbtool::PrinterSetup setup;
+        setup.number = 3;
+        setup.control = {"\x1b@", "", "\r\n", "\f", ""};
+        model.setups = {setup};
         testing::writemodel(t, model);
+        t.files.devices().lpt1.path = t.path("LPT1.OUT");
         for (std::string_view f : kDatabaseFiles) before.push_back(readbytes(t, f));
         t.keyboard.onwait = [this] {
             shown.push_back(statusline());
@@ -117,6 +125,9 @@ TEST(SessionFaults, EveryFileOperationOfAWholeSessionCanFail) {
     Session clean(0, kWholeSession);
     ASSERT_EQ(clean.run(), 1);
     ASSERT_EQ(clean.t.keyboard.waitsafterend(), 0);
+    ASSERT_EQ(clean.prog.block.pstring[0][0], 3) << "the session loads printer setup 3";
+    ASSERT_FALSE(readbytes(clean.t, "LPT1.OUT").empty());
+    ASSERT_FALSE(readbytes(clean.t, "DEMO.TT").empty());
     ASSERT_NE(readbytes(clean.t, "DEMO.NAM"), clean.before[0]) << "the session writes levels back";
     const std::int64_t operations = clean.faulty.operations();
     ASSERT_GT(operations, 100);
@@ -131,10 +142,13 @@ TEST(SessionFaults, EveryFileOperationOfAWholeSessionCanFail) {
         ASSERT_TRUE(s.faulty.failed());
         ASSERT_EQ(s.faulty.log()[static_cast<std::size_t>(k - 1)], what);
 
-        // A file that was only read loses nothing when its close fails. Every
-        // other failure is told, naming the file.
+        // A database file loses nothing when its close fails: its records
+        // were read, or written through, before. Every other failure, a report
+        // output's close included, is told, naming the file.
         const std::string file = what.substr(what.find(' ') + 1);
-        if (what.starts_with("close ") && file != "DEMO.TT") {
+        const auto& log = clean.faulty.log();
+        const bool output = std::find(log.begin(), log.end(), "create " + file) != log.end();
+        if (what.starts_with("close ") && !output) {
             EXPECT_EQ(s.shown, clean.shown);
         } else {
             const std::string told = s.firstnew(clean);
