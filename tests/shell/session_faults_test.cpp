@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,23 +37,32 @@ struct Hang : std::runtime_error {
 constexpr std::string_view kDatabaseFiles[] = {"DEMO.NAM", "DEMO.MSC", "DEMO.IDX",
                                                "DEMO.SEL", "DEMO.REL", "PRINTER.TBL"};
 
-// F2 loading printer setup 3 from the setup table, F3 for bases A, B and C,
-// F5 reports to the printer and to a file, and an F6 visit that changes both
-// levels of the first entry and writes them back. The idle polls let a
-// build's walk and the report's lines pass without a key.
-const std::vector<std::string_view> kWholeSession = {
-    "F2",       "Tab",      "3",   "F1",    "F3",    "A",        "Enter",    "0",
-    "Enter",    "idle:100", "x",   "F3",    "B",     "Enter",    "0",        "Enter",
-    "idle:100", "x",        "F3",  "C",     "Enter", "0",        "Enter",    "idle:100",
-    "x",        "F5",       "1",   "0",     "Enter", "2",        "idle:100", "x",
-    "F5",       "1",        "0",   "Enter", "3",     "idle:100", "x",        "F6",
-    "Tab",      "*",        "Tab", ":",     "F1",    "Y"};
+using Keys = std::vector<std::string_view>;
+
+Keys operator+(Keys a, const Keys& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The idle polls let a build's walk and a report's lines pass without a key.
+Keys build(std::string_view base) {
+    return {"F3", base, "Enter", "0", "Enter", "idle:100", "x"};
+}
+Keys report(std::string_view destination) {
+    return {"F5", "1", "0", "Enter", destination, "idle:100", "x"};
+}
+const Keys kLoadSetup3 = {"F2", "Tab", "3", "F1"};
+// Changes both levels of the first entry and writes them back.
+const Keys kBrowseAndWriteBack = {"F6", "Tab", "*", "Tab", ":", "F1", "Y"};
+
+const Keys kWholeSession = kLoadSetup3 + build("A") + build("B") + build("C") + report("2") +
+                           report("3") + kBrowseAndWriteBack;
 
 // The small database with a selection and two relative lists, and a program
 // on it whose file operation `failat` fails (0: none). The test program lends
 // its keyboard, directory and other services.
 struct Session {
-    Session(std::int64_t failat, const std::vector<std::string_view>& keys)
+    Session(std::int64_t failat, const Keys& keys)
         : faulty(t.files, failat),
           prog(Services{t.keyboard, t.tone, t.clock, faulty, t.handoff}, defaultblock()) {
         auto model = testing::smallmodel();
@@ -168,12 +178,16 @@ TEST(SessionFaults, EveryFileOperationOfAWholeSessionCanFail) {
 // report or browse page made from what could be read.
 struct ReadFault {
     const char* name;
-    std::vector<std::string_view> keys;
+    Keys keys;
     const char* operation;  // the failing one, as the log describes it
     int occurrence;         // which of the operations so described
     const char* message;    // shown at the first key wait after the failure
     std::function<void(Session&)> check;
 };
+
+void PrintTo(const ReadFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SessionReadFaults : public ::testing::TestWithParam<ReadFault> {};
 
@@ -190,13 +204,6 @@ TEST_P(SessionReadFaults, AreToldAndWhatWasBeingMadeIsGivenUp) {
     c.check(s);
 }
 
-const std::vector<std::string_view> kBuild = {"F3", "A", "Enter", "0", "Enter", "idle:100", "x"};
-const std::vector<std::string_view> kBuildAndReport = {"F3",       "A", "Enter",    "0", "Enter",
-                                                       "idle:100", "x", "F5",       "1", "0",
-                                                       "Enter",    "3", "idle:100", "x"};
-const std::vector<std::string_view> kBuildAndBrowse = {"F3",       "A", "Enter", "0", "Enter",
-                                                       "idle:100", "x", "F6",    "x"};
-
 void tableisempty(Session& s) {
     EXPECT_EQ(s.prog.table.NS, 0);
 }
@@ -205,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SessionReadFaults,
     ::testing::Values(
         // The second INDEX read is the first entry's.
-        ReadFault{"IndexEntryInTheBuild", kBuild, "read DEMO.IDX", 2,
+        ReadFault{"IndexEntryInTheBuild", build("A"), "read DEMO.IDX", 2,
                   "Error reading DEMO.IDX      ...", tableisempty},
         // The NAME header is the first read; then the first individual of the walk.
-        ReadFault{"IndividualInTheBuild", kBuild, "read DEMO.NAM", 3,
+        ReadFault{"IndividualInTheBuild", build("A"), "read DEMO.NAM", 3,
                   "Error reading DEMO.NAM      ...", tableisempty},
         ReadFault{"RelativeListInTheSelection",
                   {"F3", "C", "x"},
@@ -216,19 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   "Error reading DEMO.REL      ...",
                   [](Session& s) { EXPECT_EQ(s.prog.sel.exportbase, 3); }},
-        ReadFault{"PlaceInTheReport", kBuildAndReport, "read DEMO.MSC", 5,
+        ReadFault{"PlaceInTheReport", build("A") + report("3"), "read DEMO.MSC", 5,
                   "Error reading DEMO.MSC      ...",
                   [](Session& s) {
                       // Given up before the line whose place was missing: no W line.
-                      const Bytes report = readbytes(s.t, "DEMO.TT");
-                      const std::string text(report.begin(), report.end());
+                      const Bytes file = readbytes(s.t, "DEMO.TT");
+                      const std::string text(file.begin(), file.end());
                       EXPECT_EQ(text.find("\r\nW "), std::string::npos) << text;
                       EXPECT_TRUE(s.prog.report.abandoned);
                   }},
-        ReadFault{"IndividualOnTheBrowsePage", kBuildAndBrowse, "read DEMO.NAM", 10,
+        ReadFault{"IndividualOnTheBrowsePage", build("A") + Keys{"F6", "x"}, "read DEMO.NAM", 10,
                   "Error reading DEMO.NAM      ...",
                   [](Session& s) {
-                      // The visit ended at once: the main screen is back, its box frame in pair 10.
+                      // The visit ended before the page was offered for editing.
+                      for (const std::string& line : s.shown) {
+                          EXPECT_EQ(line.find("Browse Table"), std::string::npos);
+                      }
                       EXPECT_EQ(s.statusline(), std::string(78, ' '));
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
