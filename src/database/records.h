@@ -23,9 +23,11 @@ struct Record {
 
     int byteat(int offset) const { return bytes[static_cast<std::size_t>(offset)]; }
     int int16at(int offset) const { return getint16(bytes.data() + offset); }
-    std::string textat(int offset, int width) const {
-        return std::string(reinterpret_cast<const char*>(bytes.data()) + offset,
-                           static_cast<std::size_t>(width));
+    std::string textat(int offset, int width) const { return std::string(viewat(offset, width)); }
+    // The same bytes without a copy; valid as long as this record.
+    std::string_view viewat(int offset, int width) const {
+        return {reinterpret_cast<const char*>(bytes.data()) + offset,
+                static_cast<std::size_t>(width)};
     }
 };
 
@@ -48,10 +50,8 @@ struct NameRecord : Record<layout::name::kRecordLength> {
     std::string surname() const {
         return textat(layout::name::kSurname, layout::name::kSurnameLength);
     }
-    // The same bytes without a copy; valid as long as this record.
     std::string_view surnameview() const {
-        return {reinterpret_cast<const char*>(bytes.data()) + layout::name::kSurname,
-                static_cast<std::size_t>(layout::name::kSurnameLength)};
+        return viewat(layout::name::kSurname, layout::name::kSurnameLength);
     }
     char sex() const { return static_cast<char>(byteat(layout::name::kSex)); }
     bool female() const { return sex() == 'F'; }
@@ -73,6 +73,9 @@ struct MiscRecord : Record<layout::misc::kRecordLength> {
     int spouseof(int n) const { return spouse1() == n ? spouse2() : spouse1(); }
     std::string placetext() const {
         return textat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
+    }
+    std::string_view placeview() const {
+        return viewat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
     }
     bool hasplace() const { return byteat(layout::misc::kPlaceText) != ' '; }
 };

@@ -154,7 +154,7 @@ void writewline(Program& prog) {
 
 // What the line of an entry needs from one of its individuals.
 struct Individual {
-    std::string surname = std::string(20, ' ');
+    std::string surname;  // asked for only of the earliest; blank when unreadable
     int year = 0;
     int placeptr = 0;
 };
@@ -162,8 +162,11 @@ struct Individual {
 Individual individualdata(const Program& prog, int n, bool withsurname) {
     Individual ind;
     const auto rec = database::readindividual(prog.db, n);
+    if (withsurname) {
+        ind.surname = rec ? surnames::groupsurname(prog, n, *rec)
+                          : std::string(database::layout::name::kSurnameLength, ' ');
+    }
     if (!rec) return ind;
-    if (withsurname) ind.surname = surnames::groupsurname(prog, n, *rec);
     ind.year = rec->year();
     ind.placeptr = rec->placeptr();
     return ind;
@@ -174,8 +177,8 @@ int putplace(Program& prog, int p, char mark, int placeptr) {
     if (placeptr <= 0) return p;
     const auto rec = database::readmisc(prog.db, placeptr);
     if (!rec || !rec->hasplace()) return p;
-    const std::string place = rec->placetext();
-    puttext(line(prog), p, std::string(1, mark), 1);
+    const std::string_view place = rec->placeview();
+    puttext(line(prog), p, std::string_view(&mark, 1), 1);
     puttext(line(prog), p + 1, place, static_cast<int>(place.size()));
     return firstblankrun(line(prog), p, kPlaceGap);
 }
