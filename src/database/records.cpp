@@ -9,11 +9,11 @@ namespace ttafel::database {
 namespace {
 
 // Record r of one of the open files, whose name is fname[index].
-template <int Length>
-std::optional<Record<Length>> readfrom(const DatabaseFiles& db, platform::RecordFile* file,
-                                       int index, std::int64_t r) {
+template <int Length, typename R = Record<Length>>
+std::optional<R> readfrom(const DatabaseFiles& db, platform::RecordFile* file, int index,
+                          std::int64_t r) {
     bool failed = false;
-    auto rec = readrecord<Length>(file, r, &failed);
+    auto rec = readrecord<Length, R>(file, r, &failed);
     if (failed) db.unreadable = index;
     return rec;
 }
@@ -26,12 +26,8 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;
-    auto rec =
-        readfrom<layout::name::kRecordLength>(db, db.namefile.get(), fnames::kNameFile, n + 1);
-    if (!rec) return std::nullopt;
-    NameRecord out;
-    out.bytes = rec->bytes;
-    return out;
+    return readfrom<layout::name::kRecordLength, NameRecord>(db, db.namefile.get(),
+                                                             fnames::kNameFile, n + 1);
 }
 
 bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec) {
@@ -41,12 +37,8 @@ bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec) {
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
     if (pointer < 1) return std::nullopt;
-    auto rec = readfrom<layout::misc::kRecordLength>(db, db.miscfile.get(), fnames::kMiscFile,
-                                                     pointer + 1);
-    if (!rec) return std::nullopt;
-    MiscRecord out;
-    out.bytes = rec->bytes;
-    return out;
+    return readfrom<layout::misc::kRecordLength, MiscRecord>(db, db.miscfile.get(),
+                                                             fnames::kMiscFile, pointer + 1);
 }
 
 std::optional<int> readindexentry(const DatabaseFiles& db, int j) {

@@ -31,16 +31,16 @@ struct Record {
     }
 };
 
-// Record r of `file`, read whole. A read that fails, rather than finding the
+// Record r of `file`, read whole, as a record of type R (Record<Length> or a
+// kind of it), read in place. A read that fails, rather than finding the
 // record missing, also sets `failed`.
-template <int Length>
-std::optional<Record<Length>> readrecord(platform::RecordFile* file, std::int64_t r,
-                                         bool* failed = nullptr) {
-    if (!file || file->reclen() != Length || r < 1) return std::nullopt;
-    Record<Length> rec;
-    const int held = file->read(r, rec.bytes);
+template <int Length, typename R = Record<Length>>
+std::optional<R> readrecord(platform::RecordFile* file, std::int64_t r, bool* failed = nullptr) {
+    std::optional<R> rec;
+    if (!file || file->reclen() != Length || r < 1) return rec;
+    const int held = file->read(r, rec.emplace().bytes);
     if (held < 0 && failed) *failed = true;
-    if (held != Length) return std::nullopt;
+    if (held != Length) rec.reset();
     return rec;
 }
 
