@@ -8,7 +8,7 @@ void puttext(std::string& line, int column, std::string_view text, int width) {
     const int size = static_cast<int>(line.size());
     if (column < 1 || column > size || width <= 0) return;
     const int n = std::min({width, static_cast<int>(text.size()), size + 1 - column});
-    line.replace(static_cast<size_t>(column - 1), static_cast<size_t>(n), text.substr(0, n));
+    std::copy_n(text.begin(), n, line.begin() + (column - 1));
 }
 
 int firstblankrun(std::string_view line, int from, int k) {
