@@ -1,8 +1,9 @@
-// Whole sessions over fuzzed database files: F3 builds for the three export
-// bases, an F5 report to a file and an F6 visit with a write-back, with some
-// of the answers and browse keys taken from the input, and possibly one file
-// operation failing. The input is a few choice bytes, then the NAME, MISC,
-// INDEX, select and relative work files, each ended by kSplit. Every session must come back to the
+// Whole sessions over fuzzed database files: F2 loading a printer setup, F3
+// builds for the three export bases, F5 reports to the printer and to a file
+// and an F6 visit with a write-back, with some of the answers and browse keys
+// taken from the input, and possibly one file operation failing. The input is
+// a few choice bytes, then the NAME, MISC, INDEX, select and relative work
+// files and the printer setup table, each ended by kSplit. Every session must come back to the
 // main loop, leave every file but the NAME file as it was, and change the NAME file only in the
 // interest-level bits of its individuals' records.
 #include <array>
@@ -27,8 +28,8 @@ using platform::extkey;
 namespace name = database::layout::name;
 
 constexpr std::string_view kSplit = "\n@@\n";
-constexpr int kDatabaseFiles[] = {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile,
-                                  fnames::kSelectFile, fnames::kRelFile};
+constexpr int kDatabaseFiles[] = {fnames::kNameFile,   fnames::kMiscFile, fnames::kIndexFile,
+                                  fnames::kSelectFile, fnames::kRelFile,  fnames::kSetupTable};
 // Polls that find no key while a build walks the INDEX or a report is written,
 // so that the key after them answers the message that ends the function.
 constexpr int kIdlePolls = 40000;
@@ -94,6 +95,7 @@ void traceoperations(const fuzzing::FuzzProgram& fp, std::int64_t failat) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::InputReader in(data, size);
+    const char setup = static_cast<char>('0' + in.byte() % 10);
     const std::string_view bases = kBaseOrders[in.byte() % 6];
     const char buildlevel = static_cast<char>('0' + in.byte() % 4);
     const char sequence = in.byte() % 2 ? '2' : '1';
@@ -116,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int f : kDatabaseFiles) othersbefore.push_back(fp.file(f));
 
     auto& k = fp.keyboard;
+    k.type(extkey(keys::kF2));
+    k.type(charkey(keys::kTab));
+    k.typetext(std::string(1, setup));
+    k.type(extkey(keys::kF1));
     for (char base : bases) {
         k.type(extkey(keys::kF3));
         k.typetext(std::string(1, base));
@@ -125,12 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         k.idle(kIdlePolls);
         k.typetext("x");
     }
-    k.type(extkey(keys::kF5));
-    k.typetext(std::string(1, sequence) + "0");
-    k.type(charkey(keys::kEnter));
-    k.typetext("3");
-    k.idle(kIdlePolls);
-    k.typetext("x");
+    for (const char* destination : {"2", "3"}) {
+        k.type(extkey(keys::kF5));
+        k.typetext(std::string(1, sequence) + "0");
+        k.type(charkey(keys::kEnter));
+        k.typetext(destination);
+        k.idle(kIdlePolls);
+        k.typetext("x");
+    }
     k.type(extkey(keys::kF6));
     for (int b : browse) k.type(kBrowseKeys[b % std::size(kBrowseKeys)]);
     k.type(extkey(keys::kF1));
