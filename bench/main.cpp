@@ -201,8 +201,10 @@ void printtable(const std::vector<int>& sizes, const std::vector<Figures>& rows,
                     workratio(f, f.warmfloor));
     }
     std::printf(
-        "\nratio: (F3 A + sort + F5) / floor, the floor read by a fresh process as a run "
-        "reads it;\nwarm r: the same over the fastest of four more such reads in that process.\n");
+        "\nratio: (F3 A + sort + F5) / floor, the floor read by a fresh process as a "
+        "run reads it;\nwarm r: the same over the fastest of %d more such reads in that "
+        "process.\n",
+        ttafel::bench::kWarmReads);
     if (rows.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the database.
     const Figures& a = rows[rows.size() - 2];

@@ -19,6 +19,7 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "surnames/soundex_sort.h"
+#include "tinytafel/report_messages.h"
 #include "tinytafel/report_options.h"
 
 namespace ttafel::bench {
@@ -35,13 +36,13 @@ double millisecondssince(std::chrono::steady_clock::time_point start) {
 // Hands the program its keys one at a time, each only when it waits for one,
 // so that the polls of the long loops (the walk, the sort, the report lines)
 // find no key, as when the user does not touch the keyboard. Remembers the
-// status line at every wait.
+// status line of the last wait.
 class KeyFeed {
   public:
     KeyFeed(platform::ScriptedKeyboard& keyboard, const platform::Console& console)
         : keyboard_(keyboard), console_(console) {
         keyboard_.onwait = [this] {
-            shown.push_back(statusline());
+            lastshown_ = statusline();
             if (keys_.empty()) return;
             keyboard_.type(keys_.front());
             keys_.pop_front();
@@ -53,7 +54,7 @@ class KeyFeed {
 
     // Queues the characters of each text; "\r" is Enter.
     void type(std::initializer_list<std::string_view> texts) {
-        shown.clear();
+        lastshown_.clear();
         for (std::string_view text : texts) {
             for (char c : text) keys_.push_back(platform::charkey(static_cast<unsigned char>(c)));
         }
@@ -63,9 +64,7 @@ class KeyFeed {
         return keys_.empty() && keyboard_.pending() == 0 && keyboard_.waitsafterend() == 0;
     }
     // The status line while the program waited for its last key, without trailing blanks.
-    std::string lastshown() const { return shown.empty() ? std::string() : shown.back(); }
-
-    std::vector<std::string> shown;
+    const std::string& lastshown() const { return lastshown_; }
 
   private:
     std::string statusline() const {
@@ -79,6 +78,7 @@ class KeyFeed {
     platform::ScriptedKeyboard& keyboard_;
     const platform::Console& console_;
     std::deque<Key> keys_;
+    std::string lastshown_;
 };
 
 bool startswithtext(const std::string& shown, std::string_view text) {
@@ -109,20 +109,21 @@ long highwaterkb() {
     return 0;
 }
 
-// The limits of a build: the largest table, every interest level, groups of one.
-constexpr std::string_view kBuildLimits = "9999\r0\r";
+constexpr int kMaxSurnames = 9999;
 constexpr std::string_view kEntriesMessage = "Surname Table contains";
 
 // F3 over the base chosen by `basekey`, through to the entry count. Its time.
 std::optional<double> build(Program& prog, KeyFeed& feed, std::string_view basekey,
                             std::string& problem) {
     closeallfiles(prog);
-    feed.type({basekey, kBuildLimits, "\r"});
+    // The largest table, every interest level, groups of one; a key for the entry count.
+    const std::string limits = std::to_string(kMaxSurnames) + "\r0\r";
+    feed.type({basekey, limits, "\r"});
     const auto start = std::chrono::steady_clock::now();
     database::chooseexportbase(prog);
     const double ms = millisecondssince(start);
     if (!feed.usedup() || !startswithtext(feed.lastshown(), kEntriesMessage) ||
-        prog.table.NS == 0 || prog.table.maxsurnames != 9999) {
+        prog.table.NS == 0 || prog.table.maxsurnames != kMaxSurnames) {
         problem = "F3 " + std::string(basekey) + " ended with \"" + feed.lastshown() + "\"";
         return std::nullopt;
     }
@@ -176,7 +177,7 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     start = std::chrono::steady_clock::now();
     tinytafel::createreport(prog);
     f.report = millisecondssince(start);
-    if (!feed.usedup() || !startswithtext(feed.lastshown(), "END of REPORT")) {
+    if (!feed.usedup() || !startswithtext(feed.lastshown(), tinytafel::msg::kEnd.text)) {
         problem = "F5 ended with \"" + feed.lastshown() + "\"";
         return std::nullopt;
     }
@@ -189,9 +190,6 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     f.peakkb = highwaterkb();
     return f;
 }
-
-// Reads after the first until the memory the file layer takes is reused.
-constexpr int kWarmReads = 4;
 
 std::optional<Floor> readfloor(const std::string& dir) {
     namespace layout = database::layout;

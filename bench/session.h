@@ -30,6 +30,7 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem);
 // not read them yet (cold: its memory is new, as in a run of the program), then
 // the fastest of a few more reads (warm: the file layer's memory reused).
 // Nothing when they cannot be read.
+inline constexpr int kWarmReads = 4;  // reads after the first, for the warm floor
 struct Floor {
     double cold = 0;
     double warm = 0;
