@@ -8,11 +8,13 @@
 #include <string_view>
 #include <utility>
 
+#include "database/record_layouts.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_files.h"
 #include "platform/scripted.h"
 #include "shell/default_block.h"
 #include "shell/handover_block.h"
+#include "shell/helpers.h"
 #include "shell/program.h"
 
 namespace ttafel::fuzzing {
@@ -90,11 +92,12 @@ inline constexpr std::string_view kStamp = "VELDB1";
 
 // A NAME file that holds only its header, for `count` individuals.
 inline std::string nameheader(int count) {
-    std::string header(100, ' ');
-    header[0] = 'N';
-    header[3] = static_cast<char>(count & 0xFF);
-    header[4] = static_cast<char>((count >> 8) & 0xFF);
-    header.replace(5, kStamp.size(), kStamp);
+    namespace name = database::layout::name;
+    std::string header(name::kRecordLength, ' ');
+    header[name::kSignature] = 'N';
+    putint16(reinterpret_cast<std::uint8_t*>(header.data()) + name::kIndivCount,
+             static_cast<std::int16_t>(count));
+    header.replace(name::kStamp, kStamp.size(), kStamp);
     return header;
 }
 

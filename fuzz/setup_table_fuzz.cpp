@@ -29,7 +29,7 @@ std::vector<std::string> loaded(std::vector<std::string> pstring, int number,
         const setup::Slot slot = setup::kControlStrings[i];
         std::string control = record.substr(static_cast<std::size_t>(slot.offset),
                                             static_cast<std::size_t>(slot.length));
-        if (i < 4) control = control.substr(0, control.find('\xff'));
+        if (i < 4) control = control.substr(0, control.find(static_cast<char>(setup::kFiller)));
         pstring[static_cast<std::size_t>(i) + 1] = control;
     }
     return pstring;
@@ -54,10 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string table(in.rest());
     const auto& log = fp.faulty.log();
     const bool faultbeforeclose = fp.faulty.failed() && log[failat - 1].rfind("close", 0) != 0;
-    std::string record = table.substr(std::min(table.size(), std::size_t((number + 1) * 80)), 80);
+    // Setup s is record s + 2; a record past the end of the table reads as zeros.
+    const std::size_t start = static_cast<std::size_t>(number + 1) * setup::kRecordLength;
+    std::string record = table.substr(std::min(table.size(), start), setup::kRecordLength);
     record.resize(setup::kRecordLength, '\0');
     const bool read = !faultbeforeclose || retry;
-    const bool tagged = record.compare(0, 5, "PRINT") == 0;
+    const bool tagged = record.compare(setup::kTag, setup::kTagLength, "PRINT") == 0;
     const auto& after = fp.prog.block.pstring;
     if (after != (read && tagged ? loaded(before, number, record) : before)) std::abort();
     if (fp.keyboard.waitsafterend() > 1) std::abort();  // a prompt that asks for ever
