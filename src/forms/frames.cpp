@@ -9,6 +9,14 @@ namespace ttafel::forms {
 namespace {
 constexpr int kBoxBottom = 24;
 constexpr int kBoxRight = 79;
+
+// The top or bottom line of a frame: a corner, `inner` edge characters, a corner.
+std::string frameline(char first, char edge, char last, std::size_t inner) {
+    std::string line(inner + 2, edge);
+    line.front() = first;
+    line.back() = last;
+    return line;
+}
 }  // namespace
 
 void drawframe(Program& prog, BoxCorner box) {
@@ -17,7 +25,7 @@ void drawframe(Program& prog, BoxCorner box) {
     con.showcursor(false);
     const auto inner = static_cast<size_t>(kBoxRight - box.col - 1);
     con.locate(box.row, box.col);
-    con.print(std::string(1, f[0]) + std::string(inner, f[1]) + f[2]);
+    con.print(frameline(f[0], f[1], f[2], inner));
     for (int row = box.row + 1; row < kBoxBottom; ++row) {
         con.locate(row, box.col);
         con.print(std::string(1, f[3]));
@@ -25,7 +33,7 @@ void drawframe(Program& prog, BoxCorner box) {
         con.print(std::string(1, f[4]));
     }
     con.locate(kBoxBottom, box.col);
-    con.print(std::string(1, f[5]) + std::string(inner, f[6]) + f[7]);
+    con.print(frameline(f[5], f[6], f[7], inner));
 }
 
 void frameboxes(Program& prog, bool headerworked) {

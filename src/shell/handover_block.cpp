@@ -25,7 +25,10 @@ void appendtext(std::string& out, std::string_view text) {
 
 void appendints(std::string& out, std::string_view name, const std::vector<std::int16_t>& values) {
     out += name;
-    for (auto v : values) out += " " + std::to_string(v);
+    for (auto v : values) {
+        out += ' ';
+        out += std::to_string(v);
+    }
     out += '\n';
 }
 
@@ -56,7 +59,7 @@ public:
         int v = 0;
         auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (word.empty() || ec != std::errc() || ptr != word.data() + word.size()) {
-            return "\"" + std::string(word) + "\" is not a whole number";
+            return std::string("\"").append(word).append("\" is not a whole number");
         }
         if (v < -32768 || v > 32767) return std::string(word) + " does not fit in 16 bits";
         value = static_cast<std::int16_t>(v);

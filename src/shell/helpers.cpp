@@ -18,7 +18,12 @@ std::string makedate(int year, int mmdd) {
 
 std::string numtext(int n) { return std::to_string(n < 0 ? -n : n); }
 
-std::string numberout(int n) { return (n < 0 ? "-" : " ") + numtext(n) + " "; }
+std::string numberout(int n) {
+    std::string text(1, n < 0 ? '-' : ' ');
+    text += numtext(n);
+    text += ' ';
+    return text;
+}
 
 std::string upchar(std::string_view s) {
     if (s.empty()) return {};

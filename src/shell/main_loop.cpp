@@ -24,7 +24,7 @@ constexpr int kF9Row = 21;
 // Prints "F1".."F6" or "F9" at the key's place on the menu, in the colours selected.
 void printlabel(Program& prog, int code) {
     prog.console.locate(code == keys::kF9 ? kF9Row : menukeyrow(code), kLabelColumn);
-    prog.console.print("F" + numtext(code - 58));
+    prog.console.print(std::string("F").append(numtext(code - 58)));
 }
 
 void runfunction(Program& prog, int code) {

@@ -67,7 +67,7 @@ int create(Args args) {
     DescriptionError error;
     auto model = parsedescription(text, error);
     if (!model) {
-        std::cerr << args[0] << (error.line > 0 ? ":" + std::to_string(error.line) : "") << ": " << error.message
+        std::cerr << args[0] << (error.line > 0 ? std::string(":").append(std::to_string(error.line)) : "") << ": " << error.message
                   << "\n";
         return 1;
     }

@@ -94,7 +94,11 @@ std::string otherbytes(const Records& recs, int r) {
         bool isnamed = false;
         for (const Span& s : named) isnamed = isnamed || (offset >= s.offset && offset < s.offset + s.width);
         int b = recs.byte(r, offset);
-        if (!isnamed && b != 0) out += " " + std::to_string(offset) + "=" + std::to_string(b);
+        if (isnamed || b == 0) continue;
+        out += ' ';
+        out += std::to_string(offset);
+        out += '=';
+        out += std::to_string(b);
     }
     return out;
 }
