@@ -26,6 +26,9 @@ namespace {
 
 // While the program waits in a polling loop, the terminal is refreshed at most this often.
 constexpr auto kPollRefresh = std::chrono::milliseconds(50);
+// Long loops poll before every step; the terminal is asked for input at most
+// this often, so a loop of a hundred thousand polls costs no system call each.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // xterm's "Alt sends Escape" (private mode 1036): saved, switched on, restored at the end.
 constexpr char kAltSendsEscapeOn[] = "\033[?1036s\033[?1036h";
@@ -296,6 +299,11 @@ std::optional<Key> Terminal::takekey(bool wait) {
 std::optional<Key> Terminal::poll() {
     begin();
     present(false);
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.empty() && !g_resized && now - lastinputcheck_ < kPollInterval) {
+        return std::nullopt;
+    }
+    lastinputcheck_ = now;
     return takekey(false);
 }
 

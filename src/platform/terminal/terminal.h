@@ -61,6 +61,7 @@ private:
     short nextpair_ = 1;
     std::uint64_t shownversion_ = ~0ull;
     std::chrono::steady_clock::time_point lastpresent_{};
+    std::chrono::steady_clock::time_point lastinputcheck_{};
     std::string pending_;  // input bytes not yet decoded
 };
 
