@@ -71,6 +71,7 @@ TEST(GedcomDates, BirthYearOfEachDateForm) {
         {"STILLBORN", 0},
         {"12345", 0},
         {"99999999999999999999", 0},
+        {"99999999999999999999999999999999999999/9999999999999999999999999999991855", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(yearofdate(c.value), c.year) << "date \"" << c.value << "\"";
 }

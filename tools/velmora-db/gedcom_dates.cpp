@@ -93,7 +93,8 @@ int dualyear(std::string_view first, std::string_view second) {
     int year = tonumber(first);
     if (second.size() >= first.size()) return tonumber(second);
     int unit = 1;
-    for (std::size_t k = 0; k < second.size(); ++k) unit *= 10;
+    // No year has more than a handful of digits; the cap keeps unit from overflowing.
+    for (std::size_t k = 0; k < second.size() && unit < 1000000; ++k) unit *= 10;
     int result = year - year % unit + tonumber(second);
     return result < year ? result + unit : result;
 }
