@@ -174,6 +174,19 @@ TEST(SessionFaults, EveryFileOperationOfAWholeSessionCanFail) {
     }
 }
 
+// The terminal gone after any key of the session: every prompt then gets Esc
+// and the program must still come back to the main loop and end there.
+TEST(SessionFaults, TheTerminalCanGoAwayAfterAnyKeyOfAWholeSession) {
+    for (std::size_t n = 0; n < kWholeSession.size(); ++n) {
+        SCOPED_TRACE("keys typed: " + std::to_string(n));
+        Session s(0, Keys(kWholeSession.begin(), kWholeSession.begin() + static_cast<long>(n)));
+        int result = -1;
+        EXPECT_NO_THROW(result = s.run());
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(onlylevelschanged(s.before[0], readbytes(s.t, "DEMO.NAM")));
+    }
+}
+
 // Failures of reads after a file's open, which went by unreported: a table,
 // report or browse page made from what could be read.
 struct ReadFault {
