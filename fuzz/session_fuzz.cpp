@@ -1,10 +1,11 @@
-// Whole sessions over fuzzed database files: F2 loading a printer setup, F3
-// builds for the three export bases, F5 reports to the printer and to a file
-// and an F6 visit with a write-back, with some of the answers and browse keys
-// taken from the input, and possibly one file operation failing. The input is
-// a few choice bytes, then the NAME, MISC, INDEX, select and relative work
-// files and the printer setup table, each ended by kSplit. Every session must come back to the
-// main loop, leave every file but the NAME file as it was, and change the NAME file only in the
+// Whole sessions over fuzzed database files: F2 loading a printer setup, F4
+// typing into the header information, F3 builds for the three export bases,
+// F5 reports to the printer and to a file and an F6 visit with a write-back,
+// with some of the answers and keys taken from the input, and possibly one
+// file operation failing. The input is a few choice bytes, then the NAME,
+// MISC, INDEX, select and relative work files and the printer setup table,
+// each ended by kSplit. Every session must come back to the main loop, leave
+// every file but the NAME file as it was, and change the NAME file only in the
 // interest-level bits of its individuals' records.
 #include <array>
 #include <cstddef>
@@ -54,6 +55,19 @@ const platform::Key kBrowseKeys[] = {charkey(keys::kTab),
                                      extkey(keys::kRight),
                                      charkey('3')};
 
+// A key typed into the header information: an ordinary character (1-239), or
+// one of the editing keys.
+platform::Key headerkey(int b) {
+    static const platform::Key editing[] = {
+        charkey(keys::kTab),     extkey(keys::kShiftTab),   extkey(keys::kDown),
+        extkey(keys::kUp),       extkey(keys::kLeft),       extkey(keys::kRight),
+        extkey(keys::kHome),     extkey(keys::kEnd),        extkey(keys::kDel),
+        extkey(keys::kIns),      charkey(keys::kBackspace), extkey(keys::kCtrlEnd),
+        extkey(keys::kCtrlHome), charkey(keys::kEnter),     extkey(keys::kPgDn),
+        extkey(keys::kPgUp)};
+    return b >= 240 ? editing[b - 240] : charkey(b == 0 ? ' ' : b);
+}
+
 constexpr std::string_view kBaseOrders[] = {"ABC", "ACB", "BAC", "BCA", "CAB", "CBA"};
 
 // The NAME file may differ from `before` only in bits 0-3 of the interest
@@ -96,6 +110,8 @@ void traceoperations(const fuzzing::FuzzProgram& fp, std::int64_t failat) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::InputReader in(data, size);
     const char setup = static_cast<char>('0' + in.byte() % 10);
+    std::array<int, 8> header{};
+    for (int& b : header) b = in.byte();
     const std::string_view bases = kBaseOrders[in.byte() % 6];
     const char buildlevel = static_cast<char>('0' + in.byte() % 4);
     const char sequence = in.byte() % 2 ? '2' : '1';
@@ -121,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     k.type(extkey(keys::kF2));
     k.type(charkey(keys::kTab));
     k.typetext(std::string(1, setup));
+    k.type(extkey(keys::kF1));
+    k.type(extkey(keys::kF4));
+    for (int b : header) k.type(headerkey(b));
     k.type(extkey(keys::kF1));
     for (char base : bases) {
         k.type(extkey(keys::kF3));
