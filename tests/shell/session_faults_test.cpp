@@ -1,7 +1,9 @@
-// Whole sessions with one file operation failing: every operation of a session
-// in turn, and the failures that once went unreported.
+// Whole sessions with one file operation failing (every operation of a session
+// in turn, and the failures that once went unreported), or with the terminal
+// gone after any key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -87,8 +89,9 @@ struct Session {
 
     std::string statusline() const {
         std::string s;
-        for (int c = 1; c <= 78; ++c)
+        for (int c = 1; c <= 78; ++c) {
             s += static_cast<char>(prog.console.charat(platform::kStatusRow, c));
+        }
         return s;
     }
     // The first status line shown at a key wait that `clean` never showed; "" if none.
