@@ -1,7 +1,8 @@
 // The whole program started on any hand-over block: the default block with
 // values from the input (any numbers, texts of any bytes and widths), over the
 // small database: every function key once, a build, reports to the screen and
-// the printer, a browse visit, then F9. What the program hands back to the
+// the printer, a browse visit, then F9, possibly with one file operation
+// failing (the first two input bytes). What the program hands back to the
 // menu must read as a block again.
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,9 @@ dbtool::DatabaseModel smalldatabase() {
     m.marriedindex = true;
     return m;
 }
+
+// The failing file operation is one of the first 255, or none (0).
+constexpr int kFaultRange = 255;
 
 void typesession(platform::ScriptedKeyboard& k) {
     for (int f : {keys::kF1, keys::kF2, keys::kF4}) {
@@ -93,7 +97,8 @@ HandoverBlock blockfrom(fuzzing::InputReader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::InputReader in(data, size);
-    fuzzing::FuzzProgram fp(0, blockfrom(in));
+    const std::int64_t failat = in.int16() & kFaultRange;
+    fuzzing::FuzzProgram fp(failat, blockfrom(in));
     static const dbtool::DatabaseModel model = smalldatabase();
     fp.putfile(fnames::kNameFile, dbtool::namefilebytes(model));
     fp.putfile(fnames::kMiscFile, dbtool::miscfilebytes(model));
