@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/descriptors.h"
 #include "platform/output_channels.h"
 
 namespace ttafel::platform {
@@ -104,12 +105,7 @@ public:
         return fdatasync(fd_) == 0;
     }
 
-    bool close() override {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
+    bool close() override { return closedescriptor(fd_); }
 
 private:
     static constexpr std::int64_t kBlockSize = 64 * 1024;

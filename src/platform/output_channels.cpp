@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptors.h"
+
 namespace ttafel::platform {
 
 namespace {
@@ -52,12 +54,7 @@ class FdOutput : public OutputChannel {
 
     bool write(std::string_view bytes) override { return fd_ >= 0 && writeall(fd_, bytes); }
 
-    bool close() override {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
+    bool close() override { return closedescriptor(fd_); }
 
   private:
     int fd_;
@@ -83,8 +80,7 @@ class FileOutput : public OutputChannel {
     bool close() override {
         if (fd_ < 0) return true;
         const bool flushed = flush();
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
+        const bool closed = closedescriptor(fd_);
         pending_.clear();
         return flushed && closed;
     }
@@ -118,8 +114,7 @@ class SpoolerOutput : public OutputChannel {
     // The job is complete only when the spooler has read all of it and ended well.
     bool close() override {
         if (pid_ < 0) return true;
-        bool ok = ::close(fd_) == 0;
-        fd_ = -1;
+        bool ok = closedescriptor(fd_);
         int status = 0;
         while (waitpid(pid_, &status, 0) < 0) {
             if (errno != EINTR) {
