@@ -26,16 +26,11 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
     namespace platform = ttafel::platform;
-    std::string_view option = argc > 1 ? argv[1] : "";
-    if (argc == 2 && option == platform::kHelpOption) {
-        std::printf("%s%s", kUsage, kHelp);
+    if (auto answer = platform::helporversion(argc, argv, "velinit", kUsage, kHelp)) {
+        std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    if (argc == 2 && option == platform::kVersionOption) {
-        std::fputs(platform::versiontext("velinit").c_str(), stdout);
-        return 0;
-    }
-    bool writeonly = argc == 2 && option == "--write-only";
+    bool writeonly = argc == 2 && std::string_view(argv[1]) == "--write-only";
     if (argc > 1 && !writeonly) {
         std::fputs(kUsage, stderr);
         return platform::kUsageStatus;

@@ -3,7 +3,6 @@
 // or ends.
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "platform/command_line.h"
@@ -33,16 +32,11 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
     namespace platform = ttafel::platform;
+    if (auto answer = platform::helporversion(argc, argv, "velmenu", kUsage, kHelp)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     if (argc > 1) {
-        std::string_view option = argv[1];
-        if (argc == 2 && option == platform::kHelpOption) {
-            std::printf("%s%s", kUsage, kHelp);
-            return 0;
-        }
-        if (argc == 2 && option == platform::kVersionOption) {
-            std::fputs(platform::versiontext("velmenu").c_str(), stdout);
-            return 0;
-        }
         std::fputs(kUsage, stderr);
         return platform::kUsageStatus;
     }

@@ -151,25 +151,24 @@ const Command kCommands[] = {
      [](Args args) { return importcommand(std::move(args), std::cout, std::cerr, isatty(2) != 0); }},
 };
 
-void usage(std::ostream& out) {
-    out << "usage: velmora-db COMMAND ...\n";
-    for (const Command& c : kCommands) out << "  velmora-db " << c.usage << "\n";
-    out << "  velmora-db --help      show this help (COMMAND --help: that command's usage)\n"
-           "  velmora-db --version   show the version\n";
+std::string usage() {
+    std::string text = "usage: velmora-db COMMAND ...\n";
+    for (const Command& c : kCommands) text.append("  velmora-db ").append(c.usage).append("\n");
+    return text;
 }
+
+constexpr const char* kHelp =
+    "  velmora-db --help      show this help (COMMAND --help: that command's usage)\n"
+    "  velmora-db --version   show the version\n";
 
 }  // namespace
 
 int runcommand(int argc, char** argv) {
+    if (auto answer = platform::helporversion(argc, argv, "velmora-db", usage(), kHelp)) {
+        std::cout << *answer;
+        return 0;
+    }
     std::string_view name = argc > 1 ? argv[1] : "";
-    if (argc == 2 && name == platform::kHelpOption) {
-        usage(std::cout);
-        return 0;
-    }
-    if (argc == 2 && name == platform::kVersionOption) {
-        std::cout << platform::versiontext("velmora-db");
-        return 0;
-    }
     for (const Command& c : kCommands) {
         if (c.name != name) continue;
         Args args(argv + 2, argv + argc);
@@ -179,7 +178,7 @@ int runcommand(int argc, char** argv) {
         }
         return c.run(std::move(args));
     }
-    usage(std::cerr);
+    std::cerr << usage() << kHelp;
     return platform::kUsageStatus;
 }
 
