@@ -4,17 +4,36 @@
 //   velinit              write the default block, then start VELMENU
 //   velinit --write-only write the default block and end
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
+#include "platform/command_line.h"
 #include "platform/handoff.h"
 #include "shell/default_block.h"
 #include "shell/handover_block.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: velinit [--write-only]\n";
+constexpr const char* kHelp =
+    "Writes the default hand-over block, for the demo database, into velmora.blk\n"
+    "(or the file VELMORA_BLOCK names), then starts VELMENU.\n"
+    "\n"
+    "  --write-only  only write the block\n"
+    "  --help        show this help\n"
+    "  --version     show the version\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    bool writeonly = argc > 1 && std::strcmp(argv[1], "--write-only") == 0;
+    namespace platform = ttafel::platform;
+    if (auto answer = platform::helporversion(argc, argv, "velinit", kUsage, kHelp)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    bool writeonly = argc == 2 && std::string_view(argv[1]) == "--write-only";
     if (argc > 1 && !writeonly) {
-        std::fprintf(stderr, "usage: velinit [--write-only]\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return platform::kUsageStatus;
     }
     const std::string path = ttafel::platform::blockpath();
     const std::string block = ttafel::formatblock(ttafel::defaultblock());

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/command_line.h"
 #include "platform/handoff.h"
 #include "shell/handover_block.h"
 
@@ -19,9 +20,26 @@ bool readfile(const std::string& path, std::string& text) {
     return true;
 }
 
+constexpr const char* kUsage = "usage: velmenu\n";
+constexpr const char* kHelp =
+    "The suite's menu (a stand-in): starts the Tiny Tafel program with the hand-over\n"
+    "block in velmora.blk (or the file VELMORA_BLOCK names), or ends.\n"
+    "\n"
+    "  --help        show this help\n"
+    "  --version     show the version\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    namespace platform = ttafel::platform;
+    if (auto answer = platform::helporversion(argc, argv, "velmenu", kUsage, kHelp)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fputs(kUsage, stderr);
+        return platform::kUsageStatus;
+    }
     const std::string path = ttafel::platform::blockpath();
     std::string text;
     if (!readfile(path, text)) {

@@ -11,12 +11,10 @@ using EndToEndDemoTest = SessionTest;
 
 TEST_F(EndToEndDemoTest, TheReadmeWalkthroughMakesATinyTafelFile) {
     // What demo/start does before it starts the program.
-    ASSERT_EQ(runprogram({TmuxTerminal::built("velmora-db"), "create",
-                          (std::filesystem::path(TTAFEL_SOURCE_DIR) / "demo/demo.txt").string(), "--dir",
+    ASSERT_EQ(runprogram({(std::filesystem::path(TTAFEL_SOURCE_DIR) / "demo/prepare").string(), TTAFEL_BINARY_DIR,
                           terminal.dir().string()},
                          terminal.dir()),
               0);
-    ASSERT_EQ(runprogram({TmuxTerminal::built("velinit"), "--write-only"}, terminal.dir()), 0);
     terminal.start(ttafel());
     ASSERT_TRUE(waitformainscreen(terminal));
 

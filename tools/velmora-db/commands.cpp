@@ -17,6 +17,7 @@
 #include "description.h"
 #include "generator.h"
 #include "gedcom_command.h"
+#include "platform/command_line.h"
 
 namespace ttafel::dbtool {
 
@@ -44,6 +45,12 @@ bool takeflag(Args& args, std::string_view flag) {
     return true;
 }
 
+// True when an argument left after the known options were taken looks like an
+// option ("--bogus", "-x"): the command line is then not understood.
+bool hasunknownoption(const Args& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.size() > 1 && a[0] == '-'; });
+}
+
 bool readtext(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -55,9 +62,9 @@ bool readtext(const std::string& path, std::string& out) {
 
 int create(Args args) {
     std::string dir = takeoption(args, "--dir", ".");
-    if (args.size() != 1) {
+    if (args.size() != 1 || hasunknownoption(args)) {
         std::cerr << "usage: velmora-db create DESCRIPTION.txt [--dir DIR]\n";
-        return 2;
+        return platform::kUsageStatus;
     }
     std::string text;
     if (!readtext(args[0], text)) {
@@ -89,9 +96,9 @@ bool readbytes(const std::string& path, Bytes& out) {
 int dump(Args args) {
     std::string kindname = takeoption(args, "--kind", "");
     FileKind forced = kindname.empty() ? FileKind::Unknown : kindnamed(kindname);
-    if (args.empty() || (!kindname.empty() && forced == FileKind::Unknown)) {
+    if (args.empty() || hasunknownoption(args) || (!kindname.empty() && forced == FileKind::Unknown)) {
         std::cerr << "usage: velmora-db dump FILE... [--kind name|misc|index|select|rel|setup]\n";
-        return 2;
+        return platform::kUsageStatus;
     }
     int status = 0;
     for (const std::string& path : args) {
@@ -116,9 +123,9 @@ int generate(Args args) {
     long count = args.size() == 1 ? std::strtol(args[0].c_str(), &end, 10) : -1;
     bool countok = end && *end == '\0' && count >= 0 && count <= kMaxIndividuals;
     unsigned long seedvalue = std::strtoul(seed.c_str(), &end, 10);
-    if (!countok || *end != '\0') {
+    if (!countok || *end != '\0' || hasunknownoption(args)) {
         std::cerr << "usage: velmora-db generate N [--seed S] [--married] [--dir DIR]   (N at most 32767)\n";
-        return 2;
+        return platform::kUsageStatus;
     }
     options.count = static_cast<int>(count);
     options.seed = static_cast<std::uint32_t>(seedvalue);
@@ -144,24 +151,35 @@ const Command kCommands[] = {
      [](Args args) { return importcommand(std::move(args), std::cout, std::cerr, isatty(2) != 0); }},
 };
 
-void usage() {
-    std::cerr << "usage: velmora-db COMMAND ...\n";
-    for (const Command& c : kCommands) std::cerr << "  velmora-db " << c.usage << "\n";
+std::string usage() {
+    std::string text = "usage: velmora-db COMMAND ...\n";
+    for (const Command& c : kCommands) text.append("  velmora-db ").append(c.usage).append("\n");
+    return text;
 }
+
+constexpr const char* kHelp =
+    "  velmora-db --help      show this help (COMMAND --help: that command's usage)\n"
+    "  velmora-db --version   show the version\n";
 
 }  // namespace
 
 int runcommand(int argc, char** argv) {
-    if (argc < 2) {
-        usage();
-        return 2;
+    if (auto answer = platform::helporversion(argc, argv, "velmora-db", usage(), kHelp)) {
+        std::cout << *answer;
+        return 0;
     }
-    std::string_view name = argv[1];
+    std::string_view name = argc > 1 ? argv[1] : "";
     for (const Command& c : kCommands) {
-        if (c.name == name) return c.run(Args(argv + 2, argv + argc));
+        if (c.name != name) continue;
+        Args args(argv + 2, argv + argc);
+        if (std::find(args.begin(), args.end(), platform::kHelpOption) != args.end()) {
+            std::cout << "usage: velmora-db " << c.usage << "\n";
+            return 0;
+        }
+        return c.run(std::move(args));
     }
-    usage();
-    return 2;
+    std::cerr << usage() << kHelp;
+    return platform::kUsageStatus;
 }
 
 }  // namespace ttafel::dbtool
