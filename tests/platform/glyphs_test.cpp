@@ -21,16 +21,12 @@ TEST(Glyphs, EveryByteHasAPrintableAsciiStandIn) {
     EXPECT_EQ(asciistandin(0), ' ');
 }
 
-TEST(Glyphs, TheFramesBoxDrawingsHaveLineDrawingCharacters) {
-    // The default frame: double corners and edges, and the single-line box.
-    EXPECT_EQ(linedrawing(0xC9), 'C');
-    EXPECT_EQ(linedrawing(0xCD), 'R');
-    EXPECT_EQ(linedrawing(0xBB), 'B');
-    EXPECT_EQ(linedrawing(0xBA), 'Y');
-    EXPECT_EQ(linedrawing(0xC8), 'D');
-    EXPECT_EQ(linedrawing(0xBC), 'A');
-    EXPECT_EQ(linedrawing(0xDA), 'l');
-    EXPECT_EQ(linedrawing(0xC4), 'q');
+TEST(Glyphs, EveryBoxDrawingHasALineDrawingCharacter) {
+    // The default frame's double lines come out as the single ones.
+    const std::string frame = "\xc9\xcd\xbb\xba\xc8\xbc\xda\xc4";
+    std::string drawn;
+    for (char c : frame) drawn += linedrawing(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(drawn, "lqkxmjlq");
     for (int byte = 0xB0; byte <= 0xDF; ++byte) {
         EXPECT_NE(linedrawing(static_cast<std::uint8_t>(byte)), 0) << "byte " << byte;
     }

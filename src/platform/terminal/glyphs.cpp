@@ -14,31 +14,21 @@ static_assert(sizeof kLowStandins == 32 + 1 && sizeof kHighStandins == 128 + 1);
 }  // namespace
 
 char linedrawing(std::uint8_t byte) {
+    // Terminals have single lines only: double and mixed lines are drawn single.
     switch (byte) {
-        case 0xDA: case 0xD5: case 0xD6: return 'l';  // top-left corners
-        case 0xBF: case 0xB8: case 0xB7: return 'k';
-        case 0xC0: case 0xD4: case 0xD3: return 'm';
-        case 0xD9: case 0xBE: case 0xBD: return 'j';
-        case 0xC4: return 'q';
-        case 0xB3: return 'x';
-        case 0xC3: case 0xC6: case 0xC7: return 't';
-        case 0xB4: case 0xB5: case 0xB6: return 'u';
-        case 0xC2: case 0xD1: case 0xD2: return 'w';
-        case 0xC1: case 0xCF: case 0xD0: return 'v';
-        case 0xC5: case 0xD8: case 0xD7: return 'n';
-        case 0xC9: return 'C';
-        case 0xBB: return 'B';
-        case 0xC8: return 'D';
-        case 0xBC: return 'A';
-        case 0xCD: return 'R';
-        case 0xBA: return 'Y';
-        case 0xCC: return 'F';
-        case 0xB9: return 'G';
-        case 0xCB: return 'I';
-        case 0xCA: return 'H';
-        case 0xCE: return 'E';
-        case 0xB0: return 'h';                        // light shade
-        case 0xB1: case 0xB2: return 'a';             // medium and dark shade
+        case 0xDA: case 0xD5: case 0xD6: case 0xC9: return 'l';  // top-left corners
+        case 0xBF: case 0xB8: case 0xB7: case 0xBB: return 'k';
+        case 0xC0: case 0xD4: case 0xD3: case 0xC8: return 'm';
+        case 0xD9: case 0xBE: case 0xBD: case 0xBC: return 'j';
+        case 0xC4: case 0xCD: return 'q';                         // horizontal lines
+        case 0xB3: case 0xBA: return 'x';                         // vertical lines
+        case 0xC3: case 0xC6: case 0xC7: case 0xCC: return 't';
+        case 0xB4: case 0xB5: case 0xB6: case 0xB9: return 'u';
+        case 0xC2: case 0xD1: case 0xD2: case 0xCB: return 'w';
+        case 0xC1: case 0xCF: case 0xD0: case 0xCA: return 'v';
+        case 0xC5: case 0xD8: case 0xD7: case 0xCE: return 'n';
+        case 0xB0: return 'h';                                    // light shade
+        case 0xB1: case 0xB2: return 'a';                         // medium and dark shade
         case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return '0';  // blocks
         default: return 0;
     }

@@ -6,10 +6,9 @@
 
 namespace ttafel::platform {
 
-// The line-drawing character for a box or shade byte, by the names of the
-// terminal's alternate character set ('l' top-left corner, 'q' horizontal line;
-// double lines by the upper-case names of the wide set, 'C' a double top-left
-// corner); 0 for any other byte.
+// The line-drawing character for a box or shade byte, by its name in the
+// terminal's alternate character set ('l' top-left corner, 'q' horizontal
+// line); 0 for any other byte.
 char linedrawing(std::uint8_t byte);
 
 // One printable ASCII character that stands for the byte's glyph: "é" as "e",
