@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -61,6 +62,10 @@ bool hascapability(const char* cap) {
 
 void appendcap(std::string& out, const char* cap) {
     if (hascapability(cap)) out += tigetstr(const_cast<char*>(cap));
+}
+
+void putcap(const char* cap) {
+    if (hascapability(cap)) putp(tigetstr(const_cast<char*>(cap)));
 }
 
 void restorefromsignal() {
@@ -142,12 +147,30 @@ bool islightbackground(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7
 // DOS colour numbers to ANSI: red and blue swap places.
 short ansicolour(int dos) { return static_cast<short>((dos & 8) | ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2)); }
 
-// The character set of the terminal is the locale's: only the character type
-// is taken from the environment, so numbers keep their form.
+// Whether the locale's character set has the character.
 bool representable(char32_t ch) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     return std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state) != static_cast<size_t>(-1);
+}
+
+// "80x25"
+std::string sizetext(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The text in lines of at most `width` columns, broken between words.
+std::vector<std::string> wrapped(const std::string& text, int width) {
+    std::vector<std::string> broken(1);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = std::min(text.find(' ', start), text.size());
+        std::string word = text.substr(start, end - start);
+        if (!broken.back().empty() && static_cast<int>(broken.back().size() + 1 + word.size()) > width) {
+            broken.emplace_back();
+        }
+        broken.back() += (broken.back().empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return broken;
 }
 
 }  // namespace
@@ -183,6 +206,8 @@ void Terminal::setupglyphs() {
 
 void Terminal::begin() {
     if (started_ || !problem_.empty()) return;
+    // The terminal's character set is the locale's. Only the character type is
+    // taken from the environment, so numbers keep their form.
     setlocale(LC_CTYPE, "");
     tcgetattr(STDIN_FILENO, &g_restore.saved);
     if (!cursesready_) {
@@ -228,7 +253,7 @@ void Terminal::begin() {
     installhandlers();
     g_continued = 0;
     // Keypad transmit: the terminal sends the key strings its description names.
-    if (hascapability("smkx")) putp(tigetstr(const_cast<char*>("smkx")));
+    putcap("smkx");
     putp(kAltSendsEscapeOn);
     fflush(stdout);
     handleresize();
@@ -236,7 +261,7 @@ void Terminal::begin() {
 
 void Terminal::suspend() {
     if (!started_) return;
-    if (hascapability("rmkx")) putp(tigetstr(const_cast<char*>("rmkx")));
+    putcap("rmkx");
     putp(kAltSendsEscapeRestore);
     fflush(stdout);
     endwin();
@@ -269,34 +294,22 @@ void Terminal::drawall() {
 void Terminal::drawtoosmall() {
     erase();
     clearok(curscr, TRUE);
-    const std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
     const std::string prefix = kFunctionKeyPrefixName;
     const std::string paragraphs[] = {
-        "ttafel needs a terminal of at least 80x25; this one is " + size + ".",
+        "ttafel needs a terminal of at least " + sizetext(kColumns, kRows) + "; this one is " +
+            sizetext(COLS, LINES) + ".",
         "Make the window at least 80 columns wide and 25 rows high to go on, or press Esc to "
         "leave without changing anything.",
         "Function keys the terminal keeps for itself: press " + prefix + ", then the digit (" +
             prefix + " 1 for F1 ... " + prefix + " 9 for F9, " + prefix + " 0 for F10).",
     };
-    // Each paragraph wrapped at the window's width, a blank row between them.
+    // A blank row between the paragraphs; what does not fit is left out.
     int row = 0;
     for (const std::string& text : paragraphs) {
-        std::string line;
-        auto flush = [&] {
+        for (const std::string& line : wrapped(text, COLS)) {
             if (row < LINES) mvaddnstr(row, 0, line.c_str(), COLS);
             ++row;
-            line.clear();
-        };
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find(' ', start);
-            if (end == std::string::npos) end = text.size();
-            std::string word = text.substr(start, end - start);
-            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) flush();
-            line += (line.empty() ? "" : " ") + word;
-            start = end + 1;
         }
-        flush();
         ++row;
     }
     curs_set(0);
@@ -386,8 +399,8 @@ void Terminal::stopjob() {
 
 void Terminal::leaveattoosmall() {
     closed_ = true;
-    problem_ = "left at the notice that the window (" + std::to_string(COLS) + "x" + std::to_string(LINES) +
-               ") is smaller than 80x25; the hand-over block was not changed";
+    problem_ = "left at the notice that the window (" + sizetext(COLS, LINES) + ") is smaller than " +
+               sizetext(kColumns, kRows) + "; the hand-over block was not changed";
 }
 
 std::optional<Key> Terminal::takekey(bool wait) {
