@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -107,6 +108,9 @@ TEST_F(EndToEndTerminalTest, SignalAndFlowControlKeysSoundTheToneAndChangeNothin
     EXPECT_GT(terminal.programpid(), 0);
     terminal.keys({"C-s", "F1"});  // output is not held back
     ASSERT_TRUE(waitforstatus(terminal, 24, "Change FILE Names, then Press F1"));
+    terminal.keys({"C-c", "C-\\", "Escape"});  // in a field as well
+    ASSERT_TRUE(waitformainloop(terminal));
+    EXPECT_GT(terminal.programpid(), 0);
 }
 
 // Ctrl+F, then the digit, at the speed a person types: the function key.
@@ -185,12 +189,14 @@ TEST_P(EndToEndSignalTest, KilledTheProgramLeavesEchoAndLineEditingOn) {
     std::set<std::string> words = sttywords(terminal.capture());
     EXPECT_TRUE(words.contains("icanon") && words.contains("echo")) << terminal.capture().text();
     EXPECT_FALSE(words.contains("-icanon") || words.contains("-echo"));
+    EXPECT_TRUE(words.contains("isig") && words.contains("ixon")) << "signal and flow-control keys back";
+    EXPECT_FALSE(terminal.keypadtransmit());
     // Away from the program's screen: the shell's output is on the normal screen.
     EXPECT_FALSE(terminal.capture().contains("╔"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndToEndSignalTest, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEndSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 class EndToEndEightColourTest : public EndToEndTerminalTest,
                                 public ::testing::WithParamInterface<const char*> {};

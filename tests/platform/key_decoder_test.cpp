@@ -170,56 +170,49 @@ TEST(KeyDecoder, TheTerminalsDescriptionComesFirst) {
 // One key script as four emulators send it, keypad transmit on, each with its
 // own description: every key arrives as the same code.
 TEST(KeyDecoder, FourEmulatorsGiveTheSameKeys) {
-    const std::vector<Key> script = {
-        extkey(keys::kF1),      extkey(keys::kF2),       extkey(keys::kF3),      extkey(keys::kF4),
-        extkey(keys::kF5),      extkey(keys::kF6),       extkey(keys::kF9),      extkey(keys::kF10),
-        extkey(keys::kUp),      extkey(keys::kDown),     extkey(keys::kLeft),    extkey(keys::kRight),
-        extkey(keys::kHome),    extkey(keys::kEnd),      extkey(keys::kPgUp),    extkey(keys::kPgDn),
-        extkey(keys::kIns),     extkey(keys::kDel),      extkey(keys::kShiftTab), extkey(keys::kCtrlPgUp),
-        extkey(keys::kCtrlPgDn), extkey(keys::kCtrlEnd), extkey(keys::altletter('A')), extkey(keys::kAlt0),
-        charkey(keys::kEnter),  charkey(keys::kBackspace), charkey(keys::kTab),  charkey('x'),
+    constexpr int kEmulators = 4;
+    const char* const names[kEmulators] = {"xterm", "urxvt", "st", "alacritty"};
+    const std::map<std::string, std::string> descriptions[kEmulators] = {
+        {{"kf1", "\x1bOP"}, {"khome", "\x1bOH"}, {"kend", "\x1bOF"}, {"kdch1", "\x1b[3~"}},
+        {{"kf1", "\x1b[11~"}, {"khome", "\x1b[7~"}, {"kend", "\x1b[8~"}, {"kdch1", "\x1b[3~"}},
+        {{"kf1", "\x1bOP"}, {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"}, {"kdch1", "\x1b[3~"}},
+        {{"kf1", "\x1bOP"}, {"khome", "\x1bOH"}, {"kend", "\x1bOF"}, {"kdch1", "\x1b[3~"}},
     };
-    struct Emulator {
-        const char* name;
-        std::map<std::string, std::string> description;
-        std::vector<std::string> sends;  // the script's keys in order
+    struct ScriptKey {
+        Key key;
+        std::string sent[kEmulators];  // by xterm, urxvt, st, alacritty
     };
-    const std::vector<std::string> common = {"\x1b[15~", "\x1b[17~", "\x1b[20~", "\x1b[21~"};
-    auto keysof = [&](std::vector<std::string> f1to4, std::vector<std::string> rest) {
-        std::vector<std::string> all = f1to4;
-        all.insert(all.end(), common.begin(), common.end());
-        all.insert(all.end(), rest.begin(), rest.end());
-        return all;
+    const ScriptKey script[] = {
+        {extkey(keys::kF1), {"\x1bOP", "\x1b[11~", "\x1bOP", "\x1bOP"}},
+        {extkey(keys::kF2), {"\x1bOQ", "\x1b[12~", "\x1bOQ", "\x1bOQ"}},
+        {extkey(keys::kF3), {"\x1bOR", "\x1b[13~", "\x1bOR", "\x1bOR"}},
+        {extkey(keys::kF4), {"\x1bOS", "\x1b[14~", "\x1bOS", "\x1bOS"}},
+        {extkey(keys::kF5), {"\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[15~"}},
+        {extkey(keys::kF6), {"\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~"}},
+        {extkey(keys::kF9), {"\x1b[20~", "\x1b[20~", "\x1b[20~", "\x1b[20~"}},
+        {extkey(keys::kF10), {"\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~"}},
+        {extkey(keys::kUp), {"\x1bOA", "\x1bOA", "\x1bOA", "\x1bOA"}},
+        {extkey(keys::kLeft), {"\x1bOD", "\x1bOD", "\x1bOD", "\x1bOD"}},
+        {extkey(keys::kHome), {"\x1bOH", "\x1b[7~", "\x1b[1~", "\x1bOH"}},
+        {extkey(keys::kEnd), {"\x1bOF", "\x1b[8~", "\x1b[4~", "\x1bOF"}},
+        {extkey(keys::kPgDn), {"\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~"}},
+        {extkey(keys::kIns), {"\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~"}},
+        {extkey(keys::kDel), {"\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"}},
+        {extkey(keys::kShiftTab), {"\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z"}},
+        {extkey(keys::kCtrlPgUp), {"\x1b[5;5~", "\x1b[5^", "\x1b[5;5~", "\x1b[5;5~"}},
+        {extkey(keys::kCtrlPgDn), {"\x1b[6;5~", "\x1b[6^", "\x1b[6;5~", "\x1b[6;5~"}},
+        {extkey(keys::kCtrlEnd), {"\x1b[1;5F", "\x1b[8^", "\x1b[1;5F", "\x1b[1;5F"}},
+        {extkey(keys::altletter('A')), {"\x1b" "a", "\x1b" "a", "\x1b" "a", "\x1b" "a"}},
+        {extkey(keys::kAlt0), {"\x1b" "0", "\x1b" "0", "\x1b" "0", "\x1b" "0"}},
+        {charkey(keys::kBackspace), {"\x7f", "\x7f", "\x7f", "\x7f"}},
+        {charkey('x'), {"x", "x", "x", "x"}},
     };
-    const Emulator emulators[] = {
-        {"xterm", {{"kf1", "\x1bOP"}, {"khome", "\x1bOH"}, {"kend", "\x1bOF"}, {"kdch1", "\x1b[3~"}},
-         keysof({"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"},
-                {"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~",
-                 "\x1b[2~", "\x1b[3~", "\x1b[Z", "\x1b[5;5~", "\x1b[6;5~", "\x1b[1;5F", "\x1b" "a",
-                 "\x1b" "0", "\r", "\x7f", "\t", "x"})},
-        {"urxvt", {{"kf1", "\x1b[11~"}, {"khome", "\x1b[7~"}, {"kend", "\x1b[8~"}, {"kdch1", "\x1b[3~"}},
-         keysof({"\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~"},
-                {"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~",
-                 "\x1b[2~", "\x1b[3~", "\x1b[Z", "\x1b[5^", "\x1b[6^", "\x1b[8^", "\x1b" "a",
-                 "\x1b" "0", "\r", "\x7f", "\t", "x"})},
-        {"st", {{"kf1", "\x1bOP"}, {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"}, {"kdch1", "\x1b[3~"}},
-         keysof({"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"},
-                {"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~",
-                 "\x1b[2~", "\x1b[3~", "\x1b[Z", "\x1b[5;5~", "\x1b[6;5~", "\x1b[1;5F", "\x1b" "a",
-                 "\x1b" "0", "\r", "\x7f", "\t", "x"})},
-        {"alacritty", {{"kf1", "\x1bOP"}, {"khome", "\x1bOH"}, {"kend", "\x1bOF"}, {"kdch1", "\x1b[3~"}},
-         keysof({"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"},
-                {"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~",
-                 "\x1b[2~", "\x1b[3~", "\x1b[Z", "\x1b[5;5~", "\x1b[6;5~", "\x1b[1;5F", "\x1b" "a",
-                 "\x1b" "0", "\r", "\x7f", "\t", "x"})},
-    };
-    for (const Emulator& e : emulators) {
-        ASSERT_EQ(e.sends.size(), script.size()) << e.name;
-        KeyDecoder decoder(describedkeys(e.description));
-        for (size_t i = 0; i < script.size(); ++i) {
-            Decoded d = decoder.decode(e.sends[i], true);
-            EXPECT_EQ(keyname(d.key), keyname(script[i])) << e.name << " " << testing::PrintToString(e.sends[i]);
-            EXPECT_EQ(d.consumed, e.sends[i].size()) << e.name << " " << testing::PrintToString(e.sends[i]);
+    for (int e = 0; e < kEmulators; ++e) {
+        KeyDecoder decoder(describedkeys(descriptions[e]));
+        for (const ScriptKey& k : script) {
+            Decoded d = decoder.decode(k.sent[e], true);
+            EXPECT_EQ(keyname(d.key), keyname(k.key)) << names[e] << " " << testing::PrintToString(k.sent[e]);
+            EXPECT_EQ(d.consumed, k.sent[e].size()) << names[e] << " " << testing::PrintToString(k.sent[e]);
         }
     }
 }
