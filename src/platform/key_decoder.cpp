@@ -245,6 +245,12 @@ std::vector<TerminalKey> terminalkeys(const std::function<const char*(const char
 }
 
 Decoded KeyDecoder::decode(std::string_view bytes, bool more_may_follow) const {
+    const unsigned char first = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+    if (first >= 0x80 && highbytes_.size() == 128) {
+        const char32_t ch = highbytes_[first - 0x80];
+        const auto byte = ch ? unicodetocp437(ch) : std::nullopt;
+        return byte ? keyof(charkey(*byte), 1) : skip(1);
+    }
     const TerminalKey* match = nullptr;
     bool longerpossible = false;
     for (const TerminalKey& k : keys_) {

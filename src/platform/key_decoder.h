@@ -64,14 +64,20 @@ std::vector<TerminalKey> terminalkeys(const std::function<const char*(const char
 // The built-in reading with the terminal's own key strings on top: where the
 // terminal's description names a sequence, its meaning wins (a VT100 sends
 // ESC O t for F5, not for the keypad's 4).
+//
+// A terminal of a single-byte character set (ISO-8859-1) sends its letters as
+// one byte each: `highbytes` then gives the characters of bytes 128-255 (0 for
+// none); without it such bytes are read as UTF-8.
 class KeyDecoder {
 public:
     KeyDecoder() = default;
-    explicit KeyDecoder(std::vector<TerminalKey> keys) : keys_(std::move(keys)) {}
+    explicit KeyDecoder(std::vector<TerminalKey> keys, std::vector<char32_t> highbytes = {})
+        : keys_(std::move(keys)), highbytes_(std::move(highbytes)) {}
     Decoded decode(std::string_view bytes, bool more_may_follow) const;
 
 private:
     std::vector<TerminalKey> keys_;
+    std::vector<char32_t> highbytes_;
 };
 
 }  // namespace ttafel::platform

@@ -167,6 +167,18 @@ TEST(KeyDecoder, TheTerminalsDescriptionComesFirst) {
     EXPECT_EQ(backspace.decode("\x08", true).key, charkey(keys::kBackspace));
 }
 
+TEST(KeyDecoder, ASingleByteCharacterSetSendsLettersAsOneByte) {
+    std::vector<char32_t> latin1(128);
+    for (int i = 0; i < 128; ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
+    KeyDecoder decoder({}, latin1);
+    EXPECT_EQ(decoder.decode("\xe9", true).key, charkey(0x82));  // é
+    EXPECT_EQ(decoder.decode("\xd6", true).key, charkey(0x99));  // Ö
+    Decoded none = decoder.decode("\xbe", true);                  // ¾: not in the code page
+    EXPECT_EQ(none.status, Decoded::Status::Skip);
+    EXPECT_EQ(none.consumed, 1u);
+    EXPECT_EQ(KeyDecoder().decode("\xe9", true).status, Decoded::Status::Incomplete) << "UTF-8 otherwise";
+}
+
 // One key script as four emulators send it, keypad transmit on, each with its
 // own description: every key arrives as the same code.
 TEST(KeyDecoder, FourEmulatorsGiveTheSameKeys) {

@@ -154,6 +154,25 @@ bool representable(char32_t ch) {
     return std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state) != static_cast<size_t>(-1);
 }
 
+// The characters of bytes 128-255 in the locale's character set when it has
+// one byte for each (ISO-8859-1); empty for UTF-8, and for ASCII, where the
+// terminal most likely sends UTF-8 all the same.
+std::vector<char32_t> singlebytecharacters() {
+    if (MB_CUR_MAX != 1) return {};
+    std::vector<char32_t> high(128, 0);
+    bool any = false;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const char c = static_cast<char>(byte);
+        wchar_t wc = 0;
+        std::mbstate_t state{};
+        if (std::mbrtowc(&wc, &c, 1, &state) == 1) {
+            high[byte - 0x80] = static_cast<char32_t>(wc);
+            any = true;
+        }
+    }
+    return any ? high : std::vector<char32_t>{};
+}
+
 // "80x25"
 std::string sizetext(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -223,8 +242,9 @@ void Terminal::begin() {
         }
         setupglyphs();
         decoder_ = KeyDecoder(terminalkeys([](const char* cap) {
-            return hascapability(cap) ? tigetstr(const_cast<char*>(cap)) : nullptr;
-        }));
+                                  return hascapability(cap) ? tigetstr(const_cast<char*>(cap)) : nullptr;
+                              }),
+                              singlebytecharacters());
     }
     started_ = true;
     // Raw, with flow control off: Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys.
