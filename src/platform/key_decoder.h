@@ -45,9 +45,10 @@ struct Decoded {
 // further input: an unfinished sequence is then taken as Esc on its own.
 //
 // Besides the keys of the old keyboard, Alt+1 .. Alt+9 stand for F1 .. F9, and
-// so does the function-key prefix followed by the digit. Alt+0 stays Alt+0.
-// Where terminals disagree, the built-in reading is: ESC [ P without
-// parameters is Del (st), ESC O p .. ESC O y are the keypad's digits.
+// so does the function-key prefix followed by the digit (0 for F10). Alt+0
+// stays Alt+0. Where terminals disagree, the built-in reading is: ESC [ P
+// without parameters is Del (st), ESC O p .. ESC O y are the keypad's digits;
+// a terminal whose description says otherwise is read by KeyDecoder below.
 Decoded decodekey(std::string_view bytes, bool more_may_follow);
 
 // A key string of the terminal's own description and the key it stands for.
