@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty()) {
         const Decoded d = decodekey(input, false);
+        // The function-key prefix at the very end waits for a key press at any speed.
+        if (d.status == Decoded::Status::AwaitingKey) break;
         if (d.status == Decoded::Status::Incomplete) std::abort();
         if (d.consumed == 0 || d.consumed > input.size()) std::abort();
         if (d.status == Decoded::Status::Key) {

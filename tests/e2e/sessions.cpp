@@ -58,6 +58,15 @@ void createdatabase(const TmuxTerminal& terminal, std::string_view description) 
         "\"" + std::string(text) + "\" on the status line");
 }
 
+std::string namefiledump(const TmuxTerminal& terminal) {
+    std::filesystem::path dump = terminal.dir().parent_path() / "name.dump";
+    EXPECT_EQ(runprogram({"sh", "-c", "exec \"$0\" dump DEMO.NAM > \"$1\"", TmuxTerminal::built("velmora-db"),
+                          dump.string()},
+                         terminal.dir()),
+              0);
+    return readfile(dump);
+}
+
 ::testing::AssertionResult waitformainloop(TmuxTerminal& terminal) {
     return terminal.waituntil(
         [](const PaneCapture& pane) { return pane.textat(25, 1, 78) == std::string(78, ' '); },

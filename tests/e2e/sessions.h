@@ -35,6 +35,9 @@ HandoverBlock readblock(const TmuxTerminal& terminal);
 // database tool gives into the pane's directory.
 void createdatabase(const TmuxTerminal& terminal, std::string_view description);
 
+// The NAME file DEMO.NAM of the pane's directory as the database tool dumps it.
+std::string namefiledump(const TmuxTerminal& terminal);
+
 // Waits until the status line shows `text` at column `col`.
 ::testing::AssertionResult waitforstatus(TmuxTerminal& terminal, int col, std::string_view text);
 // Waits until the main loop waits for a function key again: the status line is blank.

@@ -49,14 +49,7 @@ protected:
         ASSERT_TRUE(waitformainloop(terminal));
     }
 
-    std::string namefiledump() {
-        std::filesystem::path dump = terminal.dir().parent_path() / "name.dump";
-        EXPECT_EQ(runprogram({"sh", "-c", "exec \"$0\" dump DEMO.NAM > \"$1\"", TmuxTerminal::built("velmora-db"),
-                              dump.string()},
-                             terminal.dir()),
-                  0);
-        return readfile(dump);
-    }
+    std::string namefiledump() { return e2e::namefiledump(terminal); }
 
     // Waits for the browse page that starts with the entry of `surname`.
     ::testing::AssertionResult waitforpage(std::string_view surname) {

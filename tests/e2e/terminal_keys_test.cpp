@@ -55,6 +55,29 @@ const std::vector<KeyCase> kLinuxConsoleKeys = {
     {"\x1b[1~", extkey(keys::kHome)}, {"\x1b[4~", extkey(keys::kEnd)},
 };
 
+// Sequences other emulators send, by the TERM that describes them. A VT100's
+// F5-F10 are keys of its keypad; elsewhere those are the keypad's digits.
+struct DescribedKeys {
+    const char* term;
+    std::vector<KeyCase> keys;
+};
+const DescribedKeys kOtherEmulatorKeys[] = {
+    {"vt100",
+     {{"\x1bOt", extkey(keys::kF5)}, {"\x1bOu", extkey(keys::kF6)}, {"\x1bOv", extkey(keys::kF7)},
+      {"\x1bOl", extkey(keys::kF8)}, {"\x1bOw", extkey(keys::kF9)}, {"\x1bOx", extkey(keys::kF10)},
+      {"\x1bOP", extkey(keys::kF1)}}},
+    {"xterm-256color",
+     {{"\x1bOt", charkey('4')},                // the keypad in application mode
+      {"\x1b[224z", extkey(keys::kF1)},        // xterm's Sun function keys
+      {"\x1b[228z", extkey(keys::kF5)},
+      {"\x1b[232z", extkey(keys::kF9)},
+      {"\x1b[P", extkey(keys::kDel)},          // st without keypad transmit
+      {"\x1b[4h", extkey(keys::kIns)},
+      {"\x1b[J", extkey(keys::kCtrlEnd)},
+      {"\x1b[7^", extkey(keys::kCtrlHome)},    // urxvt
+      {"\x1b[11~", extkey(keys::kF1)}}},
+};
+
 std::string echoed(int n, Key key) {
     return "[" + std::to_string(n) + "] " + std::to_string(key.code) + "/" + std::to_string(key.ext);
 }
@@ -90,6 +113,21 @@ TEST_P(EndToEndKeysTest, EveryKeyArrivesAsItsCode) {
     for (const KeyCase& k : kLinuxConsoleKeys) {
         terminal.sendbytes(k.sent);
         ASSERT_TRUE(arrives(terminal, ++n, k.arrives)) << "sent the Linux console's sequence " << n;
+    }
+}
+
+TEST(EndToEndOtherEmulatorsTest, TheirSequencesArriveAsTheKeysTheirTermNames) {
+    TTAFEL_REQUIRE_TMUX();
+    for (const DescribedKeys& described : kOtherEmulatorKeys) {
+        TmuxTerminal terminal;
+        terminal.start({{TmuxTerminal::built("ttafel_key_echo")}, described.term, {}});
+        ASSERT_TRUE(terminal.waitfor("key echo"));
+        EXPECT_TRUE(terminal.keypadtransmit()) << described.term;
+        int n = 0;
+        for (const KeyCase& k : described.keys) {
+            terminal.sendbytes(k.sent);
+            ASSERT_TRUE(arrives(terminal, ++n, k.arrives)) << described.term << ", sequence " << n;
+        }
     }
 }
 

@@ -148,17 +148,33 @@ void applysgr(ShownCell& pen, const std::vector<int>& params) {
     }
 }
 
+// The box-drawing character a line-drawing letter shows as.
+std::string linedrawingglyph(const std::string& letter) {
+    static const std::pair<char, const char*> kGlyphs[] = {
+        {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"}, {'q', "─"}, {'x', "│"},
+        {'t', "├"}, {'u', "┤"}, {'w', "┬"}, {'v', "┴"}, {'n', "┼"},
+    };
+    for (const auto& [c, glyph] : kGlyphs) {
+        if (letter.size() == 1 && letter[0] == c) return glyph;
+    }
+    return letter;
+}
+
 }  // namespace
 
 PaneCapture PaneCapture::parse(std::string_view captured, int columns, int rows) {
     PaneCapture pane;
     pane.cells_.assign(rows, std::vector<ShownCell>(columns));
     ShownCell pen;  // the attributes carry on from one line to the next
+    bool linedrawing = false;  // between SO and SI: the terminal's line-drawing set
     int row = 0, col = 0;
     size_t i = 0;
     while (i < captured.size() && row < rows) {
         unsigned char c = static_cast<unsigned char>(captured[i]);
-        if (c == '\n') {
+        if (c == 0x0E || c == 0x0F) {
+            linedrawing = c == 0x0E;
+            ++i;
+        } else if (c == '\n') {
             ++row;
             col = 0;
             ++i;
@@ -187,6 +203,7 @@ PaneCapture PaneCapture::parse(std::string_view captured, int columns, int rows)
                 ShownCell& cell = pane.cells_[row][col];
                 cell = pen;
                 cell.ch = std::string(captured.substr(i, length));
+                if (linedrawing) cell.ch = linedrawingglyph(cell.ch);
                 cell.reported = true;
             }
             ++col;
@@ -331,6 +348,10 @@ PaneCapture TmuxTerminal::capture() const {
 
 bool TmuxTerminal::bellrang() const {
     return tmux({"display-message", "-p", "-t", "e2e", "#{window_bell_flag}"}).starts_with("1");
+}
+
+bool TmuxTerminal::keypadtransmit() const {
+    return tmux({"display-message", "-p", "-t", "e2e", "#{keypad_cursor_flag}#{keypad_flag}"}).starts_with("11");
 }
 
 pid_t TmuxTerminal::programpid() const {

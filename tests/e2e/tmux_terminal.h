@@ -112,6 +112,9 @@ public:
 
     // Whether the terminal's bell has rung since the pane started.
     bool bellrang() const;
+    // Whether the program in the pane has switched the keypad to sending its
+    // application sequences (keypad transmit).
+    bool keypadtransmit() const;
 
     // The process running in the pane (the program, or whatever it handed over to).
     pid_t programpid() const;

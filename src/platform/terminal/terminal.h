@@ -1,13 +1,19 @@
 #pragma once
-// The real console: mirrors the cell buffer to a UTF-8 terminal through
-// ncursesw and decodes the terminal's key sequences. Nothing else in the program
-// knows about the terminal.
+// The real console: mirrors the cell buffer to the terminal through ncursesw
+// and decodes the terminal's key sequences. Nothing else in the program knows
+// about the terminal.
+//
+// The terminal is in raw mode: Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q arrive as keys.
+// The backend keeps three keys for itself: Ctrl+L paints the whole screen again,
+// Ctrl+Z stops the job (the terminal given back, everything redrawn on `fg`),
+// and Esc leaves the program at the notice shown in a window smaller than 80x25.
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/tone.h"
 
@@ -39,6 +45,7 @@ public:
 
 private:
     void begin();
+    void setupglyphs();
     void present(bool force);
     void drawall();
     void drawtoosmall();
@@ -48,6 +55,9 @@ private:
     bool readinput(int timeoutms);
     std::optional<Key> takekey(bool wait);
     void handleresize();
+    void stopjob();
+    // The user left at the size notice: no key can come any more.
+    void leaveattoosmall();
 
     const Console* console_ = nullptr;
     bool started_ = false;
@@ -63,6 +73,17 @@ private:
     std::chrono::steady_clock::time_point lastpresent_{};
     std::chrono::steady_clock::time_point lastinputcheck_{};
     std::string pending_;  // input bytes not yet decoded
+    KeyDecoder decoder_;   // built-in sequences and the terminal's own key strings
+    int escdelayms_ = kDefaultEscDelayMs;
+    bool utf8_ = true;     // the locale's character set is UTF-8
+    // How each code page 437 byte is drawn where the locale's character set
+    // lacks it: a character of the locale, or one of the terminal's line-drawing
+    // characters (the alternate character set).
+    struct Glyph {
+        wchar_t ch = L' ';
+        bool alternate = false;  // drawn from the alternate character set
+    };
+    std::vector<Glyph> glyphs_;
 };
 
 }  // namespace ttafel::platform
