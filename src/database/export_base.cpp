@@ -10,8 +10,8 @@
 #include "database/records.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/text.h"
+#include "database/base_area.h"
 #include "shell/program.h"
 #include "surnames/table_build.h"
 
@@ -168,7 +168,7 @@ void loadselectfile(Program& prog) {
         }
     }
     colorpair(prog, 1);
-    shell::showbase(prog);
+    database::showbase(prog);
     colorpair(prog, 1);
     forms::clearstatus(prog);
 }
@@ -220,7 +220,7 @@ void setupselection(Program& prog) {
         }
     }
     closeallfiles(prog);
-    shell::showbase(prog);
+    database::showbase(prog);
     colorpair(prog, 1);
     if (s.slctcnt != 0) forms::clearstatus(prog);
     db.openok = true;
@@ -235,11 +235,11 @@ void chooseexportbase(Program& prog) {
         if (base == 0) return;
         if (s.exportbase != 0) {
             colorpair(prog, 1);
-            shell::markbase(prog);
+            database::markbase(prog);
         }
         s.exportbase = base;
         colorpair(prog, 5);
-        shell::markbase(prog);
+        database::markbase(prog);
         s.slctcnt = 0;
         setupselection(prog);
         if (prog.db.openok) break;

@@ -6,7 +6,7 @@
 #include "database/database_messages.h"
 #include "database/records.h"
 #include "forms/status_line.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 
 namespace ttafel::database {

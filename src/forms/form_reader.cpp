@@ -1,6 +1,6 @@
 #include "forms/form_reader.h"
 
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 
 namespace ttafel::forms {
@@ -85,6 +85,11 @@ void readfield(Program& prog) {
     const std::size_t width = form.fieldvalue.size();
     grabfield(prog);
     form.fieldvalue = fitted(form.fieldtext, width);
+}
+
+void shownext(Program& prog, std::string_view text) {
+    nextfield(prog);
+    prog.console.print(text);
 }
 
 }  // namespace ttafel::forms

@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "forms/form_tables.h"
 
 namespace ttafel {
@@ -16,6 +18,9 @@ void showform(Program& prog, FormStart where);
 // Reads on to the next named field; fieldname is empty when none is left.
 // Otherwise the cursor stands, hidden, on the field's first cell in its colours.
 void nextfield(Program& prog);
+
+// nextfield, then prints `text` at the field in its colours; a longer text runs on to the right.
+void shownext(Program& prog, std::string_view text);
 
 // Copies the current field's cells from the screen into fieldtext.
 void grabfield(Program& prog);

@@ -135,9 +135,4 @@ inline constexpr FormStart browseline = whole(browselineitems);
 inline constexpr FormStart browseedit = whole(browseedititems);
 }  // namespace start
 
-// Month names of dates; index 0 stands for an unknown month.
-inline constexpr std::string_view monthname[13] = {"???", "Jan", "Feb", "Mar", "Apr",
-                                                   "May", "Jun", "Jul", "Aug", "Sep",
-                                                   "Oct", "Nov", "Dec"};
-
 }  // namespace ttafel::forms

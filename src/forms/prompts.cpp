@@ -9,7 +9,7 @@
 #include "forms/form_reader.h"
 #include "forms/form_tables.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 
 namespace ttafel::forms {

@@ -6,8 +6,9 @@
 #include "forms/form_reader.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/text.h"
+#include "database/base_area.h"
+#include "settings/settings_areas.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
@@ -33,7 +34,7 @@ bool takename(Program& prog, std::string& stored) {
 // Takes the export base's mark off the screen and forgets the choice.
 void dropexportbase(Program& prog) {
     colorpair(prog, 1);
-    shell::markbase(prog);
+    database::markbase(prog);
     prog.sel.exportbase = database::base::kNone;
 }
 
@@ -43,7 +44,7 @@ void changefilenames(Program& prog) {
     forms::statusmessage(prog, kChangeFiles);
     forms::editwindow(prog, kFileNamesArea);
     if (prog.form.exitkey == keys::kEsc) {
-        shell::showfiles(prog);
+        settings::showfiles(prog);
         return;
     }
 
@@ -71,7 +72,7 @@ void changefilenames(Program& prog) {
         prog.table.NS = 0;
     }
     takename(prog, fname[fnames::kTtafelFile]);
-    shell::showfiles(prog);
+    settings::showfiles(prog);
 }
 
 }  // namespace ttafel::settings

@@ -5,7 +5,7 @@
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/main_screen.h"
+#include "settings/settings_areas.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
@@ -37,7 +37,7 @@ void editheader(Program& prog) {
     forms::statusmessage(prog, kChangeHeader);
     forms::editwindow(prog, kHeaderArea);
     if (prog.form.exitkey == keys::kEsc) {
-        shell::showheader(prog);
+        settings::showheader(prog);
     } else {
         readheader(prog);
     }

@@ -13,8 +13,8 @@
 #include "forms/prompts.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/text.h"
+#include "settings/settings_areas.h"
 #include "shell/program.h"
 
 namespace ttafel::settings {
@@ -147,7 +147,7 @@ void changeprinter(Program& prog) {
     forms::statusmessage(prog, kChangePrinter);
     forms::editwindow(prog, kPrinterArea);
     if (prog.form.exitkey == keys::kEsc) {
-        shell::showprinter(prog);
+        settings::showprinter(prog);
         return;
     }
 
@@ -176,7 +176,7 @@ void changeprinter(Program& prog) {
     printer.psetup = packedbyte(packed, pstring0::kSetup);
     printer.fwidth = packedbyte(packed, pstring0::kWidth);
     printer.flength = packedbyte(packed, pstring0::kLength);
-    shell::showprinter(prog);
+    settings::showprinter(prog);
 }
 
 }  // namespace ttafel::settings

@@ -8,7 +8,7 @@
 #include "settings/file_names.h"
 #include "settings/header_info.h"
 #include "settings/printer_setup.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 #include "shell/return_to_menu.h"
 #include "surnames/browse.h"

@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/tone.h"
 #include "settings/settings_state.h"
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 #include "surnames/surname_table.h"
 #include "tinytafel/report_state.h"
 

@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
 #include "forms/frames.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"

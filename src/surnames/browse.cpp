@@ -12,7 +12,7 @@
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 #include "surnames/group_surname.h"
 #include "surnames/writeback.h"

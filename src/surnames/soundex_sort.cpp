@@ -4,7 +4,7 @@
 
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 
 namespace ttafel::surnames {

@@ -9,7 +9,7 @@
 #include "forms/prompts.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 #include "surnames/group_surname.h"
 #include "surnames/soundex.h"

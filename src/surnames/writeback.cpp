@@ -8,8 +8,8 @@
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/text.h"
+#include "settings/settings_areas.h"
 #include "shell/program.h"
 
 namespace ttafel::surnames {
@@ -76,7 +76,7 @@ void restoremainscreen(Program& prog) {
     prog.form.rowoffset = 0;
     forms::clearframe(prog, forms::kHeaderBox);
     forms::showform(prog, forms::start::headerwhole);
-    shell::showheader(prog);
+    settings::showheader(prog);
     colorpair(prog, 1);
     forms::clearstatus(prog);
     forms::frameboxes(prog, false);

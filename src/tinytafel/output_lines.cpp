@@ -5,7 +5,7 @@
 
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 #include "tinytafel/report_line.h"
 #include "tinytafel/report_messages.h"

@@ -6,7 +6,7 @@
 #include "database/open_files.h"
 #include "database/records.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "shell/program.h"
 #include "surnames/group_surname.h"
 #include "surnames/soundex.h"

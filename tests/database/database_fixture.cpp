@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::testing {
 

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "sessions.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::e2e {
 namespace {

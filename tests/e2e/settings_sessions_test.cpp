@@ -4,7 +4,7 @@
 
 #include "sessions.h"
 #include "shell/default_block.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::e2e {
 namespace {

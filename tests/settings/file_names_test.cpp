@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "database/database_state.h"
-#include "shell/handover_block.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/handover_block.h"
+#include "platform/text.h"
+#include "database/base_area.h"
 #include "test_program.h"
 
 namespace ttafel {
@@ -34,7 +34,7 @@ void builtfrom(Program& prog, int exportbase) {
     prog.sel.selflag.assign(41, 1);
     prog.table.NS = 7;
     colorpair(prog, 5);
-    shell::markbase(prog);
+    database::markbase(prog);
 }
 
 // Each base letter's place on the main screen.

@@ -12,8 +12,8 @@
 
 #include "database/record_layouts.h"
 #include "forms/form_tables.h"
-#include "platform/fault_injection.h"
-#include "shell/handover_block.h"
+#include "platform/doubles/fault_injection.h"
+#include "platform/handover_block.h"
 #include "test_program.h"
 
 namespace ttafel {

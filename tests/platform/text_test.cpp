@@ -1,4 +1,4 @@
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 

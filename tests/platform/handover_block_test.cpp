@@ -1,4 +1,4 @@
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 #include <gtest/gtest.h>
 
