@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/export_base.h"
+#include "shell/main_loop.h"
 #include "database/record_layouts.h"
 #include "platform/key_codes.h"
 #include "platform/doubles/scripted.h"
@@ -120,7 +120,7 @@ std::optional<double> build(Program& prog, KeyFeed& feed, std::string_view basek
     const std::string limits = std::to_string(kMaxSurnames) + "\r0\r";
     feed.type({basekey, limits, "\r"});
     const auto start = std::chrono::steady_clock::now();
-    database::chooseexportbase(prog);
+    shell::buildfrombase(prog);
     const double ms = millisecondssince(start);
     if (!feed.usedup() || !startswithtext(feed.lastshown(), kEntriesMessage) ||
         prog.table.NS == 0 || prog.table.maxsurnames != kMaxSurnames) {

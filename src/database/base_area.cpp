@@ -1,9 +1,17 @@
 #include "database/base_area.h"
 
+#include "database/database_state.h"
+#include "database/work.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/form_tables.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
+#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "shell/program.h"
+#include "platform/tone.h"
 
 namespace ttafel::database {
 
@@ -22,20 +30,20 @@ const BaseLetter kBaseLetters[] = {
 
 }  // namespace
 
-void showbase(Program& prog) {
-    forms::positionform(prog, forms::start::exportbase);
-    forms::shownext(prog, picture(prog.sel.slctcnt, 5));
-    forms::shownext(prog, picture(prog.sel.filecnt, 5));
-    colorpair(prog, 5);
-    markbase(prog);
+void showbase(const Work& work) {
+    forms::positionform(work, forms::start::exportbase);
+    forms::shownext(work, picture(work.sel.slctcnt, 5));
+    forms::shownext(work, picture(work.sel.filecnt, 5));
+    forms::colorpair(work, 5);
+    markbase(work);
 }
 
-void markbase(Program& prog) {
-    const int base = prog.sel.exportbase;
+void markbase(const Work& work) {
+    const int base = work.sel.exportbase;
     if (base < 1 || base > static_cast<int>(std::size(kBaseLetters))) return;
     const BaseLetter& mark = kBaseLetters[base - 1];
-    prog.console.locate(mark.option.row, mark.option.column + mark.offset);
-    prog.console.print(mark.option.templ.substr(static_cast<size_t>(mark.offset), 1));
+    work.console.locate(mark.option.row, mark.option.column + mark.offset);
+    work.console.print(mark.option.templ.substr(static_cast<size_t>(mark.offset), 1));
 }
 
 }  // namespace ttafel::database

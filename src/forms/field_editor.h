@@ -1,8 +1,5 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "forms/screen.h"
 
 namespace ttafel::forms {
 
@@ -11,7 +8,7 @@ namespace ttafel::forms {
 // set: 27 Esc, 13 Enter (one-row windows only), otherwise an extended code.
 // A field is a run of cells on one row sharing an attribute other than
 // normalattr; a window without any field cell ends at once with exitkey 27.
-void editwindow(Program& prog);
+void editwindow(const Screen& screen);
 
 // A screen area whose fields an owner edits, and the first cell of the field
 // the cursor starts in.
@@ -21,9 +18,9 @@ struct EditArea {
 };
 
 // Makes `area` the editing window, puts the cursor on its start cell and edits it.
-void editwindow(Program& prog, const EditArea& area);
+void editwindow(const Screen& screen, const EditArea& area);
 
 // Edits the one-row window currow, winleft..winright; the field starts at winleft.
-void editline(Program& prog);
+void editline(const Screen& screen);
 
 }  // namespace ttafel::forms

@@ -1,11 +1,8 @@
 #pragma once
+#include "forms/screen.h"
 #include <string_view>
 
 #include "platform/keyboard.h"
-
-namespace ttafel {
-struct Program;
-}
 
 namespace ttafel::forms {
 
@@ -17,21 +14,21 @@ struct Message {
 
 // Replaces the status line (row 25, columns 1-78) with `text` from `column` on,
 // in the colours selected. Text that would pass column 78 is cut there.
-void statusmessage(Program& prog, int column, std::string_view text);
-inline void statusmessage(Program& prog, const Message& m) { statusmessage(prog, m.column, m.text); }
+void statusmessage(const Screen& screen, int column, std::string_view text);
+inline void statusmessage(const Screen& screen, const Message& m) { statusmessage(screen, m.column, m.text); }
 
 // Like statusmessage, but the line is blanked only up to `lastcol`.
-void statusmessageto(Program& prog, int column, std::string_view text, int lastcol);
+void statusmessageto(const Screen& screen, int column, std::string_view text, int lastcol);
 
 // Blanks the status line in the colours selected.
-void clearstatus(Program& prog);
+void clearstatus(const Screen& screen);
 
 // Waits for one key press; returns its first code (27 Esc, 0 an extended key).
-int waitkey(Program& prog);
+int waitkey(const Screen& screen);
 // The same, giving the whole key.
-platform::Key waitforkey(Program& prog);
+platform::Key waitforkey(const Screen& screen);
 
 // The error tone of the hand-over block.
-void errortone(Program& prog);
+void errortone(const Screen& screen);
 
 }  // namespace ttafel::forms

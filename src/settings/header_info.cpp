@@ -1,12 +1,21 @@
 #include "settings/header_info.h"
 
+#include "database/database_state.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/frames.h"
 #include "forms/status_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/tone.h"
 #include "settings/settings_areas.h"
-#include "shell/program.h"
+#include "settings/settings_state.h"
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
@@ -18,32 +27,32 @@ constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 constexpr forms::EditArea kHeaderArea{15, 23, 48, 78, 15, 50};
 
 // Stores every field's text as it stands on the screen, blanks included.
-void readheader(Program& prog) {
-    forms::positionform(prog, forms::start::headerwhole);
+void readheader(const Setup& setup) {
+    forms::positionform(setup, forms::start::headerwhole);
     for (;;) {
-        forms::readfield(prog);
-        if (prog.form.fieldname.empty()) return;
-        if (std::string* value = headerfield(prog.header, prog.form.fieldname)) {
-            *value = prog.form.fieldvalue;
+        forms::readfield(setup);
+        if (setup.form.fieldname.empty()) return;
+        if (std::string* value = headerfield(setup.header, setup.form.fieldname)) {
+            *value = setup.form.fieldvalue;
         }
     }
 }
 
 }  // namespace
 
-void editheader(Program& prog) {
-    forms::frameboxes(prog, true);
-    colorpair(prog, 1);
-    forms::statusmessage(prog, kChangeHeader);
-    forms::editwindow(prog, kHeaderArea);
-    if (prog.form.exitkey == keys::kEsc) {
-        settings::showheader(prog);
+void editheader(const Setup& setup) {
+    forms::frameboxes(setup, true);
+    forms::colorpair(setup, 1);
+    forms::statusmessage(setup, kChangeHeader);
+    forms::editwindow(setup, kHeaderArea);
+    if (setup.form.exitkey == keys::kEsc) {
+        settings::showheader(setup);
     } else {
-        readheader(prog);
+        readheader(setup);
     }
-    colorpair(prog, 1);
-    forms::clearstatus(prog);
-    forms::frameboxes(prog, false);
+    forms::colorpair(setup, 1);
+    forms::clearstatus(setup);
+    forms::frameboxes(setup, false);
 }
 
 }  // namespace ttafel::settings

@@ -3,11 +3,19 @@
 #include <string>
 
 #include "database/base_area.h"
+#include "database/database_state.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/form_tables.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
+#include "platform/keyboard.h"
 #include "platform/text.h"
+#include "platform/tone.h"
 #include "settings/settings_state.h"
-#include "shell/program.h"
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
@@ -19,32 +27,32 @@ constexpr int kFileFields[] = {fnames::kNameFile, fnames::kMiscFile,   fnames::k
 
 }  // namespace
 
-void showfiles(Program& prog) {
-    prog.console.showcursor(false);
-    forms::positionform(prog, forms::start::mainwhole);
-    for (int element : kFileFields) forms::shownext(prog, prog.block.fname[element]);
-    showprinter(prog);
+void showfiles(const Setup& setup) {
+    setup.console.showcursor(false);
+    forms::positionform(setup, forms::start::mainwhole);
+    for (int element : kFileFields) forms::shownext(setup, setup.block.fname[element]);
+    showprinter(setup);
 }
 
-void showprinter(Program& prog) {
-    const auto& p = prog.printer;
-    forms::positionform(prog, forms::start::printerparams);
-    forms::shownext(prog, prog.block.fname[fnames::kPrinterDest]);
-    forms::shownext(prog, picture(p.psetup, 1));
-    forms::shownext(prog, picture(p.fwidth, 3));
-    forms::shownext(prog, picture(p.flength, 3));
-    forms::shownext(prog, picture(p.fmargin, 2));
-    forms::shownext(prog, picture(p.foffset, 3));
-    database::showbase(prog);
+void showprinter(const Setup& setup) {
+    const auto& p = setup.printer;
+    forms::positionform(setup, forms::start::printerparams);
+    forms::shownext(setup, setup.block.fname[fnames::kPrinterDest]);
+    forms::shownext(setup, picture(p.psetup, 1));
+    forms::shownext(setup, picture(p.fwidth, 3));
+    forms::shownext(setup, picture(p.flength, 3));
+    forms::shownext(setup, picture(p.fmargin, 2));
+    forms::shownext(setup, picture(p.foffset, 3));
+    database::showbase(setup);
 }
 
-void showheader(Program& prog) {
-    forms::positionform(prog, forms::start::headerwhole);
+void showheader(const Setup& setup) {
+    forms::positionform(setup, forms::start::headerwhole);
     for (;;) {
-        forms::nextfield(prog);
-        if (prog.form.fieldname.empty()) return;
-        if (const std::string* value = headerfield(prog.header, prog.form.fieldname)) {
-            prog.console.print(*value);
+        forms::nextfield(setup);
+        if (setup.form.fieldname.empty()) return;
+        if (const std::string* value = headerfield(setup.header, setup.form.fieldname)) {
+            setup.console.print(*value);
         }
     }
 }

@@ -11,10 +11,10 @@
 namespace ttafel::shell {
 
 void drawmain(Program& prog) {
-    colorpair(prog, forms::kWorkedFramePair);
+    forms::colorpair(prog, forms::kWorkedFramePair);
     forms::drawframe(prog, forms::kFullScreenBox);
     forms::showform(prog, forms::start::mainwhole);
-    colorpair(prog, forms::kOtherFramePair);
+    forms::colorpair(prog, forms::kOtherFramePair);
     forms::drawframe(prog, forms::kHeaderBox);
     forms::showform(prog, forms::start::headerwhole);
     settings::showheader(prog);

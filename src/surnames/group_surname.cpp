@@ -1,11 +1,21 @@
 #include "surnames/group_surname.h"
 
-#include "shell/program.h"
+#include "database/database_state.h"
+#include "forms/form_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
+#include "platform/keyboard.h"
+#include "platform/tone.h"
+#include "settings/settings_state.h"
+#include "surnames/names.h"
+#include "surnames/surname_table.h"
 
 namespace ttafel::surnames {
 
-database::NameRecord groupingrecord(const Program& prog, int n, const database::NameRecord& rec) {
-    const auto& db = prog.db;
+database::NameRecord groupingrecord(const Names& names, int n, const database::NameRecord& rec) {
+    const auto& db = names.db;
     if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) return rec;
     const auto marriage = database::readmisc(db, rec.marrptr());
     if (!marriage) return rec;
@@ -15,8 +25,8 @@ database::NameRecord groupingrecord(const Program& prog, int n, const database::
     return spouserec ? *spouserec : rec;
 }
 
-std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec) {
-    return groupingrecord(prog, n, rec).surname();
+std::string groupsurname(const Names& names, int n, const database::NameRecord& rec) {
+    return groupingrecord(names, n, rec).surname();
 }
 
 }  // namespace ttafel::surnames

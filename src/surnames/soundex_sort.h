@@ -1,8 +1,5 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
@@ -11,6 +8,6 @@ namespace ttafel::surnames {
 // shows the sort's progress; Esc abandons it, puts seq back in table order,
 // sets curseq to 1 and leaves exitkey 27. Otherwise exitkey is the first code
 // of a key read at the last poll, or 0.
-void soundexsort(Program& prog);
+void soundexsort(const Names& names);
 
 }  // namespace ttafel::surnames

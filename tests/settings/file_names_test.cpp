@@ -33,7 +33,7 @@ void builtfrom(Program& prog, int exportbase) {
     prog.sel.filecnt = 40;
     prog.sel.selflag.assign(41, 1);
     prog.table.NS = 7;
-    colorpair(prog, 5);
+    forms::colorpair(prog, 5);
     database::markbase(prog);
 }
 

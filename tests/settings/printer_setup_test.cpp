@@ -154,7 +154,7 @@ TEST(LoadSetup, MissingTableAsksForTheDisketteInTheColoursInForceUntilEsc) {
     t.keyboard.onwait = [&] { prompts.push_back(t.statusline()); };
     t.typekeys({"x", "Enter", "Esc", "z"});
     t.prog.printer.psetup = 4;
-    colorpair(t.prog, 9);  // the colours of the setup field just read
+    forms::colorpair(t.prog, 9);  // the colours of the setup field just read
 
     settings::loadsetup(t.prog);
 

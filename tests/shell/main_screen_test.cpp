@@ -145,13 +145,13 @@ TEST_F(MainScreen, MarksTheChosenExportBase) {
         }
         EXPECT_EQ(marked, 1) << m.letter;
 
-        colorpair(u.prog, 1);
+        forms::colorpair(u.prog, 1);
         database::markbase(u.prog);
         EXPECT_EQ(u.pairat(m.row, m.col), 1) << m.letter;
     }
     t.prog.sel.exportbase = 0;
     const std::string before = t.rowtext(10) + t.rowtext(11);
-    colorpair(t.prog, 5);
+    forms::colorpair(t.prog, 5);
     database::markbase(t.prog);
     EXPECT_EQ(t.rowtext(10) + t.rowtext(11), before);
     EXPECT_EQ(t.pairat(10, 40), 1);

@@ -92,7 +92,7 @@ class WholeSession : public ::testing::Test {
         fresh.prog.sel.filecnt = t.prog.sel.filecnt;
         fresh.prog.sel.exportbase = t.prog.sel.exportbase;
         shell::drawmain(fresh.prog);
-        colorpair(fresh.prog, 1);
+        forms::colorpair(fresh.prog, 1);
         forms::clearstatus(fresh.prog);
         for (int row = 1; row <= platform::kRows; ++row) {
             const int last = row == platform::kStatusRow ? 78 : 79;

@@ -1,0 +1,15 @@
+#include "forms/screen.h"
+
+#include "forms/form_state.h"
+#include "platform/console.h"
+#include "platform/handover_block.h"
+#include "platform/keyboard.h"
+#include "platform/tone.h"
+
+namespace ttafel::forms {
+
+void colorpair(const Screen& screen, int n) {
+    screen.console.color(screen.block.fgcolor[n], screen.block.bgcolor[n]);
+}
+
+}  // namespace ttafel::forms
