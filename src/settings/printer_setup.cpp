@@ -135,6 +135,13 @@ void takeformsize(const Setup& setup, int shown, char& stored) {
 
 }  // namespace
 
+void takeblockprinter(PrinterParams& printer, const HandoverBlock& block) {
+    const std::string& packed = block.pstring[0];
+    printer.psetup = packedbyte(packed, pstring0::kSetup);
+    printer.fwidth = packedbyte(packed, pstring0::kWidth);
+    printer.flength = packedbyte(packed, pstring0::kLength);
+}
+
 void loadsetup(const Setup& setup) {
     SetupRecord record{};
     if (!readsetuprecord(setup, record)) return;

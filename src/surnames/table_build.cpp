@@ -64,23 +64,31 @@ void discardtable(SurnameTable& table) {
     table.NS = 0;
 }
 
-// Asks for the three limits. The old table is gone once the maximum is given.
+// The maximum, once given, replaces the old table by an empty one.
+void takemaximum(SurnameTable& table, int maxsurnames) {
+    table.maxsurnames = maxsurnames;
+    discardtable(table);
+}
+
+// A level above 0 records groups of every size.
+void takelevel(SurnameTable& table, int minlevel) {
+    table.minlevel = std::clamp(minlevel, 0, kHighestLevel);
+    if (table.minlevel > 0) table.mingroup = 1;
+}
+
+// Asks for the three limits.
 bool asklimits(const Names& names) {
     auto& table = names.table;
     const auto maximum = forms::numericprompt(names, kAskMaximum, table.maxsurnames);
     forms::colorpair(names, 1);
     if (!maximum) return false;
-    table.maxsurnames = forms::truncatednumber(*maximum);
-    discardtable(table);
+    takemaximum(table, forms::truncatednumber(*maximum));
 
     forms::statusmessage(names, kAskLevel);
     const int key = forms::waitkey(names);
     if (key == keys::kEsc) return false;
-    table.minlevel = key >= '0' && key <= '9' ? std::min(key - '0', kHighestLevel) : 0;
-    if (table.minlevel > 0) {
-        table.mingroup = 1;
-        return true;
-    }
+    takelevel(table, key >= '0' && key <= '9' ? key - '0' : 0);
+    if (table.minlevel > 0) return true;
     const auto groupsize = forms::numericprompt(names, kAskGroupSize, table.mingroup);
     forms::colorpair(names, 1);
     if (!groupsize) return false;
@@ -224,33 +232,50 @@ class TableWalk {
     int groupsopened_ = 0;
 };
 
-}  // namespace
-
-void buildtable(const Names& names) {
+// The files open and the INDEX in surname order; otherwise told.
+bool readytobuild(const Names& names) {
     forms::colorpair(names, 1);
     if (names.sel.slctcnt == 0) {
         tell(names, kNoneSelected);
-        return;
+        return false;
     }
-    if (!openfiles(names)) return;
+    if (!openfiles(names)) return false;
     forms::colorpair(names, 1);
     if (!names.db.surnamefirst) {
         tell(names, kNotSurnameFirst);
-        return;
+        return false;
     }
-    if (!asklimits(names)) return;
+    return true;
+}
 
+// The walk within the limits set, and its count shown.
+bool walkindex(const Names& names) {
     TableWalk(names).run();
     // A table built without some of its individuals would be wrong: none is kept.
     if (names.db.readfailed()) {
         names.table.NS = 0;
         database::tellreadfailure(names);
-        return;
+        return false;
     }
     database::closefiles(names.db);
     forms::statusmessage(names, kCountColumn,
                          "Surname Table contains" + numberout(names.table.NS) + "entries...");
     forms::waitkey(names);
+    return true;
+}
+
+}  // namespace
+
+void buildtable(const Names& names) {
+    if (readytobuild(names) && asklimits(names)) walkindex(names);
+}
+
+bool buildtable(const Names& names, const BuildLimits& limits) {
+    if (!readytobuild(names)) return false;
+    takemaximum(names.table, limits.maxsurnames);
+    takelevel(names.table, limits.minlevel);
+    if (names.table.minlevel == 0) names.table.mingroup = limits.mingroup;
+    return walkindex(names);
 }
 
 }  // namespace ttafel::surnames

@@ -5,9 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include "description.h"
 #include "platform/text.h"
 
 namespace ttafel::testing {
+
+dbtool::DatabaseModel demomodel() {
+    std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dbtool::DescriptionError error;
+    auto model = dbtool::parsedescription(text, error);
+    EXPECT_TRUE(model) << error.line << ": " << error.message;
+    return model ? *model : dbtool::DatabaseModel{};
+}
 
 dbtool::DatabaseModel smallmodel() {
     dbtool::DatabaseModel m;

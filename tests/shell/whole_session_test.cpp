@@ -28,15 +28,6 @@ namespace {
 using testing::TestProgram;
 namespace name = database::layout::name;
 
-dbtool::DatabaseModel demomodel() {
-    std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    dbtool::DescriptionError error;
-    auto model = dbtool::parsedescription(text, error);
-    EXPECT_TRUE(model) << error.line << ": " << error.message;
-    return model ? *model : dbtool::DatabaseModel{};
-}
-
 // The lines of a report file, without their line ends.
 std::vector<std::string> reportlines(const TestProgram& t) {
     const auto bytes = testing::readbytes(t, "DEMO.TT");
@@ -65,7 +56,7 @@ std::vector<std::string> surnamelines(const std::vector<std::string>& lines) {
 class WholeSession : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::writemodel(t, demomodel());
+        testing::writemodel(t, testing::demomodel());
         t.typekeys({"Esc"});  // a refused key: the main screen is drawn, nothing else
         ASSERT_EQ(t.run(), 1);
     }
