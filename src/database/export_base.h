@@ -10,7 +10,10 @@ bool chooseexportbase(const Work& work);
 
 // Builds the selection table for the chosen export base from the NAME file (A),
 // the select work file (B) or the relative work file (C); shows the counts.
-// Reports through openok; on failure the message has been shown.
+// Reports through openok; on failure the message has been shown. A caller
+// without a terminal sets sel.exportbase (base::kFullFile, kSelectFile or
+// kRelFile) and calls this with the block's file names naming the database;
+// with openok the selection is ready for surnames::buildtable.
 void setupselection(const Work& work);
 
 // Checks the open select work file against the NAME file and loads its
