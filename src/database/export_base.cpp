@@ -26,18 +26,12 @@ namespace ttafel::database {
 
 namespace {
 
-void tell(const Work& work, const forms::Message& m) {
-    forms::colorpair(work, 1);
-    forms::statusmessage(work, m);
-    forms::waitkey(work);
-}
-
 // A work file found wanting; one that could not be read is told as such.
 void tellinvalid(const Work& work, const forms::Message& m) {
     if (work.db.readfailed()) {
         tellreadfailure(work);
     } else {
-        tell(work, m);
+        forms::tell(work, m);
     }
 }
 
@@ -156,7 +150,7 @@ void loadselectfile(const Work& work) {
         tellinvalid(work, messages::kInvalidSelect);
     } else if (!samedatabase(db, header->bytes.data() + workfile::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
-        tell(work, messages::kUnmatchedSelect);
+        forms::tell(work, messages::kUnmatchedSelect);
     } else {
         db.openok = true;
         announce(work, messages::kLoadingSelectFile, timeofday(work));
@@ -187,7 +181,7 @@ void setupselection(const Work& work) {
     opennamefile(work);
     if (!db.openok) return;
     if (db.indivcount == 0) {
-        tell(work, messages::kNoIndividuals);
+        forms::tell(work, messages::kNoIndividuals);
         return;
     }
     openmiscfile(work);

@@ -27,16 +27,10 @@ using platform::RecordFile;
 // The relative work file's name is taken cut or padded to this width.
 constexpr std::size_t kRelNameWidth = 14;
 
-// Shows a message in colour pair 1 and waits for a key, which it returns.
-int tell(const Work& work, int column, std::string_view text) {
-    forms::colorpair(work, 1);
-    forms::statusmessage(work, column, text);
-    return forms::waitkey(work);
-}
-int tell(const Work& work, const forms::Message& m) { return tell(work, m.column, m.text); }
 
 void tellunable(const Work& work, int column, std::string_view prefix, std::string_view name) {
-    tell(work, column, std::string(prefix) + std::string(name) + std::string(messages::kUnableToOpenEnd));
+    const std::string text = std::string(prefix) + std::string(name) + std::string(messages::kUnableToOpenEnd);
+    forms::tell(work, {column, text});
 }
 
 // The name must open for reading before the file is opened for records.
@@ -64,7 +58,7 @@ void opennamefile(const Work& work) {
     }
     // A negative count cannot be the header of a NAME file either.
     if (header->byteat(name::kSignature) != 'N' || header->int16at(name::kIndivCount) < 0) {
-        tell(work, messages::kInvalidName);
+        forms::tell(work, messages::kInvalidName);
         return;
     }
     db.openok = true;
@@ -84,12 +78,12 @@ void openmiscfile(const Work& work) {
         return;
     }
     if (header->byteat(misc::kSignature) != 'M') {
-        tell(work, messages::kInvalidMisc);
+        forms::tell(work, messages::kInvalidMisc);
         forms::clearstatus(work);
         return;
     }
     if (!samedatabase(db, header->bytes.data() + misc::kStamp)) {
-        tell(work, messages::kUnmatchedMisc);
+        forms::tell(work, messages::kUnmatchedMisc);
         return;
     }
     db.openok = true;
@@ -134,22 +128,22 @@ void openindexfile(const Work& work) {
         return;
     }
     if (header[index::kSignature] != 'X') {
-        tell(work, messages::kInvalidIndex);
+        forms::tell(work, messages::kInvalidIndex);
         return;
     }
     if (!samedatabase(db, header.data() + index::kStamp)) {
-        tell(work, messages::kUnmatchedIndex);
+        forms::tell(work, messages::kUnmatchedIndex);
         return;
     }
     if (!validindexheader(header.data(), length)) {
-        tell(work, messages::kInvalidIndex);
+        forms::tell(work, messages::kInvalidIndex);
         return;
     }
     db.marriedidx = (header[index::kHdrByte] & index::kMarriedFlag) != 0;
     int sortkeys = (length - index::kMinHeaderLength) / 2;
     db.entrycount = getint16(header.data() + index::kEntryCount);
     if (db.indivcount > db.entrycount) {
-        int key = tell(work, messages::kIndexIncomplete);
+        int key = forms::tell(work, messages::kIndexIncomplete);
         if (key != 'Y' && key != 'y') return;
     }
     if (sortkeys >= 1) {
@@ -180,11 +174,11 @@ void openrelfile(const Work& work) {
         return;
     }
     if (header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != rel::kType) {
-        tell(work, messages::kInvalidWork);
+        forms::tell(work, messages::kInvalidWork);
         return;
     }
     if (!samedatabase(db, header->bytes.data() + workfile::kStamp)) {
-        tell(work, messages::kUnmatchedWork);
+        forms::tell(work, messages::kUnmatchedWork);
         return;
     }
     // Without record 2 the file holds no list count: its records cannot be read.
@@ -199,8 +193,8 @@ void openrelfile(const Work& work) {
 void tellreadfailure(const Work& work) {
     auto& db = work.db;
     const std::string& fname = work.block.fname[static_cast<std::size_t>(db.unreadable)];
-    tell(work, messages::kReadErrorColumn,
-         std::string(messages::kReadError) + fname + std::string(messages::kReadErrorEnd));
+    const std::string text = std::string(messages::kReadError) + fname + std::string(messages::kReadErrorEnd);
+    forms::tell(work, {messages::kReadErrorColumn, text});
     db.unreadable = -1;
 }
 

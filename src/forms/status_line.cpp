@@ -34,6 +34,12 @@ void statusmessage(const Screen& screen, int column, std::string_view text) {
 
 void clearstatus(const Screen& screen) { statusmessage(screen, 1, ""); }
 
+int tell(const Screen& screen, const Message& m) {
+    colorpair(screen, 1);
+    statusmessage(screen, m);
+    return waitkey(screen);
+}
+
 platform::Key waitforkey(const Screen& screen) { return screen.keyboard.wait(); }
 
 int waitkey(const Screen& screen) { return waitforkey(screen).code; }

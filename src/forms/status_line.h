@@ -23,6 +23,10 @@ void statusmessageto(const Screen& screen, int column, std::string_view text, in
 // Blanks the status line in the colours selected.
 void clearstatus(const Screen& screen);
 
+// Tells `m` on the status line in colour pair 1, then waits for a key;
+// returns the key's first code. The one way a message waits to be read.
+int tell(const Screen& screen, const Message& m);
+
 // Waits for one key press; returns its first code (27 Esc, 0 an extended key).
 int waitkey(const Screen& screen);
 // The same, giving the whole key.

@@ -217,8 +217,7 @@ void drawscreen(const Names& names) {
 void browsetable(const Names& names) {
     forms::colorpair(names, 1);
     if (names.table.NS == 0) {
-        forms::statusmessage(names, kTableEmpty);
-        forms::waitkey(names);
+        forms::tell(names, kTableEmpty);
         return;
     }
     database::opennamefile(names);

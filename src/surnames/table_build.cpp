@@ -40,11 +40,6 @@ constexpr int kCountColumn = 22;
 constexpr int kHighestLevel = 3;
 constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
 
-void tell(const Names& names, const forms::Message& message) {
-    forms::statusmessage(names, message);
-    forms::waitkey(names);
-}
-
 bool openfiles(const Names& names) {
     database::opennamefile(names);
     if (!names.db.openok) return false;
@@ -114,7 +109,7 @@ class TableWalk {
             if (names_.db.readfailed()) return;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
-                tell(names_, {kTableFullColumn,
+                forms::tell(names_, {kTableFullColumn,
                              "Exceeded Surname Table Size at sequence #" + numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
                 break;
@@ -236,13 +231,13 @@ class TableWalk {
 bool readytobuild(const Names& names) {
     forms::colorpair(names, 1);
     if (names.sel.slctcnt == 0) {
-        tell(names, kNoneSelected);
+        forms::tell(names, kNoneSelected);
         return false;
     }
     if (!openfiles(names)) return false;
     forms::colorpair(names, 1);
     if (!names.db.surnamefirst) {
-        tell(names, kNotSurnameFirst);
+        forms::tell(names, kNotSurnameFirst);
         return false;
     }
     return true;

@@ -188,8 +188,7 @@ bool preparereport(const ReportJob& job) {
     auto& rpt = job.report;
     forms::colorpair(job, 1);
     if (job.table.NS == 0) {
-        forms::statusmessage(job, surnames::kTableEmpty);
-        forms::waitkey(job);
+        forms::tell(job, surnames::kTableEmpty);
         return false;
     }
     database::opennamefile(job);
