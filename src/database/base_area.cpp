@@ -23,9 +23,9 @@ struct BaseLetter {
     int offset;
 };
 const BaseLetter kBaseLetters[] = {
-    {forms::mainitems[31], 0},   // "A.FullFile"
-    {forms::mainitems[31], 12},  // "B.SELECT File"
-    {forms::mainitems[32], 0},   // "C.RELative Work File"
+    {forms::item(forms::mainitems, "A.FullFile  B.SELECT File"), 0},
+    {forms::item(forms::mainitems, "A.FullFile  B.SELECT File"), 12},
+    {forms::item(forms::mainitems, "C.RELative Work File"), 0},
 };
 
 }  // namespace

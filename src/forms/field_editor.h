@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+
+#include "forms/form_tables.h"
 #include "forms/screen.h"
 
 namespace ttafel::forms {
@@ -16,6 +19,25 @@ struct EditArea {
     int top, bottom, left, right;
     int startrow, startcol;
 };
+
+// The area just holding the fields of the items at `where`, starting in the first.
+constexpr EditArea fieldarea(FormStart where) {
+    EditArea area{};
+    bool first = true;
+    for (const FormItem* i = where.first; i != where.first + where.count; ++i) {
+        if (i->name.empty()) continue;
+        const int right = i->column + static_cast<int>(i->templ.size()) - 1;
+        if (first) {
+            area = {i->row, i->row, i->column, right, i->row, i->column};
+            first = false;
+        }
+        area.top = std::min(area.top, i->row);
+        area.bottom = std::max(area.bottom, i->row);
+        area.left = std::min(area.left, i->column);
+        area.right = std::max(area.right, right);
+    }
+    return area;
+}
 
 // Makes `area` the editing window, puts the cursor on its start cell and edits it.
 void editwindow(const Screen& screen, const EditArea& area);

@@ -23,6 +23,9 @@ std::string picture(int value, int width);
 // The decimal text of n without its sign position: 1000 -> "1000", -5 -> "5".
 std::string numtext(int n);
 
+// A year as four digits, zero-padded; of a longer number its last four: 812 -> "0812".
+std::string yeartext(int year);
+
 // The number as the usual number output writes it: a blank (or a minus sign),
 // the digits, and a trailing blank: 56 -> " 56 ".
 std::string numberout(int n);

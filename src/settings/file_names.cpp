@@ -27,7 +27,7 @@ namespace {
 constexpr forms::Message kChangeFiles{24, "Change FILE Names, then Press F1"};
 
 // The window over the six file-name fields, starting on NFS.
-constexpr forms::EditArea kFileNamesArea{6, 11, 19, 32, 6, 19};
+constexpr forms::EditArea kFileNamesArea = forms::fieldarea(forms::start::filenames);
 
 // Reads the next file-name field into `stored`, fitted to the element's own
 // width. True when the text differed from what was stored: a whole-text

@@ -24,7 +24,7 @@ namespace {
 constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 
 // The window over the ten fields, starting on NAME.
-constexpr forms::EditArea kHeaderArea{15, 23, 48, 78, 15, 50};
+constexpr forms::EditArea kHeaderArea = forms::fieldarea(forms::start::headerwhole);
 
 // Stores every field's text as it stands on the screen, blanks included.
 void readheader(const Setup& setup) {

@@ -35,7 +35,7 @@ namespace setuptable = database::layout::setup;
 constexpr forms::Message kChangePrinter{20, "Change PRINTER Parameters, then Press F1"};
 
 // The window over the printer parameter fields, starting on pdest.
-constexpr forms::EditArea kPrinterArea{6, 8, 53, 73, 6, 54};
+constexpr forms::EditArea kPrinterArea = forms::fieldarea(forms::start::printerparams);
 
 constexpr std::string_view kSetupTag = "PRINT";
 constexpr int kNotInitialisedColumn = 18;

@@ -63,10 +63,6 @@ Individual readyearandsurname(const Names& names, int n) {
 }
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
-std::string yeartext(int year) {
-    return rightaligned(numtext(year), kNumberWidth, '0');
-}
-
 std::string symbol(int level) {
     return std::string(1, interestchars[level]);
 }

@@ -58,12 +58,6 @@ bool deleted(int flags) {
     return (flags & surnames::tflag::kDeleted) != 0;
 }
 
-// Four digits with leading zeros: 850 gives 0850, 12345 gives 2345.
-std::string yeartext(int year) {
-    const std::string digits = "000" + numtext(year);
-    return digits.substr(digits.size() - 4);
-}
-
 std::string& line(const ReportJob& job) {
     return job.report.rptline;
 }

@@ -55,5 +55,11 @@ TEST(TextFitting, PadsCutsAndAlignsRight) {
     EXPECT_EQ(rightaligned("5", 4, '0'), "0005");
 }
 
+TEST(YearText, FourDigitsWithLeadingZeros) {
+    EXPECT_EQ(yeartext(850), "0850");
+    EXPECT_EQ(yeartext(1993), "1993");
+    EXPECT_EQ(yeartext(12345), "2345");
+}
+
 }  // namespace
 }  // namespace ttafel
