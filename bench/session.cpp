@@ -177,7 +177,7 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     start = std::chrono::steady_clock::now();
     tinytafel::createreport(prog);
     f.report = millisecondssince(start);
-    if (!feed.usedup() || !startswithtext(feed.lastshown(), tinytafel::msg::kEnd.text)) {
+    if (!feed.usedup() || !startswithtext(feed.lastshown(), tinytafel::messages::kEnd.text)) {
         problem = "F5 ended with \"" + feed.lastshown() + "\"";
         return std::nullopt;
     }

@@ -28,9 +28,9 @@ using platform::RecordFile;
 constexpr std::size_t kRelNameWidth = 14;
 
 
-void tellunable(const Work& work, int column, std::string_view prefix, std::string_view name) {
-    const std::string text = std::string(prefix) + std::string(name) + std::string(messages::kUnableToOpenEnd);
-    forms::tell(work, {column, text});
+void tellunable(const Work& work, const forms::Message& m, std::string_view name) {
+    const std::string text = forms::naming(m, name);
+    forms::tell(work, {m.column, text});
 }
 
 // The name must open for reading before the file is opened for records.
@@ -53,7 +53,7 @@ void opennamefile(const Work& work) {
     db.namefile = openfile(work, fname, name::kRecordLength, Access::ReadWrite);
     auto header = readrecord<name::kRecordLength>(db.namefile.get(), 1);
     if (!header) {
-        tellunable(work, messages::kUnableNameColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableName, fname);
         return;
     }
     // A negative count cannot be the header of a NAME file either.
@@ -74,7 +74,7 @@ void openmiscfile(const Work& work) {
     db.miscfile = openfile(work, fname, misc::kRecordLength, Access::ReadOnly);
     auto header = readrecord<misc::kRecordLength>(db.miscfile.get(), 1);
     if (!header) {
-        tellunable(work, messages::kUnableMiscColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableMisc, fname);
         return;
     }
     if (header->byteat(misc::kSignature) != 'M') {
@@ -116,7 +116,7 @@ void openindexfile(const Work& work) {
     db.openok = false;
     const std::string& fname = work.block.fname[fnames::kIndexFile];
     auto unable = [&] {
-        tellunable(work, messages::kUnableIndexColumn, messages::kUnableToOpenIndex, fname);
+        tellunable(work, messages::kUnableIndex, fname);
     };
     db.indexfile = openfile(work, fname, index::kHeaderReadLength, Access::ReadOnly);
     // A small INDEX holds less than 28 bytes; the header is read as far as the file has it.
@@ -170,7 +170,7 @@ void openrelfile(const Work& work) {
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);
     if (!header) {
-        tellunable(work, messages::kUnableRelColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableRel, fname);
         return;
     }
     if (header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != rel::kType) {
@@ -183,7 +183,7 @@ void openrelfile(const Work& work) {
     }
     // Without record 2 the file holds no list count: its records cannot be read.
     if (!second) {
-        tellunable(work, messages::kUnableRelColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableRel, fname);
         return;
     }
     db.openok = true;
@@ -193,8 +193,8 @@ void openrelfile(const Work& work) {
 void tellreadfailure(const Work& work) {
     auto& db = work.db;
     const std::string& fname = work.block.fname[static_cast<std::size_t>(db.unreadable)];
-    const std::string text = std::string(messages::kReadError) + fname + std::string(messages::kReadErrorEnd);
-    forms::tell(work, {messages::kReadErrorColumn, text});
+    const std::string text = forms::naming(messages::kReadError, fname);
+    forms::tell(work, {messages::kReadError.column, text});
     db.unreadable = -1;
 }
 
@@ -205,7 +205,7 @@ void openselectfile(const Work& work) {
     const std::string& fname = work.block.fname[fnames::kSelectFile];
     db.selectfile = openfile(work, fname, layout::select::kRecordLength, Access::ReadOnly);
     if (!db.selectfile) {
-        tellunable(work, messages::kUnableSelectColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableSelect, fname);
         forms::clearstatus(work);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "forms/screen.h"
+#include <string>
 #include <string_view>
 
 #include "platform/keyboard.h"
@@ -7,10 +8,17 @@
 namespace ttafel::forms {
 
 // A status-line message and the column where it starts; they travel together.
+// A message that names something (a file, a number) holds the text before it.
 struct Message {
     int column;
     std::string_view text;
 };
+
+// What ends a message that names something.
+inline constexpr std::string_view kEllipsis = "...";
+
+// `m`'s text, then `named`, then the ellipsis.
+std::string naming(const Message& m, std::string_view named);
 
 // Replaces the status line (row 25, columns 1-78) with `text` from `column` on,
 // in the colours selected. Text that would pass column 78 is cut there.

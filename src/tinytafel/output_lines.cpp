@@ -41,8 +41,8 @@ bool abandon(const ReportJob& job) {
 
 void showwriteerror(const ReportJob& job) {
     forms::statusmessage(
-        job, msg::kWriteError.column,
-        std::string(msg::kWriteError.text) + job.report.rptname + std::string(msg::kEllipsis));
+        job, messages::kWriteError.column,
+        forms::naming(messages::kWriteError, job.report.rptname));
 }
 
 // A write to the output failed: asks the user whether to try it again.
@@ -52,7 +52,7 @@ bool writeerror(const ReportJob& job) {
     job.form.exitkey = forms::waitkey(job);
     forms::clearstatus(job);
     if (job.form.exitkey == keys::kEsc) return abandon(job);
-    forms::statusmessage(job, msg::kCreating);
+    forms::statusmessage(job, messages::kCreating);
     return true;
 }
 
@@ -113,13 +113,13 @@ void waitprompt(const ReportJob& job) {
     auto& rpt = job.report;
     const int row = con.cursorrow(), col = con.cursorcol();
     forms::statusmessageto(
-        job, msg::kWaiting.column,
-        std::string(msg::kWaiting.text) + numtext(rpt.rptentry) + std::string(msg::kEllipsis),
-        msg::kWaitingLastColumn);
+        job, messages::kWaiting.column,
+        forms::naming(messages::kWaiting, numtext(rpt.rptentry)),
+        messages::kWaitingLastColumn);
     const platform::Key key = forms::waitforkey(job);
     job.form.exitkey = key.extended() ? key.ext : key.code;
     if (!rpt.pausereq) rpt.pausereq = key.extended() && key.ext == keys::kPgDn;
-    if (job.form.exitkey != keys::kEsc) forms::statusmessage(job, msg::kCreating);
+    if (job.form.exitkey != keys::kEsc) forms::statusmessage(job, messages::kCreating);
     con.locate(row, col);
 }
 
@@ -156,10 +156,10 @@ void endreport(const ReportJob& job) {
             rpt.abandoned = true;
         }
     }
-    forms::statusmessage(job, msg::kEnd);
+    forms::statusmessage(job, messages::kEnd);
     forms::waitkey(job);
-    job.console.locate(platform::kStatusRow, msg::kEnd.column);
-    job.console.print(std::string(msg::kEndLastColumn - msg::kEnd.column + 1, ' '));
+    job.console.locate(platform::kStatusRow, messages::kEnd.column);
+    job.console.print(std::string(messages::kEndLastColumn - messages::kEnd.column + 1, ' '));
     if (rpt.rptdest == dest::kScreen) job.console.cls();
 }
 

@@ -70,7 +70,7 @@ bool takesequence(const ReportJob& job, int order) {
 
 // False when the user left with Esc (at the question or during the sort).
 bool choosesequence(const ReportJob& job) {
-    forms::statusmessage(job, msg::kSequence);
+    forms::statusmessage(job, messages::kSequence);
     const int key = forms::waitkey(job);
     if (key == keys::kEsc) return false;
     return takesequence(job, digitvalue(key) == kSoundexOrder ? kSoundexOrder : kSurnameOrder);
@@ -81,7 +81,7 @@ void takeinterestlevel(const ReportJob& job, int level) {
 }
 
 bool chooseinterestlevel(const ReportJob& job) {
-    forms::statusmessage(job, msg::kInterestLevel);
+    forms::statusmessage(job, messages::kInterestLevel);
     const int key = forms::waitkey(job);
     if (key == keys::kEsc) return false;
     takeinterestlevel(job, digitvalue(key));
@@ -101,7 +101,7 @@ bool choosegroupsize(const ReportJob& job) {
         return true;
     }
     job.report.rptmingroup = job.table.mingroup;
-    const auto typed = forms::numericprompt(job, msg::kGroupSize, job.table.mingroup);
+    const auto typed = forms::numericprompt(job, messages::kGroupSize, job.table.mingroup);
     forms::colorpair(job, 1);
     if (!typed) return false;
     takegroupsize(job, forms::roundednumber(*typed));
@@ -123,7 +123,7 @@ void takedestination(const ReportJob& job) {
 // The SELECT question; false on Esc. Sets rptdest, rptname and eolextra.
 bool choosedestination(const ReportJob& job) {
     auto& rpt = job.report;
-    forms::statusmessage(job, msg::kSelect);
+    forms::statusmessage(job, messages::kSelect);
     for (;;) {
         const int key = forms::waitkey(job);
         if (key == keys::kEsc) return false;
@@ -160,12 +160,11 @@ bool opendestination(const ReportJob& job) {
 // "Opening" and one attempt at rptname; a failure is told and waits for a key.
 bool tryopen(const ReportJob& job) {
     auto& rpt = job.report;
-    forms::statusmessage(job, msg::kOpening.column, std::string(msg::kOpening.text) + rpt.rptname);
+    forms::statusmessage(job, messages::kOpening.column, std::string(messages::kOpening.text) + rpt.rptname);
     if (opendestination(job)) return true;
     forms::errortone(job);
-    const std::string unable =
-        std::string(database::messages::kUnableToOpen) + rpt.rptname + std::string(msg::kEllipsis);
-    forms::statusmessageto(job, msg::kUnableToOpenColumn, unable, msg::kUnableToOpenLastColumn);
+    const std::string unable = forms::naming(messages::kUnableToOpen, rpt.rptname);
+    forms::statusmessageto(job, messages::kUnableToOpen.column, unable, messages::kUnableToOpenLastColumn);
     forms::waitkey(job);
     return false;
 }
@@ -205,7 +204,7 @@ void writeandclose(const ReportJob& job) {
     const bool screen = job.report.rptdest == dest::kScreen;
     forms::colorpair(job, 1);
     if (screen) job.console.cls();
-    forms::statusmessage(job, msg::kCreating);
+    forms::statusmessage(job, messages::kCreating);
     job.form.exitkey = 0;
     if (screen) job.console.locate(1, 1);
     writereport(job);
