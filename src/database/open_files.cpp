@@ -7,15 +7,10 @@
 #include "database/database_state.h"
 #include "database/records.h"
 #include "database/work.h"
-#include "forms/form_state.h"
 #include "forms/status_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/handover_block.h"
-#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 
 namespace ttafel::database {
 

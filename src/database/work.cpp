@@ -1,13 +1,6 @@
 #include "database/work.h"
 
 #include "database/database_state.h"
-#include "forms/form_state.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/handover_block.h"
-#include "platform/keyboard.h"
-#include "platform/tone.h"
 
 namespace ttafel::database {
 

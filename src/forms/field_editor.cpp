@@ -11,7 +11,6 @@
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
-#include "platform/tone.h"
 
 namespace ttafel::forms {
 

@@ -4,9 +4,7 @@
 #include "forms/screen.h"
 #include "platform/console.h"
 #include "platform/handover_block.h"
-#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 
 namespace ttafel::forms {
 

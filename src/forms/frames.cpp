@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "forms/form_state.h"
 #include "forms/screen.h"
 #include "platform/console.h"
 #include "platform/handover_block.h"
-#include "platform/keyboard.h"
-#include "platform/tone.h"
 
 namespace ttafel::forms {
 

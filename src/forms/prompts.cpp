@@ -11,11 +11,8 @@
 #include "forms/form_tables.h"
 #include "forms/screen.h"
 #include "platform/console.h"
-#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 
 namespace ttafel::forms {
 

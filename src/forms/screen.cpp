@@ -1,10 +1,7 @@
 #include "forms/screen.h"
 
-#include "forms/form_state.h"
 #include "platform/console.h"
 #include "platform/handover_block.h"
-#include "platform/keyboard.h"
-#include "platform/tone.h"
 
 namespace ttafel::forms {
 

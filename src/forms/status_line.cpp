@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/form_state.h"
 #include "forms/screen.h"
 #include "platform/console.h"
 #include "platform/handover_block.h"

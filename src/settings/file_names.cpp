@@ -3,21 +3,14 @@
 #include <string>
 
 #include "database/base_area.h"
-#include "database/database_state.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
 #include "forms/form_state.h"
 #include "forms/status_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 #include "settings/settings_areas.h"
-#include "settings/settings_state.h"
 #include "settings/setup.h"
 
 namespace ttafel::settings {

@@ -7,13 +7,9 @@
 #include "forms/form_reader.h"
 #include "forms/form_state.h"
 #include "forms/form_tables.h"
-#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/handover_block.h"
-#include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 #include "settings/settings_state.h"
 #include "settings/setup.h"
 

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "database/database_state.h"
 #include "forms/form_state.h"
 #include "forms/status_line.h"
-#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
-#include "platform/tone.h"
 #include "settings/settings_state.h"
-#include "surnames/surname_table.h"
 #include "tinytafel/report_job.h"
 #include "tinytafel/report_line.h"
 #include "tinytafel/report_messages.h"
