@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/main_loop.h"
 #include "database/record_layouts.h"
-#include "platform/key_codes.h"
 #include "platform/doubles/scripted.h"
-#include "shell/default_block.h"
 #include "platform/handover_block.h"
+#include "platform/key_codes.h"
+#include "shell/default_block.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "surnames/soundex_sort.h"

@@ -10,11 +10,11 @@
 
 #include "database/record_layouts.h"
 #include "platform/doubles/fault_injection.h"
-#include "platform/memory_files.h"
 #include "platform/doubles/scripted.h"
-#include "shell/default_block.h"
 #include "platform/handover_block.h"
+#include "platform/memory_files.h"
 #include "platform/text.h"
+#include "shell/default_block.h"
 #include "shell/program.h"
 
 namespace ttafel::fuzzing {

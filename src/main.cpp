@@ -5,8 +5,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
-#include "platform/terminal/terminal.h"
 #include "platform/handover_block.h"
+#include "platform/terminal/terminal.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 

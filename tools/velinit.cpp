@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/handoff.h"
-#include "shell/default_block.h"
 #include "platform/handover_block.h"
+#include "shell/default_block.h"
 
 int main(int argc, char** argv) {
     bool writeonly = argc > 1 && std::strcmp(argv[1], "--write-only") == 0;

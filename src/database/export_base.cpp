@@ -141,7 +141,8 @@ void loadselectfile(const Work& work) {
     db.openok = false;
     forms::colorpair(work, 1);
     auto header = readselectrecord(db, 1);
-    if (!header || header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != sel::kType) {
+    if (!header || header->byteat(workfile::kSignature) != 'W' ||
+        header->byteat(workfile::kType) != sel::kType) {
         tellinvalid(work, messages::kInvalidSelect);
     } else if (!samedatabase(db, header->bytes.data() + workfile::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {

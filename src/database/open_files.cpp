@@ -22,7 +22,6 @@ using platform::RecordFile;
 // The relative work file's name is taken cut or padded to this width.
 constexpr std::size_t kRelNameWidth = 14;
 
-
 void tellunable(const Work& work, const forms::Message& m, std::string_view name) {
     const std::string text = forms::naming(m, name);
     forms::tell(work, {m.column, text});
@@ -110,9 +109,7 @@ void openindexfile(const Work& work) {
     db.marriedidx = false;
     db.openok = false;
     const std::string& fname = work.block.fname[fnames::kIndexFile];
-    auto unable = [&] {
-        tellunable(work, messages::kUnableIndex, fname);
-    };
+    auto unable = [&] { tellunable(work, messages::kUnableIndex, fname); };
     db.indexfile = openfile(work, fname, index::kHeaderReadLength, Access::ReadOnly);
     // A small INDEX holds less than 28 bytes; the header is read as far as the file has it.
     std::array<std::uint8_t, index::kHeaderReadLength> header{};
@@ -168,7 +165,8 @@ void openrelfile(const Work& work) {
         tellunable(work, messages::kUnableRel, fname);
         return;
     }
-    if (header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != rel::kType) {
+    if (header->byteat(workfile::kSignature) != 'W' ||
+        header->byteat(workfile::kType) != rel::kType) {
         forms::tell(work, messages::kInvalidWork);
         return;
     }

@@ -124,7 +124,8 @@ void fieldback(const Screen& screen) {
     form.fldend = found.col;
     form.fldattr = screen.console.attrat(found.row, found.col);
     int col = found.col;
-    while (col - 1 >= form.winleft && screen.console.attrat(found.row, col - 1) == form.fldattr) --col;
+    while (col - 1 >= form.winleft && screen.console.attrat(found.row, col - 1) == form.fldattr)
+        --col;
     form.currow = found.row;
     form.fldstart = form.curcol = col;
     form.fldlen = form.fldend - form.fldstart + 1;
@@ -210,10 +211,18 @@ bool ordinarykey(const Screen& screen, int c) {
             fieldforward(screen);
             break;
         case keys::kBackspace:
-        case keys::kCursorLeftChar: cursorleft(screen); break;
-        case keys::kTab: fieldforward(screen); break;
-        case keys::kCursorRightChar: cursorright(screen); break;
-        default: typechar(screen, c); break;
+        case keys::kCursorLeftChar:
+            cursorleft(screen);
+            break;
+        case keys::kTab:
+            fieldforward(screen);
+            break;
+        case keys::kCursorRightChar:
+            cursorright(screen);
+            break;
+        default:
+            typechar(screen, c);
+            break;
     }
     return false;
 }
@@ -224,21 +233,31 @@ bool extendedkey(const Screen& screen, int k) {
     form.exitkey = k;
     screen.console.showcursor(false);
     switch (k) {
-        case keys::kDel: deletechar(screen); break;
-        case keys::kShiftTab: fieldback(screen); break;
+        case keys::kDel:
+            deletechar(screen);
+            break;
+        case keys::kShiftTab:
+            fieldback(screen);
+            break;
         case keys::kHome:
             form.currow = form.wintop;
             form.fldend = form.winleft - 1;
             fieldforward(screen);
             break;
-        case keys::kRight: cursorright(screen); break;
-        case keys::kLeft: cursorleft(screen); break;
+        case keys::kRight:
+            cursorright(screen);
+            break;
+        case keys::kLeft:
+            cursorleft(screen);
+            break;
         case keys::kEnd:
             form.currow = form.winbottom;
             form.fldstart = form.winright + 1;
             fieldback(screen);
             break;
-        case keys::kCtrlEnd: blanktoend(screen); break;
+        case keys::kCtrlEnd:
+            blanktoend(screen);
+            break;
         default: return true;
     }
     return false;
@@ -256,14 +275,17 @@ void keyloop(const Screen& screen) {
         screen.console.locate(screen.form.currow, screen.form.curcol);
         screen.console.showcursor(true);
         const platform::Key key = screen.keyboard.wait();
-        const bool done = key.extended() ? extendedkey(screen, key.ext) : ordinarykey(screen, key.code);
+        const bool done =
+            key.extended() ? extendedkey(screen, key.ext) : ordinarykey(screen, key.code);
         if (done) return;
     }
 }
 
 }  // namespace
 
-void editwindow(const Screen& screen) { keyloop(screen); }
+void editwindow(const Screen& screen) {
+    keyloop(screen);
+}
 
 void editwindow(const Screen& screen, const EditArea& area) {
     auto& form = screen.form;

@@ -1,8 +1,8 @@
 #pragma once
-#include "forms/screen.h"
 #include <string_view>
 
 #include "forms/form_tables.h"
+#include "forms/screen.h"
 
 namespace ttafel::forms {
 

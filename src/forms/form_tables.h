@@ -134,7 +134,8 @@ constexpr const FormItem& item(const FormItem (&items)[N], std::string_view key)
 
 // The items of `items` from the one `first` names to the one `last` names.
 template <std::size_t N>
-constexpr FormStart between(const FormItem (&items)[N], std::string_view first, std::string_view last) {
+constexpr FormStart between(const FormItem (&items)[N], std::string_view first,
+                            std::string_view last) {
     const FormItem* from = &item(items, first);
     return {from, static_cast<int>(&item(items, last) - from) + 1};
 }
@@ -144,7 +145,8 @@ namespace start {
 inline constexpr FormStart mainwhole = whole(mainitems);
 inline constexpr FormStart filenames = between(mainitems, "NFS", "TFW");
 inline constexpr FormStart printerparams = between(mainitems, "Printer DEST:", "foffset");
-inline constexpr FormStart exportbase = between(mainitems, "Export BASE", "F9  RETURN to MAIN MENU");
+inline constexpr FormStart exportbase =
+    between(mainitems, "Export BASE", "F9  RETURN to MAIN MENU");
 inline constexpr FormStart exportcounts = between(mainitems, "slctcnt", "filecnt");
 inline constexpr FormStart headerwhole = whole(headeritems);
 inline constexpr FormStart browseheading = whole(browseheadingitems);

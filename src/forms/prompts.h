@@ -1,8 +1,8 @@
 #pragma once
-#include "forms/screen.h"
 #include <optional>
 #include <string_view>
 
+#include "forms/screen.h"
 #include "forms/status_line.h"
 
 namespace ttafel::forms {

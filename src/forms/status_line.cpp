@@ -31,7 +31,9 @@ void statusmessage(const Screen& screen, int column, std::string_view text) {
     statusmessageto(screen, column, text, kLastStatusColumn);
 }
 
-void clearstatus(const Screen& screen) { statusmessage(screen, 1, ""); }
+void clearstatus(const Screen& screen) {
+    statusmessage(screen, 1, "");
+}
 
 std::string naming(const Message& m, std::string_view named) {
     return std::string(m.text).append(named).append(kEllipsis);
@@ -43,10 +45,16 @@ int tell(const Screen& screen, const Message& m) {
     return waitkey(screen);
 }
 
-platform::Key waitforkey(const Screen& screen) { return screen.keyboard.wait(); }
+platform::Key waitforkey(const Screen& screen) {
+    return screen.keyboard.wait();
+}
 
-int waitkey(const Screen& screen) { return waitforkey(screen).code; }
+int waitkey(const Screen& screen) {
+    return waitforkey(screen).code;
+}
 
-void errortone(const Screen& screen) { screen.tone.sound(screen.block.tonefreq, screen.block.tonedur); }
+void errortone(const Screen& screen) {
+    screen.tone.sound(screen.block.tonefreq, screen.block.tonedur);
+}
 
 }  // namespace ttafel::forms

@@ -1,8 +1,8 @@
 #pragma once
-#include "forms/screen.h"
 #include <string>
 #include <string_view>
 
+#include "forms/screen.h"
 #include "platform/keyboard.h"
 
 namespace ttafel::forms {
@@ -23,7 +23,9 @@ std::string naming(const Message& m, std::string_view named);
 // Replaces the status line (row 25, columns 1-78) with `text` from `column` on,
 // in the colours selected. Text that would pass column 78 is cut there.
 void statusmessage(const Screen& screen, int column, std::string_view text);
-inline void statusmessage(const Screen& screen, const Message& m) { statusmessage(screen, m.column, m.text); }
+inline void statusmessage(const Screen& screen, const Message& m) {
+    statusmessage(screen, m.column, m.text);
+}
 
 // Like statusmessage, but the line is blanked only up to `lastcol`.
 void statusmessageto(const Screen& screen, int column, std::string_view text, int lastcol);

@@ -32,7 +32,7 @@ public:
 // The keyboard of a program without a terminal: no key ever arrives, so every
 // question is answered with Esc and every "press a key" ends at once.
 class NullKeyboard : public Keyboard {
-public:
+  public:
     std::optional<Key> poll() override { return std::nullopt; }
     Key wait() override { return charkey(keys::kEsc); }
     bool closed() const override { return true; }

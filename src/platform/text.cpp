@@ -1,6 +1,5 @@
 #include "platform/text.h"
 
-
 namespace ttafel {
 
 std::string makedate(int year, int mmdd) {
@@ -23,7 +22,9 @@ std::string picture(int value, int width) {
 
 std::string numtext(int n) { return std::to_string(n < 0 ? -n : n); }
 
-std::string yeartext(int year) { return rightaligned(numtext(year), 4, '0'); }
+std::string yeartext(int year) {
+    return rightaligned(numtext(year), 4, '0');
+}
 
 std::string numberout(int n) {
     std::string text(1, n < 0 ? '-' : ' ');

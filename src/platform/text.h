@@ -7,9 +7,8 @@
 namespace ttafel {
 
 // Month names of dates; index 0 stands for an unknown month.
-inline constexpr std::string_view monthname[13] = {"???", "Jan", "Feb", "Mar", "Apr",
-                                                   "May", "Jun", "Jul", "Aug", "Sep",
-                                                   "Oct", "Nov", "Dec"};
+inline constexpr std::string_view monthname[13] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // 11-character date "dd Mmm yyyy" from a year and month*100+day. An unknown
 // day or year (0, or a year outside 1-9998) stays blank, an unknown month

@@ -13,7 +13,7 @@ public:
 
 // The tone of a program without a terminal: silent.
 class NullTone : public Tone {
-public:
+  public:
     void sound(int, int) override {}
 };
 

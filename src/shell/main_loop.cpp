@@ -6,13 +6,13 @@
 #include "database/export_base.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
+#include "platform/text.h"
 #include "settings/file_names.h"
 #include "settings/header_info.h"
 #include "settings/printer_setup.h"
 #include "settings/settings_areas.h"
-#include "platform/text.h"
-#include "shell/program.h"
 #include "shell/main_screen.h"
+#include "shell/program.h"
 #include "shell/return_to_menu.h"
 #include "surnames/browse.h"
 #include "surnames/table_build.h"
@@ -32,13 +32,19 @@ void printlabel(Program& prog, int code) {
 }
 
 // F2, F4 and F6 run their subsystem's routine as it is.
-void changeprinter(Program& prog) { settings::changeprinter(prog); }
-void editheader(Program& prog) { settings::editheader(prog); }
-void browsetable(Program& prog) { surnames::browsetable(prog); }
+void changeprinter(Program& prog) {
+    settings::changeprinter(prog);
+}
+void editheader(Program& prog) {
+    settings::editheader(prog);
+}
+void browsetable(Program& prog) {
+    surnames::browsetable(prog);
+}
 
 constexpr MenuKey kMenuKeys[] = {
-    {keys::kF1, 14, changefiles},  {keys::kF2, 15, changeprinter}, {keys::kF3, 16, buildfrombase},
-    {keys::kF4, 17, editheader},   {keys::kF5, 18, report},        {keys::kF6, 19, browsetable},
+    {keys::kF1, 14, changefiles}, {keys::kF2, 15, changeprinter}, {keys::kF3, 16, buildfrombase},
+    {keys::kF4, 17, editheader},  {keys::kF5, 18, report},        {keys::kF6, 19, browsetable},
 };
 
 const MenuKey* findmenukey(int code) {
@@ -57,7 +63,9 @@ void dropexportbase(Program& prog) {
 
 }  // namespace
 
-std::span<const MenuKey> menukeys() { return kMenuKeys; }
+std::span<const MenuKey> menukeys() {
+    return kMenuKeys;
+}
 
 int menukeyrow(int code) {
     const MenuKey* key = findmenukey(code);

@@ -11,7 +11,6 @@
 #include "platform/keyboard.h"
 #include "platform/tone.h"
 #include "settings/settings_state.h"
-#include "platform/handover_block.h"
 #include "surnames/surname_table.h"
 #include "tinytafel/report_job.h"
 #include "tinytafel/report_state.h"

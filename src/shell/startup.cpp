@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
 #include "forms/frames.h"
-#include "settings/printer_setup.h"
 #include "platform/text.h"
+#include "settings/printer_setup.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"

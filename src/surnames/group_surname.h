@@ -1,8 +1,8 @@
 #pragma once
-#include "surnames/names.h"
 #include <string>
 
 #include "database/records.h"
+#include "surnames/names.h"
 
 namespace ttafel::surnames {
 

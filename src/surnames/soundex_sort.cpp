@@ -30,7 +30,8 @@ std::string signednumber(int v) {
 // order this procedure gives.
 class SoundexSort {
   public:
-    explicit SoundexSort(const Names& names) : names_(names), table_(names.table), NS_(names.table.NS) {}
+    explicit SoundexSort(const Names& names)
+        : names_(names), table_(names.table), NS_(names.table.NS) {}
 
     // False when the user abandoned the sort with Esc.
     bool run() {

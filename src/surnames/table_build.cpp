@@ -102,8 +102,8 @@ class TableWalk {
             if (names_.db.readfailed()) return;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
-                forms::tell(names_, {kTableFullColumn,
-                             "Exceeded Surname Table Size at sequence #" + numtext(j) + "..."});
+                forms::tell(names_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
+                                                           numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
                 break;
             }

@@ -35,9 +35,8 @@ bool abandon(const ReportJob& job) {
 }
 
 void showwriteerror(const ReportJob& job) {
-    forms::statusmessage(
-        job, messages::kWriteError.column,
-        forms::naming(messages::kWriteError, job.report.rptname));
+    forms::statusmessage(job, messages::kWriteError.column,
+                         forms::naming(messages::kWriteError, job.report.rptname));
 }
 
 // A write to the output failed: asks the user whether to try it again.
@@ -107,10 +106,9 @@ void waitprompt(const ReportJob& job) {
     auto& con = job.console;
     auto& rpt = job.report;
     const int row = con.cursorrow(), col = con.cursorcol();
-    forms::statusmessageto(
-        job, messages::kWaiting.column,
-        forms::naming(messages::kWaiting, numtext(rpt.rptentry)),
-        messages::kWaitingLastColumn);
+    forms::statusmessageto(job, messages::kWaiting.column,
+                           forms::naming(messages::kWaiting, numtext(rpt.rptentry)),
+                           messages::kWaitingLastColumn);
     const platform::Key key = forms::waitforkey(job);
     job.form.exitkey = key.extended() ? key.ext : key.code;
     if (!rpt.pausereq) rpt.pausereq = key.extended() && key.ext == keys::kPgDn;

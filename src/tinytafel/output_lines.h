@@ -1,6 +1,7 @@
 #pragma once
-#include "tinytafel/report_job.h"
 #include <string_view>
+
+#include "tinytafel/report_job.h"
 
 namespace ttafel::tinytafel {
 

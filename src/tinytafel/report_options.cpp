@@ -113,7 +113,8 @@ void takedestination(const ReportJob& job) {
     rpt.eolextra.clear();
     if (rpt.rptdest == dest::kFile) {
         rpt.rptname = job.block.fname[fnames::kTtafelFile];
-        if (job.block.pstring[3].find(kLineFeed) == std::string::npos) rpt.eolextra = std::string(1, kLineFeed);
+        if (job.block.pstring[3].find(kLineFeed) == std::string::npos)
+            rpt.eolextra = std::string(1, kLineFeed);
     }
 }
 
@@ -157,11 +158,13 @@ bool opendestination(const ReportJob& job) {
 // "Opening" and one attempt at rptname; a failure is told and waits for a key.
 bool tryopen(const ReportJob& job) {
     auto& rpt = job.report;
-    forms::statusmessage(job, messages::kOpening.column, std::string(messages::kOpening.text) + rpt.rptname);
+    forms::statusmessage(job, messages::kOpening.column,
+                         std::string(messages::kOpening.text) + rpt.rptname);
     if (opendestination(job)) return true;
     forms::errortone(job);
     const std::string unable = forms::naming(messages::kUnableToOpen, rpt.rptname);
-    forms::statusmessageto(job, messages::kUnableToOpen.column, unable, messages::kUnableToOpenLastColumn);
+    forms::statusmessageto(job, messages::kUnableToOpen.column, unable,
+                           messages::kUnableToOpenLastColumn);
     forms::waitkey(job);
     return false;
 }

@@ -11,9 +11,9 @@ bool createreport(const ReportJob& job);
 
 // The answers to the questions of F5.
 struct ReportAnswers {
-    int sequence = 1;     // 1 surname order, 2 Soundex order
-    int minlevel = 0;     // 0-3: report groups of at least this interest level
-    int mingroup = 1;     // with minlevel 0: the smallest group reported (at least the build's)
+    int sequence = 1;  // 1 surname order, 2 Soundex order
+    int minlevel = 0;  // 0-3: report groups of at least this interest level
+    int mingroup = 1;  // with minlevel 0: the smallest group reported (at least the build's)
     int destination = dest::kFile;  // dest::kScreen, kPrinter or kFile
 };
 

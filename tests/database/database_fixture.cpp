@@ -1,9 +1,9 @@
 #include "database/database_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
-
-#include <gtest/gtest.h>
 
 #include "description.h"
 #include "platform/text.h"

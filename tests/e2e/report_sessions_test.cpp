@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "sessions.h"
 #include "platform/text.h"
+#include "sessions.h"
 
 namespace ttafel::e2e {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "database/base_area.h"
 #include "database/database_state.h"
 #include "platform/handover_block.h"
 #include "platform/text.h"
-#include "database/base_area.h"
 #include "test_program.h"
 
 namespace ttafel {

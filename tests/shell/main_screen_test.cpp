@@ -1,14 +1,14 @@
 #include "shell/main_screen.h"
-#include "database/base_area.h"
-#include "settings/settings_areas.h"
-#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "database/base_area.h"
 #include "forms/form_reader.h"
 #include "forms/form_tables.h"
+#include "platform/text.h"
+#include "settings/settings_areas.h"
 #include "shell/startup.h"
 #include "test_program.h"
 

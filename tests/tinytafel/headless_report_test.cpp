@@ -39,9 +39,9 @@ struct Answers {
 
 // The keys that give `a` at the questions of F3 and F5, the report going to FILE.
 std::vector<std::string> sessionkeys(const Answers& a) {
-    std::vector<std::string> keys = {"F3", std::string(1, a.base), "CtrlEnd",
-                                     std::to_string(a.limits.maxsurnames), "Enter",
-                                     std::to_string(a.limits.minlevel)};
+    std::vector<std::string> keys = {"F3",      std::string(1, a.base),
+                                     "CtrlEnd", std::to_string(a.limits.maxsurnames),
+                                     "Enter",   std::to_string(a.limits.minlevel)};
     if (a.limits.minlevel == 0) {
         keys.insert(keys.end(), {"CtrlEnd", std::to_string(a.limits.mingroup), "Enter"});
     }
@@ -57,13 +57,15 @@ std::vector<std::string> sessionkeys(const Answers& a) {
 }
 
 std::string reportbytes(const TestProgram& t) {
-    const auto bytes = testing::readbytes(t, platform::trimname(t.prog.block.fname[fnames::kTtafelFile]));
+    const auto bytes =
+        testing::readbytes(t, platform::trimname(t.prog.block.fname[fnames::kTtafelFile]));
     return std::string(bytes.begin(), bytes.end());
 }
 
 // Every value a headless caller owns, and the views it builds from them.
 struct Headless {
-    explicit Headless(TestProgram& over) : files(over.files), clock(over.clock), block(over.prog.block) {
+    explicit Headless(TestProgram& over)
+        : files(over.files), clock(over.clock), block(over.prog.block) {
         settings::takeblockprinter(printer, block);
         const platform::Date date = clock.today();
         today = makedate(date.year, date.month * 100 + date.day);
