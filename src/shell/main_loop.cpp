@@ -1,12 +1,12 @@
 #include "shell/main_loop.h"
 
-#include <string>
+#include <string_view>
 
 #include "database/base_area.h"
 #include "database/export_base.h"
+#include "forms/form_tables.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "platform/text.h"
 #include "settings/file_names.h"
 #include "settings/header_info.h"
 #include "settings/printer_setup.h"
@@ -22,15 +22,6 @@ namespace ttafel::shell {
 
 namespace {
 
-constexpr int kLabelColumn = 8;
-constexpr int kF9Row = 21;
-
-// Prints "F1".."F6" or "F9" at the key's place on the menu, in the colours selected.
-void printlabel(Program& prog, int code) {
-    prog.console.locate(code == keys::kF9 ? kF9Row : menukeyrow(code), kLabelColumn);
-    prog.console.print(std::string("F").append(numtext(code - 58)));
-}
-
 // F2, F4 and F6 run their subsystem's routine as it is.
 void changeprinter(Program& prog) {
     settings::changeprinter(prog);
@@ -42,16 +33,40 @@ void browsetable(Program& prog) {
     surnames::browsetable(prog);
 }
 
-constexpr MenuKey kMenuKeys[] = {
-    {keys::kF1, 14, changefiles}, {keys::kF2, 15, changeprinter}, {keys::kF3, 16, buildfrombase},
-    {keys::kF4, 17, editheader},  {keys::kF5, 18, report},        {keys::kF6, 19, browsetable},
+// A function key of the main menu, its line on the menu and what it runs.
+struct MenuKey {
+    int code;  // extended key code
+    const forms::FormItem& label;
+    void (*run)(Program& prog);
 };
+
+constexpr const forms::FormItem& menuline(std::string_view text) {
+    return forms::item(forms::mainitems, text);
+}
+
+constexpr MenuKey kMenuKeys[] = {
+    {keys::kF1, menuline("F1  Change FILE Names"), changefiles},
+    {keys::kF2, menuline("F2  Change PRINTER Parameters"), changeprinter},
+    {keys::kF3, menuline("F3  Build  SURNAME Table"), buildfrombase},
+    {keys::kF4, menuline("F4  Change HEADER Information"), editheader},
+    {keys::kF5, menuline("F5  Create TTAFEL Report/File"), report},
+    {keys::kF6, menuline("F6  View/Update SURNAME Table"), browsetable},
+};
+constexpr const forms::FormItem& kF9Line = menuline("F9  RETURN to MAIN MENU");
 
 const MenuKey* findmenukey(int code) {
     for (const MenuKey& key : kMenuKeys) {
         if (key.code == code) return &key;
     }
     return nullptr;
+}
+
+// Prints the key's name ("F1".."F6", "F9") at its line of the menu, in the colours selected.
+void printlabel(Program& prog, int code) {
+    const MenuKey* key = findmenukey(code);
+    const forms::FormItem& line = key ? key->label : kF9Line;
+    prog.console.locate(line.row, line.column);
+    prog.console.print(line.templ.substr(0, line.templ.find(' ')));
 }
 
 // Takes the export base's mark off the screen and forgets the choice.
@@ -62,15 +77,6 @@ void dropexportbase(Program& prog) {
 }
 
 }  // namespace
-
-std::span<const MenuKey> menukeys() {
-    return kMenuKeys;
-}
-
-int menukeyrow(int code) {
-    const MenuKey* key = findmenukey(code);
-    return key ? key->row : 0;
-}
 
 void changefiles(Program& prog) {
     const settings::FileNameChanges changed = settings::changefilenames(prog);

@@ -1,24 +1,10 @@
 #pragma once
-#include <span>
 
 namespace ttafel {
 struct Program;
 }
 
 namespace ttafel::shell {
-
-// A function key of the main menu, the row of its label and what it runs.
-struct MenuKey {
-    int code;  // extended key code
-    int row;   // row of the "F1".."F6" label
-    void (*run)(Program& prog);
-};
-
-// The function keys F1-F6, in menu order.
-std::span<const MenuKey> menukeys();
-
-// Row of the label of function key F1..F6 (`code` 59-64) on the main menu.
-int menukeyrow(int code);
 
 // The flows of the keys that cross owners, as the menu runs them.
 // F1: the file names; what was built from a file whose name changed is dropped.
