@@ -13,7 +13,7 @@ namespace ttafel::database {
 struct DatabaseFiles;
 struct Selection;
 
-// The block of the screen holds the database's file names.
+// The database's file names are those of the screen's block.
 struct Work : forms::Screen {
     platform::FileSystem& files;
     platform::Clock& clock;

@@ -1,5 +1,7 @@
 #pragma once
-// The view of the surname routines: the settings view and the surname table.
+// The view of the surname routines: the surname table, on the settings view.
+// The views form one chain from the report's down to the screen's, so that
+// each routine of a folder takes the views of the folders below it as they are.
 #include "settings/setup.h"
 
 namespace ttafel::surnames {
