@@ -21,9 +21,10 @@ struct ReportAnswers {
 // without asking. For a caller without a terminal: the view's keyboard is a
 // platform::NullKeyboard (so every message that waits for a key ends at once),
 // the destination dest::kFile with the block's fname[fnames::kTtafelFile]
-// naming the report file. True when the whole report reached its output and
-// the output closed without error; otherwise the reason stands on the status
-// line of the view's console.
+// naming the report file. The destination is taken as given, also where F5
+// would not ask (a printer destination that is the screen). True when the
+// whole report reached its output and the output closed without error;
+// otherwise the reason stands on the status line of the view's console.
 bool createreport(const ReportJob& job, const ReportAnswers& answers);
 
 // Asks where the report goes (unless the printer destination is the screen)
