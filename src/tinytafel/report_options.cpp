@@ -93,11 +93,8 @@ void takegroupsize(const ReportJob& job, int size) {
 }
 
 bool choosegroupsize(const ReportJob& job) {
-    if (job.table.minlevel > 0) {
-        takegroupsize(job, job.table.mingroup);
-        return true;
-    }
-    job.report.rptmingroup = job.table.mingroup;
+    takegroupsize(job, job.table.mingroup);
+    if (job.table.minlevel > 0) return true;
     const auto typed = forms::numericprompt(job, messages::kGroupSize, job.table.mingroup);
     forms::colorpair(job, 1);
     if (!typed) return false;
