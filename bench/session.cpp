@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "database/export_base.h"
 #include "database/record_layouts.h"
+#include "platform/doubles/scripted.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "platform/scripted.h"
 #include "shell/default_block.h"
-#include "shell/handover_block.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "surnames/soundex_sort.h"
@@ -120,7 +120,7 @@ std::optional<double> build(Program& prog, KeyFeed& feed, std::string_view basek
     const std::string limits = std::to_string(kMaxSurnames) + "\r0\r";
     feed.type({basekey, limits, "\r"});
     const auto start = std::chrono::steady_clock::now();
-    database::chooseexportbase(prog);
+    shell::buildfrombase(prog);
     const double ms = millisecondssince(start);
     if (!feed.usedup() || !startswithtext(feed.lastshown(), kEntriesMessage) ||
         prog.table.NS == 0 || prog.table.maxsurnames != kMaxSurnames) {
@@ -177,7 +177,7 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     start = std::chrono::steady_clock::now();
     tinytafel::createreport(prog);
     f.report = millisecondssince(start);
-    if (!feed.usedup() || !startswithtext(feed.lastshown(), tinytafel::msg::kEnd.text)) {
+    if (!feed.usedup() || !startswithtext(feed.lastshown(), tinytafel::messages::kEnd.text)) {
         problem = "F5 ended with \"" + feed.lastshown() + "\"";
         return std::nullopt;
     }

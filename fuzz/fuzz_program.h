@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "database/record_layouts.h"
-#include "platform/fault_injection.h"
+#include "platform/doubles/fault_injection.h"
+#include "platform/doubles/scripted.h"
+#include "platform/handover_block.h"
 #include "platform/memory_files.h"
-#include "platform/scripted.h"
+#include "platform/text.h"
 #include "shell/default_block.h"
-#include "shell/handover_block.h"
-#include "shell/helpers.h"
 #include "shell/program.h"
 
 namespace ttafel::fuzzing {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ttafel;

@@ -12,7 +12,7 @@
 #include "database/open_files.h"
 #include "database/records.h"
 #include "fuzz_program.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scripted.h"
+#include "platform/doubles/scripted.h"
 #include "shell/default_block.h"
 #include "shell/program.h"
 

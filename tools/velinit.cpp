@@ -8,8 +8,8 @@
 
 #include "platform/command_line.h"
 #include "platform/handoff.h"
+#include "platform/handover_block.h"
 #include "shell/default_block.h"
-#include "shell/handover_block.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
         return platform::kUsageStatus;
     }
     const std::string path = ttafel::platform::blockpath();
-    const std::string block = ttafel::formatblock(ttafel::defaultblock());
+    const ttafel::HandoverBlock block = ttafel::defaultblock();
     if (writeonly) {
-        if (ttafel::platform::writefileatomically(path, block)) return 0;
+        if (ttafel::writeblockfile(path, block)) return 0;
         std::fprintf(stderr, "velinit: cannot write the hand-over block %s\n", path.c_str());
         return 1;
     }
     ttafel::platform::ExecHandoff handoff;
-    handoff.start("VELMENU", block);
+    handoff.start("VELMENU", ttafel::formatblock(block));
     std::fprintf(stderr, "velinit: cannot start VELMENU (or write %s)\n", path.c_str());
     return 1;
 }

@@ -3,22 +3,12 @@
 // or ends.
 #include <cstdio>
 #include <string>
-#include <variant>
 
 #include "platform/command_line.h"
 #include "platform/handoff.h"
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 namespace {
-
-bool readfile(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-    std::fclose(f);
-    return true;
-}
 
 constexpr const char* kUsage = "usage: velmenu\n";
 constexpr const char* kHelp =
@@ -41,17 +31,16 @@ int main(int argc, char** argv) {
         return platform::kUsageStatus;
     }
     const std::string path = ttafel::platform::blockpath();
-    std::string text;
-    if (!readfile(path, text)) {
+    const ttafel::BlockFile handed = ttafel::readblockfile(path);
+    if (handed.status == ttafel::BlockFile::Status::kMissing) {
         std::fprintf(stderr, "VELMENU: no hand-over block at %s; run velinit first\n", path.c_str());
         return 1;
     }
-    auto parsed = ttafel::parseblock(text);
-    if (auto* err = std::get_if<ttafel::BlockError>(&parsed)) {
-        std::fprintf(stderr, "VELMENU: the hand-over block %s is damaged: %s\n", path.c_str(),
-                     err->message.c_str());
+    if (handed.status == ttafel::BlockFile::Status::kFailed) {
+        std::fprintf(stderr, "VELMENU: %s\n", handed.problem.c_str());
         return 1;
     }
+    const std::string text = ttafel::formatblock(handed.block);
     for (;;) {
         std::printf("\n  VELMORA LINEAGE SUITE - menu (stand-in)\n\n"
                     "    1  Tiny Tafel export\n"

@@ -8,20 +8,15 @@ namespace ttafel::database::messages {
 
 using forms::Message;
 
-// "Unable to open file " + stored name + "...": the prefix and the column of each routine.
-inline constexpr std::string_view kUnableToOpen = "Unable to open file ";
-inline constexpr std::string_view kUnableToOpenIndex = "Unable to Open File ";
-inline constexpr std::string_view kUnableToOpenEnd = "...";
-inline constexpr int kUnableNameColumn = 25;
-inline constexpr int kUnableMiscColumn = 22;
-inline constexpr int kUnableIndexColumn = 23;
-inline constexpr int kUnableRelColumn = 25;
-inline constexpr int kUnableSelectColumn = 25;
+// Each followed by the stored name and "...", at the column of each routine.
+inline constexpr Message kUnableName{25, "Unable to open file "};
+inline constexpr Message kUnableMisc{22, kUnableName.text};
+inline constexpr Message kUnableIndex{23, "Unable to Open File "};
+inline constexpr Message kUnableRel{25, kUnableName.text};
+inline constexpr Message kUnableSelect{25, kUnableName.text};
 
-// "Error reading " + stored name + "...": a record of an open file could not be read.
-inline constexpr std::string_view kReadError = "Error reading ";
-inline constexpr std::string_view kReadErrorEnd = "...";
-inline constexpr int kReadErrorColumn = 28;
+// A record of an open file could not be read; followed by the stored name and "...".
+inline constexpr Message kReadError{28, "Error reading "};
 
 inline constexpr Message kInvalidName{30, "Invalid NAME File..."};
 inline constexpr Message kInvalidMisc{30, "Invalid MISC File..."};

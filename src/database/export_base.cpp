@@ -5,54 +5,50 @@
 #include <string>
 #include <vector>
 
+#include "database/base_area.h"
 #include "database/database_messages.h"
+#include "database/database_state.h"
 #include "database/open_files.h"
 #include "database/records.h"
+#include "database/work.h"
 #include "forms/status_line.h"
+#include "platform/clock.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
-#include "shell/program.h"
-#include "surnames/table_build.h"
+#include "platform/text.h"
 
 namespace ttafel::database {
 
 namespace {
 
-void tell(Program& prog, const forms::Message& m) {
-    colorpair(prog, 1);
-    forms::statusmessage(prog, m);
-    forms::waitkey(prog);
-}
-
 // A work file found wanting; one that could not be read is told as such.
-void tellinvalid(Program& prog, const forms::Message& m) {
-    if (prog.db.readfailed()) {
-        tellreadfailure(prog);
+void tellinvalid(const Work& work, const forms::Message& m) {
+    if (work.db.readfailed()) {
+        tellreadfailure(work);
     } else {
-        tell(prog, m);
+        forms::tell(work, m);
     }
 }
 
 // The time of day as hh:mm:ss.
-std::string timeofday(Program& prog) {
-    platform::TimeOfDay t = prog.io.clock.now();
+std::string timeofday(const Work& work) {
+    platform::TimeOfDay t = work.clock.now();
     auto two = [](int n) { return rightaligned(std::to_string(n), 2, '0'); };
     return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
 
-void announce(Program& prog, const forms::Message& m, std::string_view after) {
-    forms::statusmessage(prog, m.column, std::string(m.text) + std::string(after));
+void announce(const Work& work, const forms::Message& m, std::string_view after) {
+    forms::statusmessage(work, m.column, std::string(m.text) + std::string(after));
 }
 
 // The base key pressed at the prompt, 1 to 3; 0 for Esc. Other keys get the tone.
-int askbase(Program& prog) {
+int askbase(const Work& work) {
     for (;;) {
-        int code = forms::waitkey(prog);
+        int code = forms::waitkey(work);
         if (code == keys::kEsc) return 0;
         if (code > 96) code -= 32;
         if (code >= 'A' && code <= 'C') return code - 'A' + 1;
-        forms::errortone(prog);
+        forms::errortone(work);
     }
 }
 
@@ -70,9 +66,9 @@ void markselected(Selection& sel, int n) {
 // the lists do not hold together: a record past the end of the file, or a chain
 // that comes back to one of its own blocks. A chain that reaches a block an
 // earlier list walked stops there, as the rest adds no one new.
-bool walkrellists(Program& prog) {
+bool walkrellists(const Work& work) {
     namespace rel = layout::rel;
-    auto& db = prog.db;
+    auto& db = work.db;
     std::vector<int> walkedby(static_cast<std::size_t>(db.relfile->size() / rel::kRecordLength) + 1, 0);
     for (int list = 0; list <= db.lastlist; ++list) {
         auto head = readrelrecord(db, list + 3);
@@ -88,7 +84,7 @@ bool walkrellists(Program& prog) {
             for (int k = 1; k <= count; ++k) {
                 auto entry = readrelrecord(db, b + k);
                 if (!entry) return false;
-                markselected(prog.sel, entry->int16at(rel::kRelIndiv));
+                markselected(work.sel, entry->int16at(rel::kRelIndiv));
             }
             b = block->int16at(rel::kNextBlock);
         }
@@ -100,15 +96,15 @@ bool walkrellists(Program& prog) {
 // record `first`, announcing each record after its last used byte. False when
 // the file ends before the last individual's byte; a last record that holds
 // every byte it needs may be short.
-bool loadselectionbytes(Program& prog, int first) {
+bool loadselectionbytes(const Work& work, int first) {
     namespace sel = layout::select;
-    auto& s = prog.sel;
+    auto& s = work.sel;
     std::array<std::uint8_t, sel::kRecordLength> data{};
     int r = first;
     // Bytes of record r the file holds; -1 when it could not be read, which is remembered.
     auto readdata = [&] {
-        const int held = prog.db.selectfile->read(r, data);
-        if (held < 0) prog.db.unreadable = fnames::kSelectFile;
+        const int held = work.db.selectfile->read(r, data);
+        if (held < 0) work.db.unreadable = fnames::kSelectFile;
         return held;
     };
     int held = readdata();
@@ -116,8 +112,8 @@ bool loadselectionbytes(Program& prog, int first) {
     int announced = 0;
     auto progress = [&] {
         ++announced;
-        announce(prog, messages::kSelectionSetLoaded,
-                 numberout(announced) + std::string(messages::kLoadedAt) + timeofday(prog));
+        announce(work, messages::kSelectionSetLoaded,
+                 numberout(announced) + std::string(messages::kLoadedAt) + timeofday(work));
     };
     for (int i = 1; i <= s.filecnt; ++i) {
         if (p >= held) return false;
@@ -137,62 +133,63 @@ bool loadselectionbytes(Program& prog, int first) {
 
 }  // namespace
 
-void loadselectfile(Program& prog) {
+void loadselectfile(const Work& work) {
     namespace sel = layout::select;
-    namespace work = layout::work;
-    auto& db = prog.db;
-    auto& s = prog.sel;
+    namespace workfile = layout::work;
+    auto& db = work.db;
+    auto& s = work.sel;
     db.openok = false;
-    colorpair(prog, 1);
+    forms::colorpair(work, 1);
     auto header = readselectrecord(db, 1);
-    if (!header || header->byteat(work::kSignature) != 'W' || header->byteat(work::kType) != sel::kType) {
-        tellinvalid(prog, messages::kInvalidSelect);
-    } else if (!samedatabase(db, header->bytes.data() + work::kStamp) ||
+    if (!header || header->byteat(workfile::kSignature) != 'W' ||
+        header->byteat(workfile::kType) != sel::kType) {
+        tellinvalid(work, messages::kInvalidSelect);
+    } else if (!samedatabase(db, header->bytes.data() + workfile::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
-        tell(prog, messages::kUnmatchedSelect);
+        forms::tell(work, messages::kUnmatchedSelect);
     } else {
         db.openok = true;
-        announce(prog, messages::kLoadingSelectFile, timeofday(prog));
+        announce(work, messages::kLoadingSelectFile, timeofday(work));
         int extra = header->byteat(sel::kExtraHdr);
         s.filecnt = header->int16at(sel::kSelIndivCount);
         s.slctcnt = header->int16at(sel::kSelCount);
         // Records 2 to extra + 1 are skipped unread: the data records follow them.
-        announce(prog, messages::kLoadingSelectionSet, timeofday(prog));
+        announce(work, messages::kLoadingSelectionSet, timeofday(work));
         s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
         // A file that ends before its selection bytes do cannot say who is selected.
-        if (!loadselectionbytes(prog, extra + 2)) {
+        if (!loadselectionbytes(work, extra + 2)) {
             s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
             s.slctcnt = 0;
             db.openok = false;
-            tellinvalid(prog, messages::kInvalidSelect);
+            tellinvalid(work, messages::kInvalidSelect);
         }
     }
-    colorpair(prog, 1);
-    shell::showbase(prog);
-    colorpair(prog, 1);
-    forms::clearstatus(prog);
+    forms::colorpair(work, 1);
+    database::showbase(work);
+    forms::colorpair(work, 1);
+    forms::clearstatus(work);
 }
 
-void setupselection(Program& prog) {
-    auto& db = prog.db;
-    auto& s = prog.sel;
-    colorpair(prog, 1);
-    opennamefile(prog);
+void setupselection(const Work& work) {
+    auto& db = work.db;
+    auto& s = work.sel;
+    forms::colorpair(work, 1);
+    opennamefile(work);
     if (!db.openok) return;
     if (db.indivcount == 0) {
-        tell(prog, messages::kNoIndividuals);
+        forms::tell(work, messages::kNoIndividuals);
         return;
     }
-    openmiscfile(prog);
+    openmiscfile(work);
     if (!db.openok) return;
     if (s.exportbase == base::kSelectFile) {
-        openselectfile(prog);
+        openselectfile(work);
         if (!db.openok) return;
-        loadselectfile(prog);
+        loadselectfile(work);
         if (!db.openok) return;
     }
-    colorpair(prog, 1);
-    forms::statusmessage(prog, messages::kInitializing);
+    forms::colorpair(work, 1);
+    forms::statusmessage(work, messages::kInitializing);
     if (s.exportbase != base::kSelectFile) {
         s.selflag.assign(static_cast<std::size_t>(db.indivcount) + 1, 0);
         s.filecnt = db.indivcount;
@@ -210,42 +207,41 @@ void setupselection(Program& prog) {
             }
         }
     } else if (s.exportbase == base::kRelFile) {
-        openrelfile(prog);
+        openrelfile(work);
         if (!db.openok) return;
         s.slctcnt = 0;
-        if (!walkrellists(prog)) {
+        if (!walkrellists(work)) {
             db.openok = false;
-            tellinvalid(prog, messages::kInvalidWork);
+            tellinvalid(work, messages::kInvalidWork);
             return;
         }
     }
-    closeallfiles(prog);
-    shell::showbase(prog);
-    colorpair(prog, 1);
-    if (s.slctcnt != 0) forms::clearstatus(prog);
+    closefiles(work.db);
+    database::showbase(work);
+    forms::colorpair(work, 1);
+    if (s.slctcnt != 0) forms::clearstatus(work);
     db.openok = true;
 }
 
-void chooseexportbase(Program& prog) {
-    auto& s = prog.sel;
+bool chooseexportbase(const Work& work) {
+    auto& s = work.sel;
     for (;;) {
-        colorpair(prog, 1);
-        forms::statusmessage(prog, messages::kSelectBase);
-        int base = askbase(prog);
-        if (base == 0) return;
+        forms::colorpair(work, 1);
+        forms::statusmessage(work, messages::kSelectBase);
+        int base = askbase(work);
+        if (base == 0) return false;
         if (s.exportbase != 0) {
-            colorpair(prog, 1);
-            shell::markbase(prog);
+            forms::colorpair(work, 1);
+            markbase(work);
         }
         s.exportbase = base;
-        colorpair(prog, 5);
-        shell::markbase(prog);
+        forms::colorpair(work, 5);
+        markbase(work);
         s.slctcnt = 0;
-        setupselection(prog);
-        if (prog.db.openok) break;
-        closeallfiles(prog);
+        setupselection(work);
+        if (work.db.openok) return true;
+        closefiles(work.db);
     }
-    surnames::buildtable(prog);
 }
 
 }  // namespace ttafel::database

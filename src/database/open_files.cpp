@@ -4,10 +4,13 @@
 #include <string>
 
 #include "database/database_messages.h"
+#include "database/database_state.h"
 #include "database/records.h"
+#include "database/work.h"
 #include "forms/status_line.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
+#include "platform/text.h"
 
 namespace ttafel::database {
 
@@ -19,44 +22,37 @@ using platform::RecordFile;
 // The relative work file's name is taken cut or padded to this width.
 constexpr std::size_t kRelNameWidth = 14;
 
-// Shows a message in colour pair 1 and waits for a key, which it returns.
-int tell(Program& prog, int column, std::string_view text) {
-    colorpair(prog, 1);
-    forms::statusmessage(prog, column, text);
-    return forms::waitkey(prog);
-}
-int tell(Program& prog, const forms::Message& m) { return tell(prog, m.column, m.text); }
-
-void tellunable(Program& prog, int column, std::string_view prefix, std::string_view name) {
-    tell(prog, column, std::string(prefix) + std::string(name) + std::string(messages::kUnableToOpenEnd));
+void tellunable(const Work& work, const forms::Message& m, std::string_view name) {
+    const std::string text = forms::naming(m, name);
+    forms::tell(work, {m.column, text});
 }
 
 // The name must open for reading before the file is opened for records.
-std::unique_ptr<RecordFile> openfile(Program& prog, std::string_view name, int reclen,
+std::unique_ptr<RecordFile> openfile(const Work& work, std::string_view name, int reclen,
                                      Access access) {
-    if (!prog.io.files.exists(name)) return nullptr;
-    return prog.io.files.openrecords(name, reclen, access);
+    if (!work.files.exists(name)) return nullptr;
+    return work.files.openrecords(name, reclen, access);
 }
 
 }  // namespace
 
-void opennamefile(Program& prog) {
+void opennamefile(const Work& work) {
     namespace name = layout::name;
-    auto& db = prog.db;
+    auto& db = work.db;
     db.openok = false;
     db.indivcount = 0;
     db.unreadable = -1;
-    colorpair(prog, 1);
-    const std::string& fname = prog.block.fname[fnames::kNameFile];
-    db.namefile = openfile(prog, fname, name::kRecordLength, Access::ReadWrite);
+    forms::colorpair(work, 1);
+    const std::string& fname = work.block.fname[fnames::kNameFile];
+    db.namefile = openfile(work, fname, name::kRecordLength, Access::ReadWrite);
     auto header = readrecord<name::kRecordLength>(db.namefile.get(), 1);
     if (!header) {
-        tellunable(prog, messages::kUnableNameColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableName, fname);
         return;
     }
     // A negative count cannot be the header of a NAME file either.
     if (header->byteat(name::kSignature) != 'N' || header->int16at(name::kIndivCount) < 0) {
-        tell(prog, messages::kInvalidName);
+        forms::tell(work, messages::kInvalidName);
         return;
     }
     db.openok = true;
@@ -64,24 +60,24 @@ void opennamefile(Program& prog) {
     std::copy_n(header->bytes.begin() + name::kStamp, layout::kStampLength, db.dbstamp.begin());
 }
 
-void openmiscfile(Program& prog) {
+void openmiscfile(const Work& work) {
     namespace misc = layout::misc;
-    auto& db = prog.db;
+    auto& db = work.db;
     db.openok = false;
-    const std::string& fname = prog.block.fname[fnames::kMiscFile];
-    db.miscfile = openfile(prog, fname, misc::kRecordLength, Access::ReadOnly);
+    const std::string& fname = work.block.fname[fnames::kMiscFile];
+    db.miscfile = openfile(work, fname, misc::kRecordLength, Access::ReadOnly);
     auto header = readrecord<misc::kRecordLength>(db.miscfile.get(), 1);
     if (!header) {
-        tellunable(prog, messages::kUnableMiscColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableMisc, fname);
         return;
     }
     if (header->byteat(misc::kSignature) != 'M') {
-        tell(prog, messages::kInvalidMisc);
-        forms::clearstatus(prog);
+        forms::tell(work, messages::kInvalidMisc);
+        forms::clearstatus(work);
         return;
     }
     if (!samedatabase(db, header->bytes.data() + misc::kStamp)) {
-        tell(prog, messages::kUnmatchedMisc);
+        forms::tell(work, messages::kUnmatchedMisc);
         return;
     }
     db.openok = true;
@@ -107,16 +103,14 @@ bool validindexheader(const std::uint8_t* header, int length) {
 
 }  // namespace
 
-void openindexfile(Program& prog) {
+void openindexfile(const Work& work) {
     namespace index = layout::index;
-    auto& db = prog.db;
+    auto& db = work.db;
     db.marriedidx = false;
     db.openok = false;
-    const std::string& fname = prog.block.fname[fnames::kIndexFile];
-    auto unable = [&] {
-        tellunable(prog, messages::kUnableIndexColumn, messages::kUnableToOpenIndex, fname);
-    };
-    db.indexfile = openfile(prog, fname, index::kHeaderReadLength, Access::ReadOnly);
+    const std::string& fname = work.block.fname[fnames::kIndexFile];
+    auto unable = [&] { tellunable(work, messages::kUnableIndex, fname); };
+    db.indexfile = openfile(work, fname, index::kHeaderReadLength, Access::ReadOnly);
     // A small INDEX holds less than 28 bytes; the header is read as far as the file has it.
     std::array<std::uint8_t, index::kHeaderReadLength> header{};
     int held = db.indexfile ? db.indexfile->read(1, header) : -1;
@@ -126,22 +120,22 @@ void openindexfile(Program& prog) {
         return;
     }
     if (header[index::kSignature] != 'X') {
-        tell(prog, messages::kInvalidIndex);
+        forms::tell(work, messages::kInvalidIndex);
         return;
     }
     if (!samedatabase(db, header.data() + index::kStamp)) {
-        tell(prog, messages::kUnmatchedIndex);
+        forms::tell(work, messages::kUnmatchedIndex);
         return;
     }
     if (!validindexheader(header.data(), length)) {
-        tell(prog, messages::kInvalidIndex);
+        forms::tell(work, messages::kInvalidIndex);
         return;
     }
     db.marriedidx = (header[index::kHdrByte] & index::kMarriedFlag) != 0;
     int sortkeys = (length - index::kMinHeaderLength) / 2;
     db.entrycount = getint16(header.data() + index::kEntryCount);
     if (db.indivcount > db.entrycount) {
-        int key = tell(prog, messages::kIndexIncomplete);
+        int key = forms::tell(work, messages::kIndexIncomplete);
         if (key != 'Y' && key != 'y') return;
     }
     if (sortkeys >= 1) {
@@ -149,7 +143,7 @@ void openindexfile(Program& prog) {
         db.surnamefirst = field == index::kSurnameField || field == 0;
     }
     db.indexfile->close();
-    db.indexfile = prog.io.files.openrecords(fname, index::kEntryLength, Access::ReadOnly);
+    db.indexfile = work.files.openrecords(fname, index::kEntryLength, Access::ReadOnly);
     if (!db.indexfile) {
         unable();
         return;
@@ -158,53 +152,54 @@ void openindexfile(Program& prog) {
     db.openok = true;
 }
 
-void openrelfile(Program& prog) {
+void openrelfile(const Work& work) {
     namespace rel = layout::rel;
-    namespace work = layout::work;
-    auto& db = prog.db;
+    namespace workfile = layout::work;
+    auto& db = work.db;
     db.openok = false;
-    const std::string fname = fitted(prog.block.fname[fnames::kRelFile], kRelNameWidth);
-    db.relfile = openfile(prog, fname, rel::kRecordLength, Access::ReadOnly);
+    const std::string fname = fitted(work.block.fname[fnames::kRelFile], kRelNameWidth);
+    db.relfile = openfile(work, fname, rel::kRecordLength, Access::ReadOnly);
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);
     if (!header) {
-        tellunable(prog, messages::kUnableRelColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableRel, fname);
         return;
     }
-    if (header->byteat(work::kSignature) != 'W' || header->byteat(work::kType) != rel::kType) {
-        tell(prog, messages::kInvalidWork);
+    if (header->byteat(workfile::kSignature) != 'W' ||
+        header->byteat(workfile::kType) != rel::kType) {
+        forms::tell(work, messages::kInvalidWork);
         return;
     }
-    if (!samedatabase(db, header->bytes.data() + work::kStamp)) {
-        tell(prog, messages::kUnmatchedWork);
+    if (!samedatabase(db, header->bytes.data() + workfile::kStamp)) {
+        forms::tell(work, messages::kUnmatchedWork);
         return;
     }
     // Without record 2 the file holds no list count: its records cannot be read.
     if (!second) {
-        tellunable(prog, messages::kUnableRelColumn, messages::kUnableToOpen, fname);
+        tellunable(work, messages::kUnableRel, fname);
         return;
     }
     db.openok = true;
     db.lastlist = second->int16at(rel::kLastList);
 }
 
-void tellreadfailure(Program& prog) {
-    auto& db = prog.db;
-    const std::string& fname = prog.block.fname[static_cast<std::size_t>(db.unreadable)];
-    tell(prog, messages::kReadErrorColumn,
-         std::string(messages::kReadError) + fname + std::string(messages::kReadErrorEnd));
+void tellreadfailure(const Work& work) {
+    auto& db = work.db;
+    const std::string& fname = work.block.fname[static_cast<std::size_t>(db.unreadable)];
+    const std::string text = forms::naming(messages::kReadError, fname);
+    forms::tell(work, {messages::kReadError.column, text});
     db.unreadable = -1;
 }
 
-void openselectfile(Program& prog) {
-    auto& db = prog.db;
+void openselectfile(const Work& work) {
+    auto& db = work.db;
     db.openok = false;
-    colorpair(prog, 1);
-    const std::string& fname = prog.block.fname[fnames::kSelectFile];
-    db.selectfile = openfile(prog, fname, layout::select::kRecordLength, Access::ReadOnly);
+    forms::colorpair(work, 1);
+    const std::string& fname = work.block.fname[fnames::kSelectFile];
+    db.selectfile = openfile(work, fname, layout::select::kRecordLength, Access::ReadOnly);
     if (!db.selectfile) {
-        tellunable(prog, messages::kUnableSelectColumn, messages::kUnableToOpen, fname);
-        forms::clearstatus(prog);
+        tellunable(work, messages::kUnableSelect, fname);
+        forms::clearstatus(work);
         return;
     }
     db.openok = true;

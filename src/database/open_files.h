@@ -1,31 +1,28 @@
 #pragma once
+#include "database/work.h"
 // The open routines of the database and work files. Each takes its file's name
 // from the hand-over block, sets openok, and on success leaves the file open in
-// prog.db for record reads (database/records.h). A failed routine has already
+// work.db for record reads (database/records.h). A failed routine has already
 // shown its message and waited for a key; the caller closes all files.
-
-namespace ttafel {
-struct Program;
-}
 
 namespace ttafel::database {
 
 // NAME file, for reading and writing (read-only when the file may not be
 // written). Sets indivcount and the database stamp the other files must match.
-void opennamefile(Program& prog);
+void opennamefile(const Work& work);
 // MISC file. Needs an open NAME file.
-void openmiscfile(Program& prog);
+void openmiscfile(const Work& work);
 // INDEX file; sets marriedidx, entrycount, surnamefirst and idxhdrrecs. Needs an
 // open NAME file.
-void openindexfile(Program& prog);
+void openindexfile(const Work& work);
 // Relative work file; sets lastlist. Needs an open NAME file.
-void openrelfile(Program& prog);
+void openrelfile(const Work& work);
 // Select work file; its header is checked by loadselectfile.
-void openselectfile(Program& prog);
+void openselectfile(const Work& work);
 
-// After a failed record read (prog.db.readfailed()): "Error reading " + the
+// After a failed record read (work.db.readfailed()): "Error reading " + the
 // file's stored name + "..." in colour pair 1, a wait for a key; the failure is
 // then forgotten. The caller gives up what it was doing.
-void tellreadfailure(Program& prog);
+void tellreadfailure(const Work& work);
 
 }  // namespace ttafel::database

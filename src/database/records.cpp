@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 namespace ttafel::database {
 

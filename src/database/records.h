@@ -12,7 +12,7 @@
 
 #include "database/database_state.h"
 #include "database/record_layouts.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::database {
 

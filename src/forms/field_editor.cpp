@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "forms/form_state.h"
 #include "forms/form_tables.h"
+#include "forms/screen.h"
 #include "forms/status_line.h"
+#include "platform/console.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/program.h"
+#include "platform/keyboard.h"
 
 namespace ttafel::forms {
 
@@ -42,20 +46,20 @@ void keepinside(FormState& form) {
     form.curcol = std::clamp(form.curcol, form.winleft, form.winright);
 }
 
-bool isfieldcell(const Program& prog, Cell c) {
-    return prog.console.attrat(c.row, c.col) != prog.normalattr;
+bool isfieldcell(const Screen& screen, Cell c) {
+    return screen.console.attrat(c.row, c.col) != screen.normalattr;
 }
 
 // The first field cell met when walking the window from `from` in `step`
 // direction (+1 forward, -1 back), wrapping round; false when there is none.
-bool findfieldcell(const Program& prog, Cell from, int step, Cell& found) {
-    const auto& form = prog.form;
+bool findfieldcell(const Screen& screen, Cell from, int step, Cell& found) {
+    const auto& form = screen.form;
     const Window win{form.wintop, form.winbottom, form.winleft, form.winright};
     const int n = win.cells();
     const int first = win.indexof(from);
     for (int k = 0; k < n; ++k) {
         const Cell c = win.cellat(((first + step * k) % n + n) % n);
-        if (isfieldcell(prog, c)) {
+        if (isfieldcell(screen, c)) {
             found = c;
             return true;
         }
@@ -63,139 +67,140 @@ bool findfieldcell(const Program& prog, Cell from, int step, Cell& found) {
     return false;
 }
 
-bool windowhasfield(const Program& prog) {
+bool windowhasfield(const Screen& screen) {
     Cell ignored{};
-    return findfieldcell(prog, {prog.form.wintop, prog.form.winleft}, 1, ignored);
+    return findfieldcell(screen, {screen.form.wintop, screen.form.winleft}, 1, ignored);
 }
 
 // The field's colours and kind, from its attribute: the inverse of attrof.
-void takefieldcolours(Program& prog) {
-    auto& form = prog.form;
+void takefieldcolours(const Screen& screen) {
+    auto& form = screen.form;
     const int a = form.fldattr;
     form.fieldfg = a % 16 + (a > 127 ? 16 : 0);
     form.fieldbg = (a % 128) / 16;
-    prog.console.color(form.fieldfg, form.fieldbg);
-    const auto& fg = prog.block.fgcolor;
-    const auto& bg = prog.block.bgcolor;
+    screen.console.color(form.fieldfg, form.fieldbg);
+    const auto& fg = screen.block.fgcolor;
+    const auto& bg = screen.block.bgcolor;
     form.numericfld = a == platform::attrof(fg[itemtype::kNumeric], bg[itemtype::kNumeric]);
     form.upperfld = a == platform::attrof(fg[itemtype::kUpperCase], bg[itemtype::kUpperCase]);
 }
 
 // The field whose first cell is (currow, fldstart): its attribute, extent,
 // colours (selected) and kind.
-void findfield(Program& prog) {
-    auto& form = prog.form;
-    prog.console.showcursor(false);
-    form.fldattr = prog.console.attrat(form.currow, form.fldstart);
+void findfield(const Screen& screen) {
+    auto& form = screen.form;
+    screen.console.showcursor(false);
+    form.fldattr = screen.console.attrat(form.currow, form.fldstart);
     int col = form.fldstart;
-    while (col <= form.winright && prog.console.attrat(form.currow, col) == form.fldattr) ++col;
+    while (col <= form.winright && screen.console.attrat(form.currow, col) == form.fldattr) ++col;
     form.fldlen = col - form.fldstart;
     form.fldend = form.fldstart + form.fldlen - 1;
-    takefieldcolours(prog);
+    takefieldcolours(screen);
 }
 
 // Tab: the next field of the window, wrapping round to the first.
-void fieldforward(Program& prog) {
-    auto& form = prog.form;
-    colorpair(prog, 1);
+void fieldforward(const Screen& screen) {
+    auto& form = screen.form;
+    colorpair(screen, 1);
     Cell from{form.currow, form.fldend + 1};
     if (from.col > form.winright) from = {form.currow + 1, form.winleft};
     if (from.row > form.winbottom) from.row = form.wintop;
     Cell found{};
-    if (!findfieldcell(prog, from, +1, found)) return;
+    if (!findfieldcell(screen, from, +1, found)) return;
     form.currow = found.row;
     form.fldstart = form.curcol = found.col;
-    findfield(prog);
+    findfield(screen);
 }
 
 // Shift+Tab: the first cell of the previous field, wrapping round to the last.
-void fieldback(Program& prog) {
-    auto& form = prog.form;
-    colorpair(prog, 1);
+void fieldback(const Screen& screen) {
+    auto& form = screen.form;
+    colorpair(screen, 1);
     Cell from{form.currow, form.fldstart - 1};
     if (from.col < form.winleft) from = {form.currow - 1, form.winright};
     if (from.row < form.wintop) from.row = form.winbottom;
     Cell found{};
-    if (!findfieldcell(prog, from, -1, found)) return;
+    if (!findfieldcell(screen, from, -1, found)) return;
     form.fldend = found.col;
-    form.fldattr = prog.console.attrat(found.row, found.col);
+    form.fldattr = screen.console.attrat(found.row, found.col);
     int col = found.col;
-    while (col - 1 >= form.winleft && prog.console.attrat(found.row, col - 1) == form.fldattr) --col;
+    while (col - 1 >= form.winleft && screen.console.attrat(found.row, col - 1) == form.fldattr)
+        --col;
     form.currow = found.row;
     form.fldstart = form.curcol = col;
     form.fldlen = form.fldend - form.fldstart + 1;
-    takefieldcolours(prog);
+    takefieldcolours(screen);
 }
 
-void writeatcursor(Program& prog, std::string_view text) {
-    auto& form = prog.form;
-    prog.console.color(form.fieldfg, form.fieldbg);
-    prog.console.locate(form.currow, form.curcol);
-    prog.console.print(text);
+void writeatcursor(const Screen& screen, std::string_view text) {
+    auto& form = screen.form;
+    screen.console.color(form.fieldfg, form.fieldbg);
+    screen.console.locate(form.currow, form.curcol);
+    screen.console.print(text);
 }
 
-void cursorright(Program& prog) {
-    if (prog.form.curcol < prog.form.fldend) {
-        ++prog.form.curcol;
+void cursorright(const Screen& screen) {
+    if (screen.form.curcol < screen.form.fldend) {
+        ++screen.form.curcol;
     } else {
-        errortone(prog);
+        errortone(screen);
     }
 }
 
-void cursorleft(Program& prog) {
-    if (prog.form.curcol > prog.form.fldstart) {
-        --prog.form.curcol;
+void cursorleft(const Screen& screen) {
+    if (screen.form.curcol > screen.form.fldstart) {
+        --screen.form.curcol;
     } else {
-        errortone(prog);
+        errortone(screen);
     }
 }
 
 // Del: the rest of the field moves one cell left and a blank enters at its end.
-void deletechar(Program& prog) {
-    auto& form = prog.form;
+void deletechar(const Screen& screen) {
+    auto& form = screen.form;
     std::string rest;
     for (int col = form.curcol + 1; col <= form.fldend; ++col) {
-        rest += static_cast<char>(prog.console.charat(form.currow, col));
+        rest += static_cast<char>(screen.console.charat(form.currow, col));
     }
-    writeatcursor(prog, rest + ' ');
+    writeatcursor(screen, rest + ' ');
 }
 
 // Ctrl+End: blanks from the cursor to the end of the field.
-void blanktoend(Program& prog) {
-    const int count = prog.form.fldend - prog.form.curcol + 1;
-    writeatcursor(prog, std::string(static_cast<size_t>(std::max(count, 0)), ' '));
+void blanktoend(const Screen& screen) {
+    const int count = screen.form.fldend - screen.form.curcol + 1;
+    writeatcursor(screen, std::string(static_cast<size_t>(std::max(count, 0)), ' '));
 }
 
 // Writes a typed character, or refuses it with the tone; typing on the
 // field's last cell runs on into the next field.
-void typechar(Program& prog, int c) {
-    auto& form = prog.form;
+void typechar(const Screen& screen, int c) {
+    auto& form = screen.form;
     const bool numericok = (c >= '(' && c <= ':') || c == ' ';
     if (form.numericfld && !numericok) {
-        errortone(prog);
+        errortone(screen);
         return;
     }
     if (form.upperfld && c >= 'a' && c <= 'z') c -= 'a' - 'A';
     if (c < ' ') {
-        errortone(prog);
+        errortone(screen);
         return;
     }
-    writeatcursor(prog, std::string(1, static_cast<char>(c)));
+    writeatcursor(screen, std::string(1, static_cast<char>(c)));
     if (form.curcol < form.fldend) {
         ++form.curcol;
     } else {
-        fieldforward(prog);
+        fieldforward(screen);
     }
 }
 
 // Handles an ordinary character; true when it ends the edit.
-bool ordinarykey(Program& prog, int c) {
-    auto& form = prog.form;
+bool ordinarykey(const Screen& screen, int c) {
+    auto& form = screen.form;
     if (c == keys::kEsc) {
         form.exitkey = keys::kEsc;
         return true;
     }
-    prog.console.showcursor(false);
+    screen.console.showcursor(false);
     switch (c) {
         case keys::kEnter:
             if (form.wintop == form.winbottom) {
@@ -203,80 +208,101 @@ bool ordinarykey(Program& prog, int c) {
                 return true;
             }
             form.fldend = form.winright;  // the search starts on the next row
-            fieldforward(prog);
+            fieldforward(screen);
             break;
         case keys::kBackspace:
-        case keys::kCursorLeftChar: cursorleft(prog); break;
-        case keys::kTab: fieldforward(prog); break;
-        case keys::kCursorRightChar: cursorright(prog); break;
-        default: typechar(prog, c); break;
+        case keys::kCursorLeftChar:
+            cursorleft(screen);
+            break;
+        case keys::kTab:
+            fieldforward(screen);
+            break;
+        case keys::kCursorRightChar:
+            cursorright(screen);
+            break;
+        default:
+            typechar(screen, c);
+            break;
     }
     return false;
 }
 
 // Handles an extended key; true when it ends the edit.
-bool extendedkey(Program& prog, int k) {
-    auto& form = prog.form;
+bool extendedkey(const Screen& screen, int k) {
+    auto& form = screen.form;
     form.exitkey = k;
-    prog.console.showcursor(false);
+    screen.console.showcursor(false);
     switch (k) {
-        case keys::kDel: deletechar(prog); break;
-        case keys::kShiftTab: fieldback(prog); break;
+        case keys::kDel:
+            deletechar(screen);
+            break;
+        case keys::kShiftTab:
+            fieldback(screen);
+            break;
         case keys::kHome:
             form.currow = form.wintop;
             form.fldend = form.winleft - 1;
-            fieldforward(prog);
+            fieldforward(screen);
             break;
-        case keys::kRight: cursorright(prog); break;
-        case keys::kLeft: cursorleft(prog); break;
+        case keys::kRight:
+            cursorright(screen);
+            break;
+        case keys::kLeft:
+            cursorleft(screen);
+            break;
         case keys::kEnd:
             form.currow = form.winbottom;
             form.fldstart = form.winright + 1;
-            fieldback(prog);
+            fieldback(screen);
             break;
-        case keys::kCtrlEnd: blanktoend(prog); break;
+        case keys::kCtrlEnd:
+            blanktoend(screen);
+            break;
         default: return true;
     }
     return false;
 }
 
-void keyloop(Program& prog) {
-    keepinside(prog.form);
-    prog.form.fldstart = prog.form.curcol;
-    if (!windowhasfield(prog)) {
-        prog.form.exitkey = keys::kEsc;  // nothing to edit: leave as Esc does
+void keyloop(const Screen& screen) {
+    keepinside(screen.form);
+    screen.form.fldstart = screen.form.curcol;
+    if (!windowhasfield(screen)) {
+        screen.form.exitkey = keys::kEsc;  // nothing to edit: leave as Esc does
         return;
     }
-    findfield(prog);
+    findfield(screen);
     for (;;) {
-        prog.console.locate(prog.form.currow, prog.form.curcol);
-        prog.console.showcursor(true);
-        const platform::Key key = prog.io.keyboard.wait();
-        const bool done = key.extended() ? extendedkey(prog, key.ext) : ordinarykey(prog, key.code);
+        screen.console.locate(screen.form.currow, screen.form.curcol);
+        screen.console.showcursor(true);
+        const platform::Key key = screen.keyboard.wait();
+        const bool done =
+            key.extended() ? extendedkey(screen, key.ext) : ordinarykey(screen, key.code);
         if (done) return;
     }
 }
 
 }  // namespace
 
-void editwindow(Program& prog) { keyloop(prog); }
+void editwindow(const Screen& screen) {
+    keyloop(screen);
+}
 
-void editwindow(Program& prog, const EditArea& area) {
-    auto& form = prog.form;
+void editwindow(const Screen& screen, const EditArea& area) {
+    auto& form = screen.form;
     form.wintop = area.top;
     form.winbottom = area.bottom;
     form.winleft = area.left;
     form.winright = area.right;
     form.currow = area.startrow;
     form.curcol = area.startcol;
-    keyloop(prog);
+    keyloop(screen);
 }
 
-void editline(Program& prog) {
-    auto& form = prog.form;
+void editline(const Screen& screen) {
+    auto& form = screen.form;
     form.wintop = form.winbottom = form.currow;
     form.curcol = form.winleft;
-    keyloop(prog);
+    keyloop(screen);
 }
 
 }  // namespace ttafel::forms

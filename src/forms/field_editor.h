@@ -1,8 +1,8 @@
 #pragma once
+#include <algorithm>
 
-namespace ttafel {
-struct Program;
-}
+#include "forms/form_tables.h"
+#include "forms/screen.h"
 
 namespace ttafel::forms {
 
@@ -11,7 +11,7 @@ namespace ttafel::forms {
 // set: 27 Esc, 13 Enter (one-row windows only), otherwise an extended code.
 // A field is a run of cells on one row sharing an attribute other than
 // normalattr; a window without any field cell ends at once with exitkey 27.
-void editwindow(Program& prog);
+void editwindow(const Screen& screen);
 
 // A screen area whose fields an owner edits, and the first cell of the field
 // the cursor starts in.
@@ -20,10 +20,29 @@ struct EditArea {
     int startrow, startcol;
 };
 
+// The area just holding the fields of the items at `where`, starting in the first.
+constexpr EditArea fieldarea(FormStart where) {
+    EditArea area{};
+    bool first = true;
+    for (const FormItem* i = where.first; i != where.first + where.count; ++i) {
+        if (i->name.empty()) continue;
+        const int right = i->column + static_cast<int>(i->templ.size()) - 1;
+        if (first) {
+            area = {i->row, i->row, i->column, right, i->row, i->column};
+            first = false;
+        }
+        area.top = std::min(area.top, i->row);
+        area.bottom = std::max(area.bottom, i->row);
+        area.left = std::min(area.left, i->column);
+        area.right = std::max(area.right, right);
+    }
+    return area;
+}
+
 // Makes `area` the editing window, puts the cursor on its start cell and edits it.
-void editwindow(Program& prog, const EditArea& area);
+void editwindow(const Screen& screen, const EditArea& area);
 
 // Edits the one-row window currow, winleft..winright; the field starts at winleft.
-void editline(Program& prog);
+void editline(const Screen& screen);
 
 }  // namespace ttafel::forms

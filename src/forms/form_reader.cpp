@@ -1,7 +1,10 @@
 #include "forms/form_reader.h"
 
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "forms/form_state.h"
+#include "forms/screen.h"
+#include "platform/console.h"
+#include "platform/handover_block.h"
+#include "platform/text.h"
 
 namespace ttafel::forms {
 
@@ -22,25 +25,25 @@ void takeitem(FormState& form, const FormItem& item) {
 
 }  // namespace
 
-void positionform(Program& prog, FormStart where) {
-    prog.form.nextitem = where.first;
-    prog.form.formleft = where.count;
+void positionform(const Screen& screen, FormStart where) {
+    screen.form.nextitem = where.first;
+    screen.form.formleft = where.count;
 }
 
-void showform(Program& prog, FormStart where) {
-    auto& form = prog.form;
+void showform(const Screen& screen, FormStart where) {
+    auto& form = screen.form;
     for (int i = 0; i < where.count; ++i) {
         const FormItem& item = where.first[i];
         takeitem(form, item);
-        colorpair(prog, item.type);
-        prog.console.showcursor(false);
-        prog.console.locate(form.currow, form.curcol);
-        prog.console.print(item.templ);
+        colorpair(screen, item.type);
+        screen.console.showcursor(false);
+        screen.console.locate(form.currow, form.curcol);
+        screen.console.print(item.templ);
     }
 }
 
-void nextfield(Program& prog) {
-    auto& form = prog.form;
+void nextfield(const Screen& screen) {
+    auto& form = screen.form;
     while (true) {
         if (form.formleft <= 0) {
             form.fieldname.clear();
@@ -52,39 +55,44 @@ void nextfield(Program& prog) {
         if (item.name.empty()) continue;
         form.fldstart = form.curcol;
         form.fldlen = static_cast<int>(item.templ.size());
-        form.fieldfg = prog.block.fgcolor[item.type];
-        form.fieldbg = prog.block.bgcolor[item.type];
-        prog.console.color(form.fieldfg, form.fieldbg);
-        prog.console.showcursor(false);
-        prog.console.locate(form.rowoffset + form.currow, form.curcol);
+        form.fieldfg = screen.block.fgcolor[item.type];
+        form.fieldbg = screen.block.bgcolor[item.type];
+        screen.console.color(form.fieldfg, form.fieldbg);
+        screen.console.showcursor(false);
+        screen.console.locate(form.rowoffset + form.currow, form.curcol);
         return;
     }
 }
 
-void grabfield(Program& prog) {
-    auto& form = prog.form;
+void grabfield(const Screen& screen) {
+    auto& form = screen.form;
     if (static_cast<int>(form.fieldtext.size()) < form.fldlen) {
         form.fieldtext.assign(form.fldlen, ' ');
     } else {
         form.fieldtext.assign(form.fieldtext.size(), ' ');
     }
     const int row = form.rowoffset + form.currow;
-    prog.console.showcursor(false);
-    prog.console.locate(row, form.fldstart);
+    screen.console.showcursor(false);
+    screen.console.locate(row, form.fldstart);
     for (int i = 0; i < form.fldlen; ++i) {
         const int col = form.fldstart + i;
         if (col > platform::kColumns) break;
-        form.fieldtext[i] = static_cast<char>(prog.console.charat(row, col));
+        form.fieldtext[i] = static_cast<char>(screen.console.charat(row, col));
     }
 }
 
-void readfield(Program& prog) {
-    auto& form = prog.form;
-    nextfield(prog);
+void readfield(const Screen& screen) {
+    auto& form = screen.form;
+    nextfield(screen);
     if (form.fieldname.empty()) return;
     const std::size_t width = form.fieldvalue.size();
-    grabfield(prog);
+    grabfield(screen);
     form.fieldvalue = fitted(form.fieldtext, width);
+}
+
+void shownext(const Screen& screen, std::string_view text) {
+    nextfield(screen);
+    screen.console.print(text);
 }
 
 }  // namespace ttafel::forms

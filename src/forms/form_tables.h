@@ -122,22 +122,37 @@ constexpr FormStart whole(const FormItem (&items)[N]) {
     return {items, static_cast<int>(N)};
 }
 
+// The item of `items` with the name or, for a fixed text, the text `key`. A key
+// that names no item stops the compilation where it is used as a constant.
+template <std::size_t N>
+constexpr const FormItem& item(const FormItem (&items)[N], std::string_view key) {
+    for (const FormItem& i : items) {
+        if (i.name == key || (i.name.empty() && i.templ == key)) return i;
+    }
+    throw "no such form item";
+}
+
+// The items of `items` from the one `first` names to the one `last` names.
+template <std::size_t N>
+constexpr FormStart between(const FormItem (&items)[N], std::string_view first,
+                            std::string_view last) {
+    const FormItem* from = &item(items, first);
+    return {from, static_cast<int>(&item(items, last) - from) + 1};
+}
+
 // Start points of the readers.
 namespace start {
 inline constexpr FormStart mainwhole = whole(mainitems);
-inline constexpr FormStart printerparams = {mainitems + 15, 12};  // items 16-27
-inline constexpr FormStart exportbase = {mainitems + 27, 14};     // items 28-41
-inline constexpr FormStart exportcounts = {mainitems + 29, 2};    // items 30-31
+inline constexpr FormStart filenames = between(mainitems, "NFS", "TFW");
+inline constexpr FormStart printerparams = between(mainitems, "Printer DEST:", "foffset");
+inline constexpr FormStart exportbase =
+    between(mainitems, "Export BASE", "F9  RETURN to MAIN MENU");
+inline constexpr FormStart exportcounts = between(mainitems, "slctcnt", "filecnt");
 inline constexpr FormStart headerwhole = whole(headeritems);
 inline constexpr FormStart browseheading = whole(browseheadingitems);
 inline constexpr FormStart browsecounts = whole(browsecountitems);
 inline constexpr FormStart browseline = whole(browselineitems);
 inline constexpr FormStart browseedit = whole(browseedititems);
 }  // namespace start
-
-// Month names of dates; index 0 stands for an unknown month.
-inline constexpr std::string_view monthname[13] = {"???", "Jan", "Feb", "Mar", "Apr",
-                                                   "May", "Jun", "Jul", "Aug", "Sep",
-                                                   "Oct", "Nov", "Dec"};
 
 }  // namespace ttafel::forms

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "shell/program.h"
+#include "forms/screen.h"
+#include "platform/console.h"
+#include "platform/handover_block.h"
 
 namespace ttafel::forms {
 
@@ -19,9 +21,9 @@ std::string frameline(char first, char edge, char last, std::size_t inner) {
 }
 }  // namespace
 
-void drawframe(Program& prog, BoxCorner box) {
-    const std::string& f = prog.block.framechars;
-    auto& con = prog.console;
+void drawframe(const Screen& screen, BoxCorner box) {
+    const std::string& f = screen.block.framechars;
+    auto& con = screen.console;
     con.showcursor(false);
     const auto inner = static_cast<size_t>(kBoxRight - box.col - 1);
     con.locate(box.row, box.col);
@@ -36,20 +38,20 @@ void drawframe(Program& prog, BoxCorner box) {
     con.print(frameline(f[5], f[6], f[7], inner));
 }
 
-void frameboxes(Program& prog, bool headerworked) {
-    colorpair(prog, headerworked ? kOtherFramePair : kWorkedFramePair);
-    drawframe(prog, kFullScreenBox);
-    colorpair(prog, headerworked ? kWorkedFramePair : kOtherFramePair);
-    drawframe(prog, kHeaderBox);
+void frameboxes(const Screen& screen, bool headerworked) {
+    colorpair(screen, headerworked ? kOtherFramePair : kWorkedFramePair);
+    drawframe(screen, kFullScreenBox);
+    colorpair(screen, headerworked ? kWorkedFramePair : kOtherFramePair);
+    drawframe(screen, kHeaderBox);
 }
 
-void clearframe(Program& prog, BoxCorner box) {
-    colorpair(prog, 1);
+void clearframe(const Screen& screen, BoxCorner box) {
+    colorpair(screen, 1);
     const std::string blanks(static_cast<size_t>(kBoxRight - box.col - 1), ' ');
     for (int row = box.row + 1; row < kBoxBottom; ++row) {
-        prog.console.showcursor(false);
-        prog.console.locate(row, box.col + 1);
-        prog.console.print(blanks);
+        screen.console.showcursor(false);
+        screen.console.locate(row, box.col + 1);
+        screen.console.print(blanks);
     }
 }
 

@@ -1,8 +1,5 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "forms/screen.h"
 
 namespace ttafel::forms {
 
@@ -19,12 +16,12 @@ inline constexpr int kWorkedFramePair = 11;
 inline constexpr int kOtherFramePair = 10;
 
 // Draws the frame of the box in the colours selected.
-void drawframe(Program& prog, BoxCorner box);
+void drawframe(const Screen& screen, BoxCorner box);
 
 // Frames both boxes, the full-screen box first so that the header box's frame
 // wins where they meet; the box being worked in gets kWorkedFramePair.
-void frameboxes(Program& prog, bool headerworked);
+void frameboxes(const Screen& screen, bool headerworked);
 // Blanks the inside of the box in colour pair 1.
-void clearframe(Program& prog, BoxCorner box);
+void clearframe(const Screen& screen, BoxCorner box);
 
 }  // namespace ttafel::forms

@@ -7,10 +7,12 @@
 
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/form_tables.h"
+#include "forms/screen.h"
+#include "platform/console.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/text.h"
 
 namespace ttafel::forms {
 
@@ -26,20 +28,20 @@ int clamped16(double whole) {
 
 }  // namespace
 
-std::optional<double> numericprompt(Program& prog, const Message& question, int value) {
-    auto& form = prog.form;
-    colorpair(prog, 1);
+std::optional<double> numericprompt(const Screen& screen, const Message& question, int value) {
+    auto& form = screen.form;
+    colorpair(screen, 1);
     const int questionend = question.column + static_cast<int>(question.text.size()) - 1;
-    statusmessageto(prog, question.column, question.text, questionend);
+    statusmessageto(screen, question.column, question.text, questionend);
     form.winleft = questionend + 1;
-    colorpair(prog, itemtype::kNumeric);
-    prog.console.locate(platform::kStatusRow, form.winleft);
-    prog.console.print(rightaligned(numtext(value), kPromptFieldWidth));
+    colorpair(screen, itemtype::kNumeric);
+    screen.console.locate(platform::kStatusRow, form.winleft);
+    screen.console.print(rightaligned(numtext(value), kPromptFieldWidth));
     form.currow = platform::kStatusRow;
     form.winright = form.winleft + kPromptFieldWidth - 1;
-    editline(prog);
-    grabfield(prog);
-    colorpair(prog, 1);
+    editline(screen);
+    grabfield(screen);
+    colorpair(screen, 1);
     if (form.exitkey == keys::kEsc) return std::nullopt;
     return numberfromtext(form.fieldtext);
 }

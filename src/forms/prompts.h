@@ -2,11 +2,8 @@
 #include <optional>
 #include <string_view>
 
+#include "forms/screen.h"
 #include "forms/status_line.h"
-
-namespace ttafel {
-struct Program;
-}
 
 namespace ttafel::forms {
 
@@ -14,7 +11,7 @@ namespace ttafel::forms {
 // right-aligned in the four-column numeric field that follows, and lets the
 // user edit it with editline. Gives the number typed (not yet made whole), or
 // nothing when the user pressed Esc; exitkey tells which key ended the edit.
-std::optional<double> numericprompt(Program& prog, const Message& question, int value);
+std::optional<double> numericprompt(const Screen& screen, const Message& question, int value);
 
 // Reads a field's text as a decimal number: blanks skipped, optional sign,
 // digits and one decimal point; anything else ends it; no digits gives 0.

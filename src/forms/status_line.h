@@ -1,37 +1,48 @@
 #pragma once
+#include <string>
 #include <string_view>
 
+#include "forms/screen.h"
 #include "platform/keyboard.h"
-
-namespace ttafel {
-struct Program;
-}
 
 namespace ttafel::forms {
 
 // A status-line message and the column where it starts; they travel together.
+// A message that names something (a file, a number) holds the text before it.
 struct Message {
     int column;
     std::string_view text;
 };
 
+// What ends a message that names something.
+inline constexpr std::string_view kEllipsis = "...";
+
+// `m`'s text, then `named`, then the ellipsis.
+std::string naming(const Message& m, std::string_view named);
+
 // Replaces the status line (row 25, columns 1-78) with `text` from `column` on,
 // in the colours selected. Text that would pass column 78 is cut there.
-void statusmessage(Program& prog, int column, std::string_view text);
-inline void statusmessage(Program& prog, const Message& m) { statusmessage(prog, m.column, m.text); }
+void statusmessage(const Screen& screen, int column, std::string_view text);
+inline void statusmessage(const Screen& screen, const Message& m) {
+    statusmessage(screen, m.column, m.text);
+}
 
 // Like statusmessage, but the line is blanked only up to `lastcol`.
-void statusmessageto(Program& prog, int column, std::string_view text, int lastcol);
+void statusmessageto(const Screen& screen, int column, std::string_view text, int lastcol);
 
 // Blanks the status line in the colours selected.
-void clearstatus(Program& prog);
+void clearstatus(const Screen& screen);
+
+// Tells `m` on the status line in colour pair 1, then waits for a key;
+// returns the key's first code. The one way a message waits to be read.
+int tell(const Screen& screen, const Message& m);
 
 // Waits for one key press; returns its first code (27 Esc, 0 an extended key).
-int waitkey(Program& prog);
+int waitkey(const Screen& screen);
 // The same, giving the whole key.
-platform::Key waitforkey(Program& prog);
+platform::Key waitforkey(const Screen& screen);
 
 // The error tone of the hand-over block.
-void errortone(Program& prog);
+void errortone(const Screen& screen);
 
 }  // namespace ttafel::forms

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 
+#include "platform/key_codes.h"
+
 namespace ttafel::platform {
 
 // One key press: an ordinary character (code 1-255, ext 0) or an extended key
@@ -25,6 +27,15 @@ public:
     // True once no key can ever arrive again (a test script used up, the terminal gone).
     // wait() then answers Esc, which every prompt of the program takes as "give up".
     virtual bool closed() const = 0;
+};
+
+// The keyboard of a program without a terminal: no key ever arrives, so every
+// question is answered with Esc and every "press a key" ends at once.
+class NullKeyboard : public Keyboard {
+  public:
+    std::optional<Key> poll() override { return std::nullopt; }
+    Key wait() override { return charkey(keys::kEsc); }
+    bool closed() const override { return true; }
 };
 
 }  // namespace ttafel::platform

@@ -11,4 +11,10 @@ public:
     virtual void sound(int freq, int ticks) = 0;
 };
 
+// The tone of a program without a terminal: silent.
+class NullTone : public Tone {
+  public:
+    void sound(int, int) override {}
+};
+
 }  // namespace ttafel::platform

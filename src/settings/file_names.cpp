@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "database/base_area.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/status_line.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
-#include "shell/program.h"
+#include "platform/text.h"
+#include "settings/settings_areas.h"
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
@@ -17,61 +20,37 @@ namespace {
 constexpr forms::Message kChangeFiles{24, "Change FILE Names, then Press F1"};
 
 // The window over the six file-name fields, starting on NFS.
-constexpr forms::EditArea kFileNamesArea{6, 11, 19, 32, 6, 19};
+constexpr forms::EditArea kFileNamesArea = forms::fieldarea(forms::start::filenames);
 
 // Reads the next file-name field into `stored`, fitted to the element's own
 // width. True when the text differed from what was stored: a whole-text
 // comparison, so an element whose width is not the field's always differs.
-bool takename(Program& prog, std::string& stored) {
-    forms::readfield(prog);
-    const std::string& typed = prog.form.fieldvalue;
+bool takename(const Setup& setup, std::string& stored) {
+    forms::readfield(setup);
+    const std::string& typed = setup.form.fieldvalue;
     const bool changed = typed != stored;
     if (changed) stored = fitted(typed, stored.size());
     return changed;
 }
 
-// Takes the export base's mark off the screen and forgets the choice.
-void dropexportbase(Program& prog) {
-    colorpair(prog, 1);
-    shell::markbase(prog);
-    prog.sel.exportbase = database::base::kNone;
-}
-
 }  // namespace
 
-void changefilenames(Program& prog) {
-    forms::statusmessage(prog, kChangeFiles);
-    forms::editwindow(prog, kFileNamesArea);
-    if (prog.form.exitkey == keys::kEsc) {
-        shell::showfiles(prog);
-        return;
-    }
-
-    forms::positionform(prog, forms::start::mainwhole);
-    colorpair(prog, 1);
-    forms::clearstatus(prog);
-    auto& fname = prog.block.fname;
-    auto& sel = prog.sel;
-    // Another NAME file is another database: nothing built from the old one holds.
-    if (takename(prog, fname[fnames::kNameFile])) {
-        prog.table.NS = 0;
-        sel.slctcnt = 0;
-        sel.filecnt = 0;
-        sel.selflag.clear();
-        dropexportbase(prog);
-    }
-    takename(prog, fname[fnames::kMiscFile]);
-    takename(prog, fname[fnames::kIndexFile]);
-    takename(prog, fname[fnames::kRelFile]);
-    // Another SELECT file voids only a selection taken from the SELECT file.
-    if (takename(prog, fname[fnames::kSelectFile]) &&
-        sel.exportbase == database::base::kSelectFile) {
-        dropexportbase(prog);
-        sel.slctcnt = 0;
-        prog.table.NS = 0;
-    }
-    takename(prog, fname[fnames::kTtafelFile]);
-    shell::showfiles(prog);
+FileNameChanges changefilenames(const Setup& setup) {
+    forms::statusmessage(setup, kChangeFiles);
+    forms::editwindow(setup, kFileNamesArea);
+    if (setup.form.exitkey == keys::kEsc) return {};
+    forms::positionform(setup, forms::start::mainwhole);
+    forms::colorpair(setup, 1);
+    forms::clearstatus(setup);
+    auto& fname = setup.handed.fname;
+    FileNameChanges changes;
+    changes.namefile = takename(setup, fname[fnames::kNameFile]);
+    takename(setup, fname[fnames::kMiscFile]);
+    takename(setup, fname[fnames::kIndexFile]);
+    takename(setup, fname[fnames::kRelFile]);
+    changes.selectfile = takename(setup, fname[fnames::kSelectFile]);
+    takename(setup, fname[fnames::kTtafelFile]);
+    return changes;
 }
 
 }  // namespace ttafel::settings

@@ -1,12 +1,17 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
-// F1: the six file names edited on the main screen.
-void changefilenames(Program& prog);
+// Which file names an edit changed.
+struct FileNameChanges {
+    bool namefile = false;
+    bool selectfile = false;
+};
+
+// F1: the six file names edited on the main screen; Esc keeps them all. What
+// was built from a file whose name changed is for the caller to drop, and the
+// file-name area is for it to show again.
+FileNameChanges changefilenames(const Setup& setup);
 
 }  // namespace ttafel::settings

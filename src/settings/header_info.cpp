@@ -2,11 +2,13 @@
 
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/main_screen.h"
-#include "shell/program.h"
+#include "settings/settings_areas.h"
+#include "settings/settings_state.h"
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
@@ -15,35 +17,35 @@ namespace {
 constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 
 // The window over the ten fields, starting on NAME.
-constexpr forms::EditArea kHeaderArea{15, 23, 48, 78, 15, 50};
+constexpr forms::EditArea kHeaderArea = forms::fieldarea(forms::start::headerwhole);
 
 // Stores every field's text as it stands on the screen, blanks included.
-void readheader(Program& prog) {
-    forms::positionform(prog, forms::start::headerwhole);
+void readheader(const Setup& setup) {
+    forms::positionform(setup, forms::start::headerwhole);
     for (;;) {
-        forms::readfield(prog);
-        if (prog.form.fieldname.empty()) return;
-        if (std::string* value = headerfield(prog.header, prog.form.fieldname)) {
-            *value = prog.form.fieldvalue;
+        forms::readfield(setup);
+        if (setup.form.fieldname.empty()) return;
+        if (std::string* value = headerfield(setup.header, setup.form.fieldname)) {
+            *value = setup.form.fieldvalue;
         }
     }
 }
 
 }  // namespace
 
-void editheader(Program& prog) {
-    forms::frameboxes(prog, true);
-    colorpair(prog, 1);
-    forms::statusmessage(prog, kChangeHeader);
-    forms::editwindow(prog, kHeaderArea);
-    if (prog.form.exitkey == keys::kEsc) {
-        shell::showheader(prog);
+void editheader(const Setup& setup) {
+    forms::frameboxes(setup, true);
+    forms::colorpair(setup, 1);
+    forms::statusmessage(setup, kChangeHeader);
+    forms::editwindow(setup, kHeaderArea);
+    if (setup.form.exitkey == keys::kEsc) {
+        settings::showheader(setup);
     } else {
-        readheader(prog);
+        readheader(setup);
     }
-    colorpair(prog, 1);
-    forms::clearstatus(prog);
-    forms::frameboxes(prog, false);
+    forms::colorpair(setup, 1);
+    forms::clearstatus(setup);
+    forms::frameboxes(setup, false);
 }
 
 }  // namespace ttafel::settings

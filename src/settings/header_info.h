@@ -1,12 +1,9 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
 // F4: the researcher's header information, edited in its box.
-void editheader(Program& prog);
+void editheader(const Setup& setup);
 
 }  // namespace ttafel::settings

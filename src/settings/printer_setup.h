@@ -1,18 +1,19 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "settings/setup.h"
 
 namespace ttafel::settings {
 
 // F2: the printer parameters, loading control strings from the printer setup table.
-void changeprinter(Program& prog);
+void changeprinter(const Setup& setup);
+
+// Takes psetup, fwidth and flength from the packed printer bytes of the
+// block's pstring[0], as the program does at start-up.
+void takeblockprinter(PrinterParams& printer, const HandoverBlock& block);
 
 // Loads setup number psetup from the printer setup table into pstring: its
 // number, printer byte, width and length into pstring[0], its control strings
 // into pstring[1] to [5]. A setup not initialised in the table, or a table the
 // user gives up on at the disk prompt, leaves pstring as it was.
-void loadsetup(Program& prog);
+void loadsetup(const Setup& setup);
 
 }  // namespace ttafel::settings

@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "forms/form_tables.h"
+
 namespace ttafel::settings {
 
 // Printer parameters shown on the main screen. psetup, fwidth and flength are
@@ -14,21 +16,27 @@ struct PrinterParams {
     int foffset = 0;
 };
 
-// The telephone number's starting text, which the report takes as none.
-inline constexpr std::string_view kNoPhone = "(000)000-0000";
+// The header field named `name` as the form table draws it: its width in blanks,
+// or the telephone number's picture.
+inline std::string headertemplate(std::string_view name) {
+    return std::string(forms::item(forms::headeritems, name).templ);
+}
 
-// The researcher's header information, each value exactly its width.
+// The telephone number's starting text, which the report takes as none.
+inline constexpr std::string_view kNoPhone = forms::item(forms::headeritems, "PHONE").templ;
+
+// The researcher's header information, each value exactly its field's width.
 struct HeaderInfo {
-    std::string NAME = std::string(29, ' ');
-    std::string ADDR1 = std::string(26, ' ');
-    std::string ADDR2 = std::string(26, ' ');
-    std::string ADDR3 = std::string(26, ' ');
-    std::string PHONE = std::string(kNoPhone);
-    std::string SVC = std::string(10, ' ');
-    std::string BBS = std::string(10, ' ');
-    std::string REM1 = std::string(26, ' ');
-    std::string REM2 = std::string(31, ' ');
-    std::string REM3 = std::string(31, ' ');
+    std::string NAME = headertemplate("NAME");
+    std::string ADDR1 = headertemplate("ADDR1");
+    std::string ADDR2 = headertemplate("ADDR2");
+    std::string ADDR3 = headertemplate("ADDR3");
+    std::string PHONE = headertemplate("PHONE");
+    std::string SVC = headertemplate("SVC");
+    std::string BBS = headertemplate("BBS");
+    std::string REM1 = headertemplate("REM1");
+    std::string REM2 = headertemplate("REM2");
+    std::string REM3 = headertemplate("REM3");
 };
 
 // The header information value whose field has the name `name`; nullptr for any other name.

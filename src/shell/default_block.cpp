@@ -1,6 +1,6 @@
 #include "shell/default_block.h"
 
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 namespace ttafel {
 

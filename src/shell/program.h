@@ -7,11 +7,12 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
+#include "platform/handover_block.h"
 #include "platform/keyboard.h"
 #include "platform/tone.h"
 #include "settings/settings_state.h"
-#include "shell/handover_block.h"
 #include "surnames/surname_table.h"
+#include "tinytafel/report_job.h"
 #include "tinytafel/report_state.h"
 
 namespace ttafel {
@@ -25,7 +26,9 @@ struct Services {
     platform::Handoff& handoff;
 };
 
-// Everything one run of the program works with, grouped by owner.
+// Everything one run of the program works with, grouped by owner. The shell
+// hands each subsystem its view: a Program converts to the widest view, the
+// report's, and each routine below sees only the part its own view names.
 struct Program {
     Program(Services services, HandoverBlock handed) : io(services), block(std::move(handed)) {}
 
@@ -45,10 +48,14 @@ struct Program {
     database::Selection sel;
     surnames::SurnameTable table;
     tinytafel::ReportState report;
-};
 
-// Selects colour pair n (1-11) of the hand-over block.
-void colorpair(Program& prog, int n);
+    operator tinytafel::ReportJob() {
+        const forms::Screen screen{console, io.keyboard, io.tone, block, form, normalattr};
+        const database::Work work{screen, io.files, io.clock, db, sel};
+        const settings::Setup setup{work, block, printer, header};
+        return {{setup, table}, report, today};
+    }
+};
 
 // Closes every open database file and the report output.
 void closeallfiles(Program& prog);

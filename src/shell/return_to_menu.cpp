@@ -14,9 +14,9 @@ constexpr std::string_view kMenuProgram = "VELMENU";
 }  // namespace
 
 bool returntomenu(Program& prog) {
-    colorpair(prog, 1);
+    forms::colorpair(prog, 1);
     closeallfiles(prog);
-    colorpair(prog, forms::kWorkedFramePair);
+    forms::colorpair(prog, forms::kWorkedFramePair);
     forms::drawframe(prog, forms::kFullScreenBox);
     const std::string block = formatblock(prog.block);
     while (!prog.io.handoff.start(kMenuProgram, block)) {

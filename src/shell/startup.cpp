@@ -1,7 +1,8 @@
 #include "shell/startup.h"
 
 #include "forms/frames.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
+#include "settings/printer_setup.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/program.h"
@@ -12,10 +13,7 @@ void startup(Program& prog) {
     platform::Date date = prog.io.clock.today();
     prog.today = makedate(date.year, date.month * 100 + date.day);
 
-    const std::string& packed = prog.block.pstring[0];
-    prog.printer.psetup = static_cast<unsigned char>(packed[pstring0::kSetup]);
-    prog.printer.fwidth = static_cast<unsigned char>(packed[pstring0::kWidth]);
-    prog.printer.flength = static_cast<unsigned char>(packed[pstring0::kLength]);
+    settings::takeblockprinter(prog.printer, prog.block);
     prog.normalattr = platform::attrof(prog.block.fgcolor[1], prog.block.bgcolor[1]);
 
     forms::clearframe(prog, forms::kFullScreenBox);

@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <string>
 
+#include "database/database_state.h"
 #include "database/open_files.h"
 #include "database/record_layouts.h"
 #include "database/records.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
+#include "forms/form_state.h"
 #include "forms/frames.h"
 #include "forms/status_line.h"
+#include "platform/console.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/text.h"
 #include "surnames/group_surname.h"
+#include "surnames/names.h"
+#include "surnames/surname_table.h"
 #include "surnames/writeback.h"
 
 namespace ttafel::surnames {
@@ -46,17 +50,13 @@ struct Individual {
     std::string surname;  // blank when the record cannot be read
 };
 
-Individual readyearandsurname(Program& prog, int n) {
-    const auto record = database::readindividual(prog.db, n);
+Individual readyearandsurname(const Names& names, int n) {
+    const auto record = database::readindividual(names.db, n);
     if (!record) return {0, std::string(name::kSurnameLength, ' ')};
-    return {record->year(), groupsurname(prog, n, *record)};
+    return {record->year(), groupsurname(names, n, *record)};
 }
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
-std::string yeartext(int year) {
-    return rightaligned(numtext(year), kNumberWidth, '0');
-}
-
 std::string symbol(int level) {
     return std::string(1, interestchars[level]);
 }
@@ -68,63 +68,63 @@ int levelof(char c) {
 }
 
 // Prints `text` into the next field of the form being read, in its colours.
-void printfield(Program& prog, std::string_view text) {
-    forms::nextfield(prog);
-    prog.console.print(text);
+void printfield(const Names& names, std::string_view text) {
+    forms::nextfield(names);
+    names.console.print(text);
 }
 
-void showline(Program& prog, int r, int i) {
-    const auto& table = prog.table;
-    const Individual early = readyearandsurname(prog, table.earlyindiv[i]);
-    const Individual late = readyearandsurname(prog, table.lateindiv[i]);
+void showline(const Names& names, int r, int i) {
+    const auto& table = names.table;
+    const Individual early = readyearandsurname(names, table.earlyindiv[i]);
+    const Individual late = readyearandsurname(names, table.lateindiv[i]);
     const int f = table.tflags[i];
-    prog.form.rowoffset = kLineRowBase + r;
-    forms::positionform(prog, forms::start::browseline);
-    printfield(prog, (f & tflag::kDeleted) ? "X" : " ");
-    printfield(prog, rightaligned(numtext(table.RCNT[i]), kNumberWidth));
-    printfield(prog, yeartext(early.year));
-    printfield(prog, symbol((f & tflag::kAil) >> 2));
-    printfield(prog, yeartext(late.year));
-    printfield(prog, symbol(f & tflag::kDil));
-    printfield(prog, early.surname.substr(0, kSurnameShown));
-    prog.form.rowoffset = 0;
+    names.form.rowoffset = kLineRowBase + r;
+    forms::positionform(names, forms::start::browseline);
+    printfield(names, (f & tflag::kDeleted) ? "X" : " ");
+    printfield(names, rightaligned(numtext(table.RCNT[i]), kNumberWidth));
+    printfield(names, yeartext(early.year));
+    printfield(names, symbol((f & tflag::kAil) >> 2));
+    printfield(names, yeartext(late.year));
+    printfield(names, symbol(f & tflag::kDil));
+    printfield(names, early.surname.substr(0, kSurnameShown));
+    names.form.rowoffset = 0;
 }
 
-void showpage(Program& prog, Page& page) {
-    const int ns = prog.table.NS;
-    prog.form.rowoffset = 0;
-    forms::positionform(prog, forms::start::browsecounts);
-    printfield(prog, rightaligned(numtext(page.topentry), kNumberWidth));
-    printfield(prog, rightaligned(numtext(ns), kNumberWidth));
+void showpage(const Names& names, Page& page) {
+    const int ns = names.table.NS;
+    names.form.rowoffset = 0;
+    forms::positionform(names, forms::start::browsecounts);
+    printfield(names, rightaligned(numtext(page.topentry), kNumberWidth));
+    printfield(names, rightaligned(numtext(ns), kNumberWidth));
     page.pagerows = std::min(ns - page.topentry + 1, kLinesPerPage);
-    for (int r = 1; r <= page.pagerows; ++r) showline(prog, r, page.topentry + r - 1);
-    colorpair(prog, 1);
+    for (int r = 1; r <= page.pagerows; ++r) showline(names, r, page.topentry + r - 1);
+    forms::colorpair(names, 1);
     const std::string blanks(kLineRight - kLineLeft + 1, ' ');
     for (int r = page.pagerows + 1; r <= kLinesPerPage; ++r) {
-        prog.console.locate(kLineRowBase + r, kLineLeft);
-        prog.console.print(blanks);
+        names.console.locate(kLineRowBase + r, kLineLeft);
+        names.console.print(blanks);
     }
 }
 
-void editpage(Program& prog, const Page& page) {
+void editpage(const Names& names, const Page& page) {
     const int top = kLineRowBase + 1;
     const int bottom = kLineRowBase + page.pagerows;
-    forms::editwindow(prog, {top, bottom, kEditLeft, kEditRight, top, kEditLeft});
+    forms::editwindow(names, {top, bottom, kEditLeft, kEditRight, top, kEditLeft});
 }
 
 // Takes the delete mark and the two levels of line r back from the screen into
 // the entry's flags, marking a changed level for the write-back.
-void readbackline(Program& prog, int r, int i) {
-    auto& table = prog.table;
-    prog.form.rowoffset = kLineRowBase + r;
-    forms::positionform(prog, forms::start::browseedit);
-    forms::readfield(prog);
-    const char dflag = prog.form.fieldvalue[0];
-    forms::readfield(prog);
-    const int newail = levelof(prog.form.fieldvalue[0]);
-    forms::readfield(prog);
-    const int newdil = levelof(prog.form.fieldvalue[0]);
-    prog.form.rowoffset = 0;
+void readbackline(const Names& names, int r, int i) {
+    auto& table = names.table;
+    names.form.rowoffset = kLineRowBase + r;
+    forms::positionform(names, forms::start::browseedit);
+    forms::readfield(names);
+    const char dflag = names.form.fieldvalue[0];
+    forms::readfield(names);
+    const int newail = levelof(names.form.fieldvalue[0]);
+    forms::readfield(names);
+    const int newdil = levelof(names.form.fieldvalue[0]);
+    names.form.rowoffset = 0;
 
     int f = table.tflags[i];
     f = dflag == ' ' ? f & ~tflag::kDeleted : f | tflag::kDeleted;
@@ -160,20 +160,20 @@ void gotoletter(const SurnameTable& table, Page& page, char letter) {
     }
 }
 
-void actonkey(Program& prog, Page& page, int key) {
-    const int ns = prog.table.NS;
+void actonkey(const Names& names, Page& page, int key) {
+    const int ns = names.table.NS;
     switch (key) {
         case keys::kPgUp:
             page.topentry -= kPageStep;
             if (page.topentry < 1) {
-                forms::errortone(prog);
+                forms::errortone(names);
                 page.topentry = 1;
             }
             break;
         case keys::kPgDn:
             page.topentry += kPageStep;
             if (page.topentry > ns) {
-                forms::errortone(prog);
+                forms::errortone(names);
                 page.topentry -= kPageStep;
             }
             break;
@@ -185,53 +185,52 @@ void actonkey(Program& prog, Page& page, int key) {
             page.topentry = std::max(ns - kPageStep, 1);
             break;
         case keys::kAlt0:
-            toggleundated(prog.table);
+            toggleundated(names.table);
             break;
         default:
-            if (char letter = keys::letterofalt(key)) gotoletter(prog.table, page, letter);
+            if (char letter = keys::letterofalt(key)) gotoletter(names.table, page, letter);
             break;
     }
 }
 
-void drawscreen(Program& prog) {
-    forms::frameboxes(prog, true);
-    forms::clearframe(prog, forms::kHeaderBox);
-    forms::showform(prog, forms::start::browseheading);
-    forms::showform(prog, forms::start::browsecounts);
-    colorpair(prog, 1);
-    forms::statusmessage(prog, kBrowseKeys);
+void drawscreen(const Names& names) {
+    forms::frameboxes(names, true);
+    forms::clearframe(names, forms::kHeaderBox);
+    forms::showform(names, forms::start::browseheading);
+    forms::showform(names, forms::start::browsecounts);
+    forms::colorpair(names, 1);
+    forms::statusmessage(names, kBrowseKeys);
 }
 
 }  // namespace
 
-void browsetable(Program& prog) {
-    colorpair(prog, 1);
-    if (prog.table.NS == 0) {
-        forms::statusmessage(prog, kTableEmpty);
-        forms::waitkey(prog);
+void browsetable(const Names& names) {
+    forms::colorpair(names, 1);
+    if (names.table.NS == 0) {
+        forms::tell(names, kTableEmpty);
         return;
     }
-    database::opennamefile(prog);
-    if (!prog.db.openok) return;
-    database::openmiscfile(prog);
-    if (!prog.db.openok) return;
-    drawscreen(prog);
+    database::opennamefile(names);
+    if (!names.db.openok) return;
+    database::openmiscfile(names);
+    if (!names.db.openok) return;
+    drawscreen(names);
     Page page;
     for (;;) {
-        showpage(prog, page);
+        showpage(names, page);
         // A page shown without its records would mislead: the visit ends there.
-        if (prog.db.readfailed()) {
-            database::tellreadfailure(prog);
+        if (names.db.readfailed()) {
+            database::tellreadfailure(names);
             break;
         }
-        editpage(prog, page);
-        const int key = prog.form.exitkey;
+        editpage(names, page);
+        const int key = names.form.exitkey;
         if (key == keys::kEsc) break;  // the page's edits are not taken
-        for (int r = 1; r <= page.pagerows; ++r) readbackline(prog, r, page.topentry + r - 1);
+        for (int r = 1; r <= page.pagerows; ++r) readbackline(names, r, page.topentry + r - 1);
         if (key == keys::kF1) break;
-        actonkey(prog, page, key);
+        actonkey(names, page, key);
     }
-    writeback(prog);
+    writeback(names);
 }
 
 }  // namespace ttafel::surnames

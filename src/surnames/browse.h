@@ -1,12 +1,9 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
 // F6: browses the surname table, edits delete marks and interest levels, then offers the write-back.
-void browsetable(Program& prog);
+void browsetable(const Names& names);
 
 }  // namespace ttafel::surnames

@@ -1,11 +1,12 @@
 #include "surnames/group_surname.h"
 
-#include "shell/program.h"
+#include "database/database_state.h"
+#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
-database::NameRecord groupingrecord(const Program& prog, int n, const database::NameRecord& rec) {
-    const auto& db = prog.db;
+database::NameRecord groupingrecord(const Names& names, int n, const database::NameRecord& rec) {
+    const auto& db = names.db;
     if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) return rec;
     const auto marriage = database::readmisc(db, rec.marrptr());
     if (!marriage) return rec;
@@ -15,8 +16,8 @@ database::NameRecord groupingrecord(const Program& prog, int n, const database::
     return spouserec ? *spouserec : rec;
 }
 
-std::string groupsurname(const Program& prog, int n, const database::NameRecord& rec) {
-    return groupingrecord(prog, n, rec).surname();
+std::string groupsurname(const Names& names, int n, const database::NameRecord& rec) {
+    return groupingrecord(names, n, rec).surname();
 }
 
 }  // namespace ttafel::surnames

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "forms/form_state.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "surnames/names.h"
+#include "surnames/surname_table.h"
 
 namespace ttafel::surnames {
 
@@ -27,7 +30,8 @@ std::string signednumber(int v) {
 // order this procedure gives.
 class SoundexSort {
   public:
-    explicit SoundexSort(Program& prog) : prog_(prog), table_(prog.table), NS_(prog.table.NS) {}
+    explicit SoundexSort(const Names& names)
+        : names_(names), table_(names.table), NS_(names.table.NS) {}
 
     // False when the user abandoned the sort with Esc.
     bool run() {
@@ -70,17 +74,17 @@ class SoundexSort {
 
     // Looks for a key without waiting; a key shows the progress line. False on Esc.
     bool poll(bool inserting) {
-        const auto key = prog_.io.keyboard.poll();
-        prog_.form.exitkey = key ? key->code : 0;
+        const auto key = names_.keyboard.poll();
+        names_.form.exitkey = key ? key->code : 0;
         if (!key) return true;
         std::string progress = "NS=" + signednumber(NS_) + ",D=" + signednumber(D_) +
                                ",IX=" + signednumber(IX_) + ",JX=" + signednumber(JX_);
         if (inserting) progress += ",KX=" + signednumber(KX_);
-        forms::statusmessageto(prog_, kProgressColumn, progress, kProgressLastColumn);
+        forms::statusmessageto(names_, kProgressColumn, progress, kProgressLastColumn);
         return key->code != keys::kEsc;
     }
 
-    Program& prog_;
+    const Names& names_;
     SurnameTable& table_;
     const int NS_;
     int D_ = 0;   // current gap
@@ -91,15 +95,15 @@ class SoundexSort {
 
 }  // namespace
 
-void soundexsort(Program& prog) {
-    prog.form.exitkey = 0;
-    colorpair(prog, 1);
-    forms::statusmessage(prog, kSorting);
-    if (SoundexSort(prog).run()) return;
-    auto& table = prog.table;
+void soundexsort(const Names& names) {
+    names.form.exitkey = 0;
+    forms::colorpair(names, 1);
+    forms::statusmessage(names, kSorting);
+    if (SoundexSort(names).run()) return;
+    auto& table = names.table;
     for (int k = 1; k <= table.NS; ++k) table.seq[k] = static_cast<std::int16_t>(k);
     table.curseq = 1;
-    prog.form.exitkey = keys::kEsc;
+    names.form.exitkey = keys::kEsc;
 }
 
 }  // namespace ttafel::surnames

@@ -4,15 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "database/database_state.h"
 #include "database/open_files.h"
 #include "database/records.h"
 #include "forms/prompts.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
 #include "surnames/group_surname.h"
+#include "surnames/names.h"
 #include "surnames/soundex.h"
+#include "surnames/surname_table.h"
 
 namespace ttafel::surnames {
 
@@ -30,18 +33,13 @@ constexpr int kCountColumn = 22;
 constexpr int kHighestLevel = 3;
 constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
 
-void tell(Program& prog, const forms::Message& message) {
-    forms::statusmessage(prog, message);
-    forms::waitkey(prog);
-}
-
-bool openfiles(Program& prog) {
-    database::opennamefile(prog);
-    if (!prog.db.openok) return false;
-    database::openmiscfile(prog);
-    if (!prog.db.openok) return false;
-    database::openindexfile(prog);
-    return prog.db.openok;
+bool openfiles(const Names& names) {
+    database::opennamefile(names);
+    if (!names.db.openok) return false;
+    database::openmiscfile(names);
+    if (!names.db.openok) return false;
+    database::openindexfile(names);
+    return names.db.openok;
 }
 
 // Replaces the table by an empty one with room for maxsurnames entries.
@@ -54,25 +52,33 @@ void discardtable(SurnameTable& table) {
     table.NS = 0;
 }
 
-// Asks for the three limits. The old table is gone once the maximum is given.
-bool asklimits(Program& prog) {
-    auto& table = prog.table;
-    const auto maximum = forms::numericprompt(prog, kAskMaximum, table.maxsurnames);
-    colorpair(prog, 1);
-    if (!maximum) return false;
-    table.maxsurnames = forms::truncatednumber(*maximum);
+// The maximum, once given, replaces the old table by an empty one.
+void takemaximum(SurnameTable& table, int maxsurnames) {
+    table.maxsurnames = maxsurnames;
     discardtable(table);
+}
 
-    forms::statusmessage(prog, kAskLevel);
-    const int key = forms::waitkey(prog);
+// A level above 0 records groups of every size.
+void takelevel(SurnameTable& table, int minlevel) {
+    table.minlevel = std::clamp(minlevel, 0, kHighestLevel);
+    if (table.minlevel > 0) table.mingroup = 1;
+}
+
+// Asks for the three limits.
+bool asklimits(const Names& names) {
+    auto& table = names.table;
+    const auto maximum = forms::numericprompt(names, kAskMaximum, table.maxsurnames);
+    forms::colorpair(names, 1);
+    if (!maximum) return false;
+    takemaximum(table, forms::truncatednumber(*maximum));
+
+    forms::statusmessage(names, kAskLevel);
+    const int key = forms::waitkey(names);
     if (key == keys::kEsc) return false;
-    table.minlevel = key >= '0' && key <= '9' ? std::min(key - '0', kHighestLevel) : 0;
-    if (table.minlevel > 0) {
-        table.mingroup = 1;
-        return true;
-    }
-    const auto groupsize = forms::numericprompt(prog, kAskGroupSize, table.mingroup);
-    colorpair(prog, 1);
+    takelevel(table, key >= '0' && key <= '9' ? key - '0' : 0);
+    if (table.minlevel > 0) return true;
+    const auto groupsize = forms::numericprompt(names, kAskGroupSize, table.mingroup);
+    forms::colorpair(names, 1);
     if (!groupsize) return false;
     table.mingroup = forms::truncatednumber(*groupsize);
     return true;
@@ -82,22 +88,22 @@ bool asklimits(Program& prog) {
 // every group that passes the limits.
 class TableWalk {
   public:
-    explicit TableWalk(Program& prog) : prog_(prog), table_(prog.table) {}
+    explicit TableWalk(const Names& names) : names_(names), table_(names.table) {}
 
     void run() {
-        forms::statusmessage(prog_, kBuilding);
+        forms::statusmessage(names_, kBuilding);
         table_.curseq = 1;
         table_.NS = 0;
         table_.changespending = false;
         table_.deltoggle = true;
-        for (int j = 1; j <= prog_.db.entrycount; ++j) {
-            const auto n = database::readindexentry(prog_.db, j);
+        for (int j = 1; j <= names_.db.entrycount; ++j) {
+            const auto n = database::readindexentry(names_.db, j);
             if (n && selected(*n)) take(*n);
-            if (prog_.db.readfailed()) return;
+            if (names_.db.readfailed()) return;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
-                tell(prog_, {kTableFullColumn,
-                             "Exceeded Surname Table Size at sequence #" + numtext(j) + "..."});
+                forms::tell(names_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
+                                                           numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
                 break;
             }
@@ -109,27 +115,27 @@ class TableWalk {
   private:
     // An INDEX entry outside the selection table is not selected.
     bool selected(int n) const {
-        const auto& selflag = prog_.sel.selflag;
+        const auto& selflag = names_.sel.selflag;
         return n >= 1 && n < static_cast<int>(selflag.size()) && selflag[n] != 0;
     }
 
     // True on Esc; any other key shows how far the walk has come.
     bool pollkeyboard(int j) {
-        const auto key = prog_.io.keyboard.poll();
+        const auto key = names_.keyboard.poll();
         if (!key) return false;
         if (key->code == keys::kEsc) return true;
         forms::statusmessage(
-            prog_, kProgressColumn,
+            names_, kProgressColumn,
             "Processing Sequence #" + numtext(j) + " (" + numtext(table_.NS) + " Table entries)");
         return false;
     }
 
     // Individual n, whose NAME record cannot be read, is not taken.
     void take(int n) {
-        const auto rec = database::readindividual(prog_.db, n);
+        const auto rec = database::readindividual(names_.db, n);
         if (!rec) return;
         // Compared in place, without a string for every individual.
-        const database::NameRecord grouping = groupingrecord(prog_, n, *rec);
+        const database::NameRecord grouping = groupingrecord(names_, n, *rec);
         const std::string_view surname = grouping.surnameview();
         if (groupsopened_ == 0 || surname != prevsurname_) {
             if (groupsopened_ != 0) closegroup();
@@ -200,7 +206,7 @@ class TableWalk {
         table_.sdxkey[i] = static_cast<std::int16_t>(key);
     }
 
-    Program& prog_;
+    const Names& names_;
     SurnameTable& table_;
 
     // The group being collected.
@@ -214,33 +220,50 @@ class TableWalk {
     int groupsopened_ = 0;
 };
 
+// The files open and the INDEX in surname order; otherwise told.
+bool readytobuild(const Names& names) {
+    forms::colorpair(names, 1);
+    if (names.sel.slctcnt == 0) {
+        forms::tell(names, kNoneSelected);
+        return false;
+    }
+    if (!openfiles(names)) return false;
+    forms::colorpair(names, 1);
+    if (!names.db.surnamefirst) {
+        forms::tell(names, kNotSurnameFirst);
+        return false;
+    }
+    return true;
+}
+
+// The walk within the limits set, and its count shown.
+bool walkindex(const Names& names) {
+    TableWalk(names).run();
+    // A table built without some of its individuals would be wrong: none is kept.
+    if (names.db.readfailed()) {
+        names.table.NS = 0;
+        database::tellreadfailure(names);
+        return false;
+    }
+    database::closefiles(names.db);
+    forms::statusmessage(names, kCountColumn,
+                         "Surname Table contains" + numberout(names.table.NS) + "entries...");
+    forms::waitkey(names);
+    return true;
+}
+
 }  // namespace
 
-void buildtable(Program& prog) {
-    colorpair(prog, 1);
-    if (prog.sel.slctcnt == 0) {
-        tell(prog, kNoneSelected);
-        return;
-    }
-    if (!openfiles(prog)) return;
-    colorpair(prog, 1);
-    if (!prog.db.surnamefirst) {
-        tell(prog, kNotSurnameFirst);
-        return;
-    }
-    if (!asklimits(prog)) return;
+void buildtable(const Names& names) {
+    if (readytobuild(names) && asklimits(names)) walkindex(names);
+}
 
-    TableWalk(prog).run();
-    // A table built without some of its individuals would be wrong: none is kept.
-    if (prog.db.readfailed()) {
-        prog.table.NS = 0;
-        database::tellreadfailure(prog);
-        return;
-    }
-    closeallfiles(prog);
-    forms::statusmessage(prog, kCountColumn,
-                         "Surname Table contains" + numberout(prog.table.NS) + "entries...");
-    forms::waitkey(prog);
+bool buildtable(const Names& names, const BuildLimits& limits) {
+    if (!readytobuild(names)) return false;
+    takemaximum(names.table, limits.maxsurnames);
+    takelevel(names.table, limits.minlevel);
+    if (names.table.minlevel == 0) names.table.mingroup = limits.mingroup;
+    return walkindex(names);
 }
 
 }  // namespace ttafel::surnames

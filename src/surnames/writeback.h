@@ -1,13 +1,10 @@
 #pragma once
-
-namespace ttafel {
-struct Program;
-}
+#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
 // On leaving the browse screen: offers to write the changed interest levels into
 // the NAME file, writes them, and restores the main screen.
-void writeback(Program& prog);
+void writeback(const Names& names);
 
 }  // namespace ttafel::surnames

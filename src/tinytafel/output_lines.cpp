@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "forms/form_state.h"
 #include "forms/status_line.h"
+#include "platform/console.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "settings/settings_state.h"
+#include "tinytafel/report_job.h"
 #include "tinytafel/report_line.h"
 #include "tinytafel/report_messages.h"
+#include "tinytafel/report_state.h"
 
 namespace ttafel::tinytafel {
 
@@ -18,36 +24,35 @@ constexpr int kTrailingBlankRun = 11;
 constexpr char kPauseMark =
     '\xFE';  // in the page eject: end of the eject text, pause after each page
 
-const std::string& pstring(const Program& prog, int n) {
-    return prog.block.pstring[n];
+const std::string& pstring(const ReportJob& job, int n) {
+    return job.block.pstring[n];
 }
 
-bool abandon(Program& prog) {
-    prog.report.abandoned = true;
-    prog.form.exitkey = keys::kEsc;
+bool abandon(const ReportJob& job) {
+    job.report.abandoned = true;
+    job.form.exitkey = keys::kEsc;
     return false;
 }
 
-void showwriteerror(Program& prog) {
-    forms::statusmessage(
-        prog, msg::kWriteError.column,
-        std::string(msg::kWriteError.text) + prog.report.rptname + std::string(msg::kEllipsis));
+void showwriteerror(const ReportJob& job) {
+    forms::statusmessage(job, messages::kWriteError.column,
+                         forms::naming(messages::kWriteError, job.report.rptname));
 }
 
 // A write to the output failed: asks the user whether to try it again.
 // Returns true when the write is to be repeated.
-bool writeerror(Program& prog) {
-    showwriteerror(prog);
-    prog.form.exitkey = forms::waitkey(prog);
-    forms::clearstatus(prog);
-    if (prog.form.exitkey == keys::kEsc) return abandon(prog);
-    forms::statusmessage(prog, msg::kCreating);
+bool writeerror(const ReportJob& job) {
+    showwriteerror(job);
+    job.form.exitkey = forms::waitkey(job);
+    forms::clearstatus(job);
+    if (job.form.exitkey == keys::kEsc) return abandon(job);
+    forms::statusmessage(job, messages::kCreating);
     return true;
 }
 
-std::string lineendtext(const Program& prog) {
-    if (prog.report.rptdest == dest::kScreen) return "\r";
-    return pstring(prog, 3) + prog.report.eolextra;
+std::string lineendtext(const ReportJob& job) {
+    if (job.report.rptdest == dest::kScreen) return "\r";
+    return pstring(job, 3) + job.report.eolextra;
 }
 
 }  // namespace
@@ -58,97 +63,97 @@ int lastsentcolumn(std::string_view line, int from) {
            1;
 }
 
-bool sendoutput(Program& prog, std::string_view bytes) {
+bool sendoutput(const ReportJob& job, std::string_view bytes) {
     for (;;) {
-        if (prog.report.output && prog.report.output->write(bytes)) return true;
-        if (!writeerror(prog)) return false;
+        if (job.report.output && job.report.output->write(bytes)) return true;
+        if (!writeerror(job)) return false;
     }
 }
 
-void lineend(Program& prog) {
-    ++prog.report.pageline;
-    sendoutput(prog, lineendtext(prog));
+void lineend(const ReportJob& job) {
+    ++job.report.pageline;
+    sendoutput(job, lineendtext(job));
 }
 
-void pageeject(Program& prog) {
-    auto& rpt = prog.report;
+void pageeject(const ReportJob& job) {
+    auto& rpt = job.report;
     if (rpt.abandoned) {
         rpt.pageline = 0;
         return;
     }
-    std::string_view eject = pstring(prog, 4);
+    std::string_view eject = pstring(job, 4);
     if (size_t mark = eject.find(kPauseMark); mark != std::string_view::npos) {
         eject = eject.substr(0, mark);
         rpt.pausereq = true;
     }
     if (!eject.empty()) {
-        if (!sendoutput(prog, eject)) return;
+        if (!sendoutput(job, eject)) return;
     } else {
-        const std::string fill = pstring(prog, 3) + rpt.eolextra;
-        while (rpt.pageline < prog.printer.flength) {
-            if (!sendoutput(prog, fill)) return;
+        const std::string fill = pstring(job, 3) + rpt.eolextra;
+        while (rpt.pageline < job.printer.flength) {
+            if (!sendoutput(job, fill)) return;
             ++rpt.pageline;
         }
     }
     if (rpt.pausereq) {
         rpt.pausereq = false;
-        waitprompt(prog);
+        waitprompt(job);
     }
     rpt.pageline = 0;
 }
 
-void waitprompt(Program& prog) {
-    auto& con = prog.console;
-    auto& rpt = prog.report;
+void waitprompt(const ReportJob& job) {
+    auto& con = job.console;
+    auto& rpt = job.report;
     const int row = con.cursorrow(), col = con.cursorcol();
-    forms::statusmessageto(
-        prog, msg::kWaiting.column,
-        std::string(msg::kWaiting.text) + numtext(rpt.rptentry) + std::string(msg::kEllipsis),
-        msg::kWaitingLastColumn);
-    const platform::Key key = forms::waitforkey(prog);
-    prog.form.exitkey = key.extended() ? key.ext : key.code;
+    forms::statusmessageto(job, messages::kWaiting.column,
+                           forms::naming(messages::kWaiting, numtext(rpt.rptentry)),
+                           messages::kWaitingLastColumn);
+    const platform::Key key = forms::waitforkey(job);
+    job.form.exitkey = key.extended() ? key.ext : key.code;
     if (!rpt.pausereq) rpt.pausereq = key.extended() && key.ext == keys::kPgDn;
-    if (prog.form.exitkey != keys::kEsc) forms::statusmessage(prog, msg::kCreating);
+    if (job.form.exitkey != keys::kEsc) forms::statusmessage(job, messages::kCreating);
     con.locate(row, col);
 }
 
-void emitline(Program& prog) {
-    auto& rpt = prog.report;
+void emitline(const ReportJob& job) {
+    auto& rpt = job.report;
     const int last = lastsentcolumn(rpt.rptline, rpt.rptmargin + kSurnameColumn);
     // More than nine tenths of the form length used. The page test comes first:
     // a line that the offset drops still starts a new page.
-    const bool pagefull = rpt.pageline * 10 > prog.printer.flength * 9;
+    const bool pagefull = rpt.pageline * 10 > job.printer.flength * 9;
     if (rpt.rptdest == dest::kPrinter && pagefull) {
-        pageeject(prog);
-        if (!rpt.abandoned) lineend(prog);
-        if (!rpt.abandoned) lineend(prog);
+        pageeject(job);
+        if (!rpt.abandoned) lineend(job);
+        if (!rpt.abandoned) lineend(job);
     }
     if (!rpt.abandoned && rpt.rptoffset < last) {
         const std::string_view line(rpt.rptline);
-        if (sendoutput(prog, line.substr(rpt.rptoffset, last - rpt.rptoffset))) lineend(prog);
+        if (sendoutput(job, line.substr(rpt.rptoffset, last - rpt.rptoffset))) lineend(job);
     }
     rpt.rptline.assign(kLineWidth, ' ');
-    if (rpt.rptdest == dest::kScreen) prog.console.locate(prog.console.cursorrow(), 1);
+    if (rpt.rptdest == dest::kScreen) job.console.locate(job.console.cursorrow(), 1);
 }
 
-void endreport(Program& prog) {
-    auto& rpt = prog.report;
-    if (rpt.rptdest == dest::kPrinter && rpt.pageline > 0) pageeject(prog);
+void endreport(const ReportJob& job) {
+    auto& rpt = job.report;
+    if (rpt.rptdest == dest::kPrinter && rpt.pageline > 0) pageeject(job);
     // What the output holds back (a spooler's job, a device's buffer) is only
     // known to have arrived once it is closed.
     if (rpt.output) {
         const bool closed = rpt.output->close();
         rpt.output.reset();
         if (!closed && !rpt.abandoned) {
-            showwriteerror(prog);
-            forms::waitkey(prog);
+            showwriteerror(job);
+            forms::waitkey(job);
+            rpt.abandoned = true;
         }
     }
-    forms::statusmessage(prog, msg::kEnd);
-    forms::waitkey(prog);
-    prog.console.locate(platform::kStatusRow, msg::kEnd.column);
-    prog.console.print(std::string(msg::kEndLastColumn - msg::kEnd.column + 1, ' '));
-    if (rpt.rptdest == dest::kScreen) prog.console.cls();
+    forms::statusmessage(job, messages::kEnd);
+    forms::waitkey(job);
+    job.console.locate(platform::kStatusRow, messages::kEnd.column);
+    job.console.print(std::string(messages::kEndLastColumn - messages::kEnd.column + 1, ' '));
+    if (rpt.rptdest == dest::kScreen) job.console.cls();
 }
 
 }  // namespace ttafel::tinytafel

@@ -3,15 +3,22 @@
 #include <string>
 #include <string_view>
 
+#include "database/database_state.h"
 #include "database/open_files.h"
 #include "database/records.h"
+#include "forms/form_state.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/helpers.h"
-#include "shell/program.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "settings/settings_state.h"
 #include "surnames/group_surname.h"
 #include "surnames/soundex.h"
+#include "surnames/surname_table.h"
 #include "tinytafel/output_lines.h"
+#include "tinytafel/report_job.h"
 #include "tinytafel/report_line.h"
+#include "tinytafel/report_state.h"
 
 namespace ttafel::tinytafel {
 
@@ -47,109 +54,103 @@ bool deleted(int flags) {
     return (flags & surnames::tflag::kDeleted) != 0;
 }
 
-// Four digits with leading zeros: 850 gives 0850, 12345 gives 2345.
-std::string yeartext(int year) {
-    const std::string digits = "000" + numtext(year);
-    return digits.substr(digits.size() - 4);
+std::string& line(const ReportJob& job) {
+    return job.report.rptline;
 }
-
-std::string& line(Program& prog) {
-    return prog.report.rptline;
+int margin(const ReportJob& job) {
+    return job.report.rptmargin;
 }
-int margin(const Program& prog) {
-    return prog.report.rptmargin;
-}
-bool givenup(const Program& prog) {
-    return prog.form.exitkey == keys::kEsc;
+bool givenup(const ReportJob& job) {
+    return job.form.exitkey == keys::kEsc;
 }
 
 // Puts `text` at column `column` counted from the margin (column 1 is the tag's).
-void put(Program& prog, int column, std::string_view text, int width) {
-    puttext(line(prog), margin(prog) + column, text, width);
+void put(const ReportJob& job, int column, std::string_view text, int width) {
+    puttext(line(job), margin(job) + column, text, width);
 }
 
 // Emits the header lines of the filled fields; false when the user gave up.
-bool writeheader(Program& prog) {
+bool writeheader(const ReportJob& job) {
     for (const HeaderLine& h : kHeaderLines) {
-        const std::string& value = prog.header.*h.field;
+        const std::string& value = job.header.*h.field;
         if (value.empty() || value[0] == ' ' || value == settings::kNoPhone) continue;
-        put(prog, 1, std::string(1, h.tag), 1);
-        put(prog, 3, value, static_cast<int>(value.size()));
-        emitline(prog);
-        if (givenup(prog)) return false;
+        put(job, 1, std::string(1, h.tag), 1);
+        put(job, 3, value, static_cast<int>(value.size()));
+        emitline(job);
+        if (givenup(job)) return false;
     }
     return true;
 }
 
-void writefline(Program& prog) {
-    put(prog, 1, "F", 1);
-    put(prog, 3, kSuiteText, static_cast<int>(kSuiteText.size()));
-    put(prog, kNameFileColumn, fitted(prog.block.fname[fnames::kNameFile], kNameFileWidth),
+void writefline(const ReportJob& job) {
+    put(job, 1, "F", 1);
+    put(job, 3, kSuiteText, static_cast<int>(kSuiteText.size()));
+    put(job, kNameFileColumn, fitted(job.block.fname[fnames::kNameFile], kNameFileWidth),
         kNameFileWidth);
-    emitline(prog);
+    emitline(job);
 }
 
-bool reported(const Program& prog, int e) {
-    const auto& table = prog.table;
+bool reported(const ReportJob& job, int e) {
+    const auto& table = job.table;
     const int flags = table.tflags[e];
     const int minlevel = table.minlevel;
     return !deleted(flags) && (minlevel == 0 || ail(flags) >= minlevel || dil(flags) >= minlevel) &&
-           table.RCNT[e] >= prog.report.rptmingroup;
+           table.RCNT[e] >= job.report.rptmingroup;
 }
 
 // One Z line item: `name` and the number, then the next item's column.
-int putitem(Program& prog, int p, std::string_view name, int value, int width) {
-    put(prog, p, name, 2);
-    put(prog, p + 2, numtext(value), width);
-    return firstblankrun(line(prog), margin(prog) + p, kItemGap) - margin(prog) + kItemGap;
+int putitem(const ReportJob& job, int p, std::string_view name, int value, int width) {
+    put(job, p, name, 2);
+    put(job, p + 2, numtext(value), width);
+    return firstblankrun(line(job), margin(job) + p, kItemGap) - margin(job) + kItemGap;
 }
 
-void writezline(Program& prog) {
+void writezline(const ReportJob& job) {
     int surnames = 0, total = 0;
-    for (int e = 1; e <= prog.table.NS; ++e) {
-        if (!reported(prog, e)) continue;
+    for (int e = 1; e <= job.table.NS; ++e) {
+        if (!reported(job, e)) continue;
         ++surnames;
-        total += prog.table.RCNT[e];
+        total += job.table.RCNT[e];
     }
-    put(prog, 1, "Z", 1);
-    put(prog, 3, numtext(surnames), 5);
+    put(job, 1, "Z", 1);
+    put(job, 3, numtext(surnames), 5);
     int p = 9;
-    if (prog.table.minlevel > 0) {
-        p = putitem(prog, p, "I=", prog.table.minlevel, 4);
-    } else if (prog.report.rptmingroup > 1) {
-        p = putitem(prog, p, "M=", prog.report.rptmingroup, 4);
+    if (job.table.minlevel > 0) {
+        p = putitem(job, p, "I=", job.table.minlevel, 4);
+    } else if (job.report.rptmingroup > 1) {
+        p = putitem(job, p, "M=", job.report.rptmingroup, 4);
     }
-    p = putitem(prog, p, "T=", total, 5);
-    put(prog, p, "F=", 2);
-    put(prog, p + 2, numtext(prog.db.indivcount), 5);
-    emitline(prog);
+    p = putitem(job, p, "T=", total, 5);
+    put(job, p, "F=", 2);
+    put(job, p + 2, numtext(job.db.indivcount), 5);
+    emitline(job);
 }
 
 // The lines before the surname lines; false when the user gave up.
-bool writeopening(Program& prog) {
-    if (!writeheader(prog)) return false;
-    writefline(prog);
-    if (givenup(prog)) return false;
-    writezline(prog);
-    return !givenup(prog);
+bool writeopening(const ReportJob& job) {
+    if (!writeheader(job)) return false;
+    writefline(job);
+    if (givenup(job)) return false;
+    writezline(job);
+    return !givenup(job);
 }
 
-void writesurnames(Program& prog) {
-    const auto& table = prog.table;
-    for (int k = 1; k <= table.NS && !givenup(prog); ++k) {
+void writesurnames(const ReportJob& job) {
+    const auto& table = job.table;
+    for (int k = 1; k <= table.NS && !givenup(job); ++k) {
         const int e = table.seq[k];
-        if (table.RCNT[e] < prog.report.rptmingroup || deleted(table.tflags[e])) continue;
-        prog.report.rptentry = e;
-        writeentry(prog, e);
+        if (table.RCNT[e] < job.report.rptmingroup || deleted(table.tflags[e])) continue;
+        job.report.rptentry = e;
+        writeentry(job, e);
         // A key pressed while the lines are written asks for a pause; it is no answer.
-        if (!givenup(prog) && prog.io.keyboard.poll()) waitprompt(prog);
+        if (!givenup(job) && job.keyboard.poll()) waitprompt(job);
     }
 }
 
-void writewline(Program& prog) {
-    put(prog, 1, "W", 1);
-    put(prog, 3, prog.today, static_cast<int>(prog.today.size()));
-    emitline(prog);
+void writewline(const ReportJob& job) {
+    put(job, 1, "W", 1);
+    put(job, 3, job.today, static_cast<int>(job.today.size()));
+    emitline(job);
 }
 
 // What the line of an entry needs from one of its individuals.
@@ -159,11 +160,11 @@ struct Individual {
     int placeptr = 0;
 };
 
-Individual individualdata(const Program& prog, int n, bool withsurname) {
+Individual individualdata(const ReportJob& job, int n, bool withsurname) {
     Individual ind;
-    const auto rec = database::readindividual(prog.db, n);
+    const auto rec = database::readindividual(job.db, n);
     if (withsurname) {
-        ind.surname = rec ? surnames::groupsurname(prog, n, *rec)
+        ind.surname = rec ? surnames::groupsurname(job, n, *rec)
                           : std::string(database::layout::name::kSurnameLength, ' ');
     }
     if (!rec) return ind;
@@ -173,57 +174,57 @@ Individual individualdata(const Program& prog, int n, bool withsurname) {
 }
 
 // Puts the birth place behind `mark` at p when there is one; gives the next free column.
-int putplace(Program& prog, int p, char mark, int placeptr) {
+int putplace(const ReportJob& job, int p, char mark, int placeptr) {
     if (placeptr <= 0) return p;
-    const auto rec = database::readmisc(prog.db, placeptr);
+    const auto rec = database::readmisc(job.db, placeptr);
     if (!rec || !rec->hasplace()) return p;
     const std::string_view place = rec->placeview();
-    puttext(line(prog), p, std::string_view(&mark, 1), 1);
-    puttext(line(prog), p + 1, place, static_cast<int>(place.size()));
-    return firstblankrun(line(prog), p, kPlaceGap);
+    puttext(line(job), p, std::string_view(&mark, 1), 1);
+    puttext(line(job), p + 1, place, static_cast<int>(place.size()));
+    return firstblankrun(line(job), p, kPlaceGap);
 }
 
-void putyear(Program& prog, int column, int year) {
-    if (year > 0) put(prog, column, yeartext(year), 4);
+void putyear(const ReportJob& job, int column, int year) {
+    if (year > 0) put(job, column, yeartext(year), 4);
 }
 
 }  // namespace
 
-void writeentry(Program& prog, int e) {
-    const int flags = prog.table.tflags[e];
-    const int minlevel = prog.table.minlevel;
+void writeentry(const ReportJob& job, int e) {
+    const int flags = job.table.tflags[e];
+    const int minlevel = job.table.minlevel;
     if (minlevel > 0 && ail(flags) < minlevel && dil(flags) < minlevel) return;
-    const Individual early = individualdata(prog, prog.table.earlyindiv[e], true);
-    const Individual late = individualdata(prog, prog.table.lateindiv[e], false);
+    const Individual early = individualdata(job, job.table.earlyindiv[e], true);
+    const Individual late = individualdata(job, job.table.lateindiv[e], false);
 
-    put(prog, 1, surnames::surnamesoundex(early.surname), 4);
-    putyear(prog, 6, early.year);
-    put(prog, 10, surnames::interestchars.substr(ail(flags), 1), 1);
-    putyear(prog, 11, late.year);
-    put(prog, 15, surnames::interestchars.substr(dil(flags), 1), 1);
-    put(prog, kSurnameColumn, early.surname, kSurnameWidth);
+    put(job, 1, surnames::surnamesoundex(early.surname), 4);
+    putyear(job, 6, early.year);
+    put(job, 10, surnames::interestchars.substr(ail(flags), 1), 1);
+    putyear(job, 11, late.year);
+    put(job, 15, surnames::interestchars.substr(dil(flags), 1), 1);
+    put(job, kSurnameColumn, early.surname, kSurnameWidth);
 
-    int p = firstblankrun(line(prog), margin(prog) + kSurnameColumn, kPlaceGap);
-    p = putplace(prog, p, '\\', early.placeptr);
-    putplace(prog, p, '/', late.placeptr);
+    int p = firstblankrun(line(job), margin(job) + kSurnameColumn, kPlaceGap);
+    p = putplace(job, p, '\\', early.placeptr);
+    putplace(job, p, '/', late.placeptr);
     // A line made without one of its records would be wrong: the report is given up there.
-    if (prog.db.readfailed()) {
-        database::tellreadfailure(prog);
-        prog.report.rptline.assign(prog.report.rptline.size(), ' ');
-        prog.report.abandoned = true;
-        prog.form.exitkey = keys::kEsc;
+    if (job.db.readfailed()) {
+        database::tellreadfailure(job);
+        job.report.rptline.assign(job.report.rptline.size(), ' ');
+        job.report.abandoned = true;
+        job.form.exitkey = keys::kEsc;
         return;
     }
-    emitline(prog);
+    emitline(job);
 }
 
-void writereport(Program& prog) {
-    prog.report.rptentry = 0;
-    if (writeopening(prog)) {
-        writesurnames(prog);
-        if (!givenup(prog)) writewline(prog);
+void writereport(const ReportJob& job) {
+    job.report.rptentry = 0;
+    if (writeopening(job)) {
+        writesurnames(job);
+        if (!givenup(job)) writewline(job);
     }
-    endreport(prog);
+    endreport(job);
 }
 
 }  // namespace ttafel::tinytafel

@@ -4,17 +4,23 @@
 #include <string>
 
 #include "database/database_messages.h"
+#include "database/database_state.h"
 #include "database/open_files.h"
+#include "forms/form_state.h"
 #include "forms/prompts.h"
 #include "forms/status_line.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/output_channels.h"
-#include "shell/main_screen.h"
-#include "shell/program.h"
+#include "settings/settings_state.h"
 #include "surnames/soundex_sort.h"
 #include "surnames/surname_table.h"
 #include "tinytafel/record_writer.h"
+#include "tinytafel/report_job.h"
 #include "tinytafel/report_messages.h"
+#include "tinytafel/report_state.h"
 
 namespace ttafel::tinytafel {
 
@@ -38,103 +44,177 @@ bool isscreen(std::string_view name) {
 constexpr int kDatabaseFiles[] = {fnames::kNameFile,   fnames::kMiscFile, fnames::kIndexFile,
                                   fnames::kSelectFile, fnames::kRelFile,  fnames::kSetupTable};
 
-bool overwritesdatabase(Program& prog, std::string_view name) {
+bool overwritesdatabase(const ReportJob& job, std::string_view name) {
     for (int f : kDatabaseFiles) {
-        if (prog.io.files.samefile(name, prog.block.fname[f])) return true;
+        if (job.files.samefile(name, job.block.fname[f])) return true;
     }
     return false;
 }
 
-// Sequence: sorts only when the order asked for is not the one seq holds.
-// False when the user left with Esc (at the question or during the sort).
-bool choosesequence(Program& prog) {
-    auto& table = prog.table;
-    forms::statusmessage(prog, msg::kSequence);
-    const int key = forms::waitkey(prog);
-    if (key == keys::kEsc) return false;
-    const int choice = digitvalue(key) == kSoundexOrder ? kSoundexOrder : kSurnameOrder;
-    if (choice == table.curseq) return true;
-    table.curseq = choice;
-    if (choice == kSoundexOrder) {
-        surnames::soundexsort(prog);
-        return prog.form.exitkey != keys::kEsc;
+// Puts seq in the order asked for, sorting only when it holds the other.
+// False when the user abandoned the sort with Esc.
+bool takesequence(const ReportJob& job, int order) {
+    auto& table = job.table;
+    if (order == table.curseq) return true;
+    table.curseq = order;
+    if (order == kSoundexOrder) {
+        surnames::soundexsort(job);
+        return job.form.exitkey != keys::kEsc;
     }
     for (int k = 1; k <= table.NS; ++k) table.seq[k] = static_cast<std::int16_t>(k);
     return true;
 }
 
-bool chooseinterestlevel(Program& prog) {
-    forms::statusmessage(prog, msg::kInterestLevel);
-    const int key = forms::waitkey(prog);
+// False when the user left with Esc (at the question or during the sort).
+bool choosesequence(const ReportJob& job) {
+    forms::statusmessage(job, messages::kSequence);
+    const int key = forms::waitkey(job);
     if (key == keys::kEsc) return false;
-    prog.table.minlevel = std::min(digitvalue(key), kMaxLevel);
+    return takesequence(job, digitvalue(key) == kSoundexOrder ? kSoundexOrder : kSurnameOrder);
+}
+
+void takeinterestlevel(const ReportJob& job, int level) {
+    job.table.minlevel = std::clamp(level, 0, kMaxLevel);
+}
+
+bool chooseinterestlevel(const ReportJob& job) {
+    forms::statusmessage(job, messages::kInterestLevel);
+    const int key = forms::waitkey(job);
+    if (key == keys::kEsc) return false;
+    takeinterestlevel(job, digitvalue(key));
     return true;
 }
 
-// rptmingroup, never below the build's mingroup; asked only when every
-// interest level is reported.
-bool choosegroupsize(Program& prog) {
-    const int mingroup = prog.table.mingroup;
-    prog.report.rptmingroup = mingroup;
-    if (prog.table.minlevel > 0) return true;
-    const auto typed = forms::numericprompt(prog, msg::kGroupSize, mingroup);
-    colorpair(prog, 1);
+// rptmingroup, never below the build's mingroup; a size of its own only when
+// every interest level is reported.
+void takegroupsize(const ReportJob& job, int size) {
+    const int mingroup = job.table.mingroup;
+    job.report.rptmingroup = job.table.minlevel > 0 ? mingroup : std::max(size, mingroup);
+}
+
+bool choosegroupsize(const ReportJob& job) {
+    takegroupsize(job, job.table.mingroup);
+    if (job.table.minlevel > 0) return true;
+    const auto typed = forms::numericprompt(job, messages::kGroupSize, job.table.mingroup);
+    forms::colorpair(job, 1);
     if (!typed) return false;
-    prog.report.rptmingroup = std::max(forms::roundednumber(*typed), mingroup);
+    takegroupsize(job, forms::roundednumber(*typed));
     return true;
 }
 
-// The SELECT question; false on Esc. Sets rptdest, rptname and eolextra.
-bool choosedestination(Program& prog) {
-    auto& rpt = prog.report;
-    forms::statusmessage(prog, msg::kSelect);
-    for (;;) {
-        const int key = forms::waitkey(prog);
-        if (key == keys::kEsc) return false;
-        rpt.rptdest = digitvalue(key);
-        if (rpt.rptdest >= dest::kScreen && rpt.rptdest <= dest::kFile) break;
-        forms::errortone(prog);
-    }
-    forms::clearstatus(prog);
-    const std::string& pdest = prog.block.fname[fnames::kPrinterDest];
+// Sets rptname and eolextra for rptdest.
+void takedestination(const ReportJob& job) {
+    auto& rpt = job.report;
+    const std::string& pdest = job.block.fname[fnames::kPrinterDest];
     rpt.rptname = rpt.rptdest == dest::kScreen ? std::string(platform::kScreenDevice) : pdest;
     rpt.eolextra.clear();
     if (rpt.rptdest == dest::kFile) {
-        rpt.rptname = prog.block.fname[fnames::kTtafelFile];
-        if (prog.block.pstring[3].find(kLineFeed) == std::string::npos) rpt.eolextra = std::string(1, kLineFeed);
+        rpt.rptname = job.block.fname[fnames::kTtafelFile];
+        if (job.block.pstring[3].find(kLineFeed) == std::string::npos)
+            rpt.eolextra = std::string(1, kLineFeed);
     }
+}
+
+// The SELECT question; false on Esc. Sets rptdest, rptname and eolextra.
+bool choosedestination(const ReportJob& job) {
+    auto& rpt = job.report;
+    forms::statusmessage(job, messages::kSelect);
+    for (;;) {
+        const int key = forms::waitkey(job);
+        if (key == keys::kEsc) return false;
+        rpt.rptdest = digitvalue(key);
+        if (rpt.rptdest >= dest::kScreen && rpt.rptdest <= dest::kFile) break;
+        forms::errortone(job);
+    }
+    forms::clearstatus(job);
+    takedestination(job);
     return true;
 }
 
 // Opens rptname and sends what starts the output. A channel left open by an
 // earlier attempt (its start-up strings failed) is closed first.
-bool opendestination(Program& prog) {
-    auto& rpt = prog.report;
+bool opendestination(const ReportJob& job) {
+    auto& rpt = job.report;
     if (rpt.output) rpt.output->close();
     rpt.output.reset();
     if (isscreen(rpt.rptname)) {
-        rpt.output = std::make_unique<platform::ScreenOutput>(prog.console);
-    } else if (!overwritesdatabase(prog, rpt.rptname)) {
-        rpt.output = prog.io.files.openoutput(rpt.rptname);
+        rpt.output = std::make_unique<platform::ScreenOutput>(job.console);
+    } else if (!overwritesdatabase(job, rpt.rptname)) {
+        rpt.output = job.files.openoutput(rpt.rptname);
     }
     if (!rpt.output) return false;
     // Every channel passes lines through whole, so devices need no line-width setting.
     if (rpt.rptdest == dest::kPrinter) {
-        const auto& p = prog.block.pstring;
+        const auto& p = job.block.pstring;
         return rpt.output->write(p[1] + p[2] + p[3] + rpt.eolextra);
     }
-    prog.console.locate(1, 1);
+    job.console.locate(1, 1);
     return rpt.output->write("\r");
+}
+
+// "Opening" and one attempt at rptname; a failure is told and waits for a key.
+bool tryopen(const ReportJob& job) {
+    auto& rpt = job.report;
+    forms::statusmessage(job, messages::kOpening.column,
+                         std::string(messages::kOpening.text) + rpt.rptname);
+    if (opendestination(job)) return true;
+    forms::errortone(job);
+    const std::string unable = forms::naming(messages::kUnableToOpen, rpt.rptname);
+    forms::statusmessageto(job, messages::kUnableToOpen.column, unable,
+                           messages::kUnableToOpenLastColumn);
+    forms::waitkey(job);
+    return false;
+}
+
+void startoutput(const ReportJob& job) {
+    job.db.openok = false;
+    job.report.abandoned = false;
+    job.report.pausereq = false;
+}
+
+void takemargin(const ReportJob& job) {
+    auto& rpt = job.report;
+    const bool margined = rpt.rptdest == dest::kPrinter || rpt.rptdest == dest::kFile;
+    rpt.rptmargin = margined ? std::max(job.printer.fmargin, 0) : 0;
+}
+
+// Opens the NAME and MISC files for a report of the table; false (told) when
+// there is no table or a file does not open.
+bool preparereport(const ReportJob& job) {
+    auto& rpt = job.report;
+    forms::colorpair(job, 1);
+    if (job.table.NS == 0) {
+        forms::tell(job, surnames::kTableEmpty);
+        return false;
+    }
+    database::opennamefile(job);
+    if (!job.db.openok) return false;
+    // A negative offset has no meaning: taken as none.
+    rpt.rptoffset = std::max(job.printer.foffset, 0);
+    rpt.pageline = 0;
+    database::openmiscfile(job);
+    return job.db.openok;
+}
+
+// Writes the report to the open output and closes the files.
+void writeandclose(const ReportJob& job) {
+    const bool screen = job.report.rptdest == dest::kScreen;
+    forms::colorpair(job, 1);
+    if (screen) job.console.cls();
+    forms::statusmessage(job, messages::kCreating);
+    job.form.exitkey = 0;
+    if (screen) job.console.locate(1, 1);
+    writereport(job);
+    database::closefiles(job.db);
+    closeoutput(job.report);
 }
 
 }  // namespace
 
-void openoutput(Program& prog) {
-    auto& rpt = prog.report;
-    prog.db.openok = false;
-    rpt.abandoned = false;
-    rpt.pausereq = false;
-    const std::string& pdest = prog.block.fname[fnames::kPrinterDest];
+void openoutput(const ReportJob& job) {
+    auto& rpt = job.report;
+    startoutput(job);
+    const std::string& pdest = job.block.fname[fnames::kPrinterDest];
     bool ask = pdest != platform::kScreenDevice;
     if (!ask) {
         rpt.rptname = pdest;
@@ -142,59 +222,44 @@ void openoutput(Program& prog) {
         rpt.eolextra.clear();
     }
     for (;;) {
-        if (ask && !choosedestination(prog)) {
+        if (ask && !choosedestination(job)) {
             rpt.rptdest = dest::kNone;
             break;
         }
-        forms::statusmessage(prog, msg::kOpening.column,
-                             std::string(msg::kOpening.text) + rpt.rptname);
-        if (opendestination(prog)) {
-            prog.db.openok = true;
+        if (tryopen(job)) {
+            job.db.openok = true;
             break;
         }
-        forms::errortone(prog);
-        const std::string unable =
-            std::string(database::messages::kUnableToOpen) + rpt.rptname + std::string(msg::kEllipsis);
-        forms::statusmessageto(prog, msg::kUnableToOpenColumn, unable, msg::kUnableToOpenLastColumn);
-        forms::waitkey(prog);
         if (rpt.rptdest == dest::kScreen) break;
         ask = true;
     }
-    const bool margined = rpt.rptdest == dest::kPrinter || rpt.rptdest == dest::kFile;
-    rpt.rptmargin = margined ? std::max(prog.printer.fmargin, 0) : 0;
+    takemargin(job);
 }
 
-void createreport(Program& prog) {
-    auto& rpt = prog.report;
-    colorpair(prog, 1);
-    if (prog.table.NS == 0) {
-        forms::statusmessage(prog, surnames::kTableEmpty);
-        forms::waitkey(prog);
-        return;
-    }
-    database::opennamefile(prog);
-    if (!prog.db.openok) return;
-    // A negative offset has no meaning: taken as none.
-    rpt.rptoffset = std::max(prog.printer.foffset, 0);
-    rpt.pageline = 0;
-    database::openmiscfile(prog);
-    if (!prog.db.openok) return;
-    if (!choosesequence(prog) || !chooseinterestlevel(prog) || !choosegroupsize(prog)) return;
-    openoutput(prog);
-    if (!prog.db.openok) return;
+bool createreport(const ReportJob& job) {
+    if (!preparereport(job)) return false;
+    if (!choosesequence(job) || !chooseinterestlevel(job) || !choosegroupsize(job)) return false;
+    openoutput(job);
+    if (!job.db.openok) return false;
+    writeandclose(job);
+    return job.report.rptdest == dest::kScreen;
+}
 
-    const bool screen = rpt.rptdest == dest::kScreen;
-    colorpair(prog, 1);
-    if (screen) prog.console.cls();
-    forms::statusmessage(prog, msg::kCreating);
-    prog.form.exitkey = 0;
-    if (screen) prog.console.locate(1, 1);
-    writereport(prog);
-    closeallfiles(prog);
-    if (screen) {
-        prog.console.cls();
-        shell::drawmain(prog);
+bool createreport(const ReportJob& job, const ReportAnswers& answers) {
+    if (!preparereport(job)) return false;
+    if (!takesequence(job, answers.sequence == kSoundexOrder ? kSoundexOrder : kSurnameOrder)) {
+        return false;
     }
+    takeinterestlevel(job, answers.minlevel);
+    takegroupsize(job, answers.mingroup);
+    startoutput(job);
+    job.report.rptdest = std::clamp(answers.destination, dest::kScreen, dest::kFile);
+    takedestination(job);
+    job.db.openok = tryopen(job);
+    takemargin(job);
+    if (!job.db.openok) return false;
+    writeandclose(job);
+    return !job.report.abandoned && job.form.exitkey != keys::kEsc;
 }
 
 }  // namespace ttafel::tinytafel

@@ -1,13 +1,23 @@
 #include "database/database_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 
-#include <gtest/gtest.h>
-
-#include "shell/helpers.h"
+#include "description.h"
+#include "platform/text.h"
 
 namespace ttafel::testing {
+
+dbtool::DatabaseModel demomodel() {
+    std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dbtool::DescriptionError error;
+    auto model = dbtool::parsedescription(text, error);
+    EXPECT_TRUE(model) << error.line << ": " << error.message;
+    return model ? *model : dbtool::DatabaseModel{};
+}
 
 dbtool::DatabaseModel smallmodel() {
     dbtool::DatabaseModel m;

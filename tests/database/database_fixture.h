@@ -13,6 +13,9 @@ namespace ttafel::testing {
 // Five individuals of three surnames; individual 5 (SMITH, born WARD) is married to 1.
 dbtool::DatabaseModel smallmodel();
 
+// The demo database, from its description in demo/.
+dbtool::DatabaseModel demomodel();
+
 // Writes every file the model has.
 void writemodel(TestProgram& t, const dbtool::DatabaseModel& model);
 

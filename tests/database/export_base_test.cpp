@@ -5,7 +5,7 @@
 #include "database/database_fixture.h"
 #include "database/open_files.h"
 #include "database/record_layouts.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel {
 namespace {

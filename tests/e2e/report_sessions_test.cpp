@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "sessions.h"
-#include "shell/helpers.h"
 
 namespace ttafel::e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 #include "tmux_terminal.h"
 
 namespace ttafel::e2e {

@@ -2,9 +2,9 @@
 // and those of F1 and F2 travel back to the menu in the hand-over block.
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "sessions.h"
 #include "shell/default_block.h"
-#include "shell/helpers.h"
 
 namespace ttafel::e2e {
 namespace {

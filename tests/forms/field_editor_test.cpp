@@ -155,11 +155,11 @@ class PaintedFields : public ::testing::Test {
 protected:
     void SetUp() override {
         t.prog.normalattr = platform::attrof(t.prog.block.fgcolor[1], t.prog.block.bgcolor[1]);
-        colorpair(t.prog, 1);
+        forms::colorpair(t.prog, 1);
         t.prog.console.cls();
     }
     void paint(int pair, int row, int col, std::string_view text) {
-        colorpair(t.prog, pair);
+        forms::colorpair(t.prog, pair);
         t.prog.console.locate(row, col);
         t.prog.console.print(text);
     }

@@ -17,7 +17,7 @@ class FormReader : public ::testing::Test {
 protected:
     void SetUp() override { shell::startup(t.prog); }
     void printat(int pair, int row, int col, std::string_view text) {
-        colorpair(t.prog, pair);
+        forms::colorpair(t.prog, pair);
         t.prog.console.locate(row, col);
         t.prog.console.print(text);
     }
@@ -28,7 +28,7 @@ protected:
 TEST_F(FormReader, NextfieldWithNothingLeftChangesNothing) {
     forms::positionform(t.prog, forms::start::printerparams);
     form.formleft = 0;
-    colorpair(t.prog, 3);
+    forms::colorpair(t.prog, 3);
     t.prog.console.locate(4, 4);
     form.fieldname = "pdest";
     forms::nextfield(t.prog);

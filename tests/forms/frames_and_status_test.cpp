@@ -15,7 +15,7 @@ using testing::TestProgram;
 class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
-        colorpair(t.prog, 3);
+        forms::colorpair(t.prog, 3);
         for (int row = 1; row <= 25; ++row) {
             t.prog.console.locate(row, 1);
             t.prog.console.print(std::string(80, '#'));
@@ -28,9 +28,9 @@ protected:
 };
 
 TEST_F(Screen, TheHeaderBoxFrameOverwritesTheFullScreenFrame) {
-    colorpair(t.prog, 11);
+    forms::colorpair(t.prog, 11);
     forms::drawframe(t.prog, forms::kFullScreenBox);
-    colorpair(t.prog, 10);
+    forms::colorpair(t.prog, 10);
     forms::drawframe(t.prog, forms::kHeaderBox);
     const std::string& f = t.prog.block.framechars;
     EXPECT_EQ(t.textat(13, 43, 37), f[0] + std::string(35, f[1]) + f[2]);
@@ -61,7 +61,7 @@ TEST_F(Screen, ClearframeBlanksOnlyTheInside) {
 }
 
 TEST_F(Screen, StatusMessagesReplaceTheLineUpToColumn78) {
-    colorpair(t.prog, 1);
+    forms::colorpair(t.prog, 1);
     forms::statusmessage(t.prog, {30, "Processing..."});
     EXPECT_EQ(t.statusline(), std::string(29, ' ') + "Processing..." + std::string(36, ' '));
     EXPECT_EQ(t.pairat(25, 1), 1);
@@ -73,7 +73,7 @@ TEST_F(Screen, StatusMessagesReplaceTheLineUpToColumn78) {
     EXPECT_EQ(t.textat(25, 70, 9), "a message");
     EXPECT_TRUE(untouched(25, 79));
 
-    colorpair(t.prog, 11);
+    forms::colorpair(t.prog, 11);
     forms::clearstatus(t.prog);
     EXPECT_EQ(t.statusline(), std::string(78, ' '));
     EXPECT_EQ(t.pairat(25, 78), 11);

@@ -1,4 +1,4 @@
-#include "platform/fault_injection.h"
+#include "platform/doubles/fault_injection.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scripted.h"
+#include "platform/doubles/scripted.h"
 
 namespace ttafel::platform {
 namespace {

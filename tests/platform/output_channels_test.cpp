@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/doubles/scripted.h"
 
 namespace ttafel::platform {
 namespace {

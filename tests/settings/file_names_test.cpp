@@ -4,10 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "database/base_area.h"
 #include "database/database_state.h"
-#include "shell/handover_block.h"
-#include "shell/helpers.h"
-#include "shell/main_screen.h"
+#include "platform/handover_block.h"
+#include "platform/text.h"
 #include "test_program.h"
 
 namespace ttafel {
@@ -33,8 +33,8 @@ void builtfrom(Program& prog, int exportbase) {
     prog.sel.filecnt = 40;
     prog.sel.selflag.assign(41, 1);
     prog.table.NS = 7;
-    colorpair(prog, 5);
-    shell::markbase(prog);
+    forms::colorpair(prog, 5);
+    database::markbase(prog);
 }
 
 // Each base letter's place on the main screen.

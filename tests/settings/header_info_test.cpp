@@ -5,7 +5,7 @@
 #include <string>
 
 #include "database/database_fixture.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "surnames/browse_fixture.h"
 #include "test_program.h"
 

@@ -12,8 +12,8 @@
 
 #include "database/record_layouts.h"
 #include "forms/form_tables.h"
-#include "platform/fault_injection.h"
-#include "shell/handover_block.h"
+#include "platform/doubles/fault_injection.h"
+#include "platform/handover_block.h"
 #include "test_program.h"
 
 namespace ttafel {
@@ -154,7 +154,7 @@ TEST(LoadSetup, MissingTableAsksForTheDisketteInTheColoursInForceUntilEsc) {
     t.keyboard.onwait = [&] { prompts.push_back(t.statusline()); };
     t.typekeys({"x", "Enter", "Esc", "z"});
     t.prog.printer.psetup = 4;
-    colorpair(t.prog, 9);  // the colours of the setup field just read
+    forms::colorpair(t.prog, 9);  // the colours of the setup field just read
 
     settings::loadsetup(t.prog);
 

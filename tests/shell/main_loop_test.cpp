@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 #include "test_program.h"
 
 namespace ttafel {

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "database/base_area.h"
 #include "forms/form_reader.h"
 #include "forms/form_tables.h"
+#include "platform/text.h"
+#include "settings/settings_areas.h"
 #include "shell/startup.h"
 #include "test_program.h"
 
@@ -83,7 +86,7 @@ TEST_F(MainScreen, ShowsTheHeaderInformationInItsFields) {
     t.prog.header.NAME = "Ann Example" + std::string(18, ' ');
     t.prog.header.PHONE = "(555)123-4567";
     t.prog.header.REM3 = std::string(30, ' ') + "!";
-    shell::showheader(t.prog);
+    settings::showheader(t.prog);
     EXPECT_EQ(t.textat(15, 50, 29), t.prog.header.NAME);
     EXPECT_EQ(t.textat(19, 51, 13), "(555)123-4567");
     EXPECT_EQ(t.textat(23, 48, 31), t.prog.header.REM3);
@@ -104,7 +107,7 @@ TEST_F(MainScreen, FileNamesAreShownWhole) {
 TEST_F(MainScreen, ANumberTooWideForItsPictureSpillsOverAfterAPercentSign) {
     t.prog.printer.psetup = 12;
     t.prog.printer.foffset = -7;
-    shell::showprinter(t.prog);
+    settings::showprinter(t.prog);
     EXPECT_EQ(t.textat(6, 70, 3), "%12");
     EXPECT_EQ(t.textat(8, 66, 3), " -7");
 }
@@ -118,7 +121,7 @@ TEST(Picture, RightAlignsOrOverflows) {
         {0, 2, " 0"},     {-5, 2, "-5"},    {-10, 2, "%-10"},  {-99, 3, "-99"}, {32767, 5, "32767"},
         {-32768, 5, "%-32768"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shell::picture(c.value, c.width), c.shown) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(picture(c.value, c.width), c.shown) << c.value;
 }
 
 TEST_F(MainScreen, MarksTheChosenExportBase) {
@@ -132,7 +135,7 @@ TEST_F(MainScreen, MarksTheChosenExportBase) {
         u.prog.sel.exportbase = m.base;
         u.prog.sel.slctcnt = 12;
         u.prog.sel.filecnt = 345;
-        shell::showbase(u.prog);
+        database::showbase(u.prog);
         EXPECT_EQ(u.textat(9, 62, 16), "(   12 of   345)");
         EXPECT_EQ(u.prog.console.charat(m.row, m.col), m.letter);
         EXPECT_EQ(u.pairat(m.row, m.col), 5) << m.letter;
@@ -142,14 +145,14 @@ TEST_F(MainScreen, MarksTheChosenExportBase) {
         }
         EXPECT_EQ(marked, 1) << m.letter;
 
-        colorpair(u.prog, 1);
-        shell::markbase(u.prog);
+        forms::colorpair(u.prog, 1);
+        database::markbase(u.prog);
         EXPECT_EQ(u.pairat(m.row, m.col), 1) << m.letter;
     }
     t.prog.sel.exportbase = 0;
     const std::string before = t.rowtext(10) + t.rowtext(11);
-    colorpair(t.prog, 5);
-    shell::markbase(t.prog);
+    forms::colorpair(t.prog, 5);
+    database::markbase(t.prog);
     EXPECT_EQ(t.rowtext(10) + t.rowtext(11), before);
     EXPECT_EQ(t.pairat(10, 40), 1);
 }

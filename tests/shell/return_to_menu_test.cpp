@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 #include "shell/startup.h"
 #include "test_program.h"
 

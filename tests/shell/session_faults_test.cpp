@@ -14,7 +14,7 @@
 
 #include "database/database_fixture.h"
 #include "database/record_layouts.h"
-#include "platform/fault_injection.h"
+#include "platform/doubles/fault_injection.h"
 #include "shell/default_block.h"
 #include "shell/program.h"
 #include "shell/startup.h"

@@ -15,8 +15,8 @@
 #include "database/record_layouts.h"
 #include "description.h"
 #include "forms/status_line.h"
+#include "platform/handover_block.h"
 #include "shell/default_block.h"
-#include "shell/handover_block.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
@@ -27,15 +27,6 @@ namespace {
 
 using testing::TestProgram;
 namespace name = database::layout::name;
-
-dbtool::DatabaseModel demomodel() {
-    std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    dbtool::DescriptionError error;
-    auto model = dbtool::parsedescription(text, error);
-    EXPECT_TRUE(model) << error.line << ": " << error.message;
-    return model ? *model : dbtool::DatabaseModel{};
-}
 
 // The lines of a report file, without their line ends.
 std::vector<std::string> reportlines(const TestProgram& t) {
@@ -65,7 +56,7 @@ std::vector<std::string> surnamelines(const std::vector<std::string>& lines) {
 class WholeSession : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::writemodel(t, demomodel());
+        testing::writemodel(t, testing::demomodel());
         t.typekeys({"Esc"});  // a refused key: the main screen is drawn, nothing else
         ASSERT_EQ(t.run(), 1);
     }
@@ -92,7 +83,7 @@ class WholeSession : public ::testing::Test {
         fresh.prog.sel.filecnt = t.prog.sel.filecnt;
         fresh.prog.sel.exportbase = t.prog.sel.exportbase;
         shell::drawmain(fresh.prog);
-        colorpair(fresh.prog, 1);
+        forms::colorpair(fresh.prog, 1);
         forms::clearstatus(fresh.prog);
         for (int row = 1; row <= platform::kRows; ++row) {
             const int last = row == platform::kStatusRow ? 78 : 79;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "database/record_layouts.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::testing {
 

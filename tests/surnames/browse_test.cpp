@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "surnames/browse_fixture.h"
 #include "surnames/surname_table.h"
 

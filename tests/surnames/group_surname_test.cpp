@@ -5,7 +5,7 @@
 #include "database/open_files.h"
 #include "database/records.h"
 #include "name_fixture.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::surnames {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "database/record_layouts.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::testing {
 

@@ -8,8 +8,8 @@
 
 #include "database/database_fixture.h"
 #include "database/open_files.h"
-#include "platform/scripted.h"
-#include "shell/helpers.h"
+#include "platform/doubles/scripted.h"
+#include "platform/text.h"
 #include "surnames/browse_fixture.h"
 #include "surnames/soundex.h"
 #include "tinytafel/report_fixture.h"

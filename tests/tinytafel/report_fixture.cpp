@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/database_fixture.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "surnames/browse_fixture.h"
 #include "surnames/soundex.h"
 

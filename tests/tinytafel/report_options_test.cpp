@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/database_fixture.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "surnames/browse_fixture.h"
 #include "tinytafel/report_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "database_dump.h"
 #include "database_writer.h"
 #include "description.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 namespace ttafel::dbtool {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/helpers.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,12 @@ TEST(TextFitting, PadsCutsAndAlignsRight) {
     EXPECT_EQ(rightaligned("7", 4), "   7");
     EXPECT_EQ(rightaligned("12345", 4), "2345");
     EXPECT_EQ(rightaligned("5", 4, '0'), "0005");
+}
+
+TEST(YearText, FourDigitsWithLeadingZeros) {
+    EXPECT_EQ(yeartext(850), "0850");
+    EXPECT_EQ(yeartext(1993), "1993");
+    EXPECT_EQ(yeartext(12345), "2345");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/scripted.h"
+#include "platform/doubles/scripted.h"
 
 #include "platform/key_codes.h"
 

@@ -1,6 +1,4 @@
-#include "shell/helpers.h"
-
-#include "forms/form_tables.h"
+#include "platform/text.h"
 
 namespace ttafel {
 
@@ -11,12 +9,22 @@ std::string makedate(int year, int mmdd) {
     int day = mmdd % 100;
     if (month > 12 || month < 0) month = 0;
     if (day > 0) date.replace(0, 2, rightaligned(std::to_string(day), 2));
-    date.replace(3, 3, forms::monthname[month]);
+    date.replace(3, 3, monthname[month]);
     if (year > 0 && year < 9999) date.replace(7, 4, rightaligned(std::to_string(year), 4));
     return date;
 }
 
+std::string picture(int value, int width) {
+    const std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) > width) return "%" + digits;
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
 std::string numtext(int n) { return std::to_string(n < 0 ? -n : n); }
+
+std::string yeartext(int year) {
+    return rightaligned(numtext(year), 4, '0');
+}
 
 std::string numberout(int n) {
     std::string text(1, n < 0 ? '-' : ' ');

@@ -1,7 +1,11 @@
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/handoff.h"
 
 namespace ttafel {
 
@@ -198,6 +202,40 @@ std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
     }
     if (b.fname.size() < kFnames) return tooshort("fname", b.fname.size(), "indices 0 to 15");
     return b;
+}
+
+BlockFile readblockfile(const std::string& path) {
+    BlockFile file;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (errno == ENOENT) return file;
+        file.status = BlockFile::Status::kFailed;
+        file.problem = "cannot read the hand-over block " + path + ": " + std::strerror(errno);
+        return file;
+    }
+    std::string text;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+    const bool readerror = std::ferror(f);
+    std::fclose(f);
+    file.status = BlockFile::Status::kFailed;
+    if (readerror) {
+        file.problem = "cannot read the hand-over block " + path;
+        return file;
+    }
+    auto parsed = parseblock(text);
+    if (auto* err = std::get_if<BlockError>(&parsed)) {
+        const std::string where = err->line > 0 ? " at line " + std::to_string(err->line) : "";
+        file.problem = "the hand-over block " + path + " is damaged" + where + ": " + err->message;
+        return file;
+    }
+    file.status = BlockFile::Status::kRead;
+    file.block = std::get<HandoverBlock>(std::move(parsed));
+    return file;
+}
+
+bool writeblockfile(const std::string& path, const HandoverBlock& block) {
+    return platform::writefileatomically(path, formatblock(block));
 }
 
 }  // namespace ttafel

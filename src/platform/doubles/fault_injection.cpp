@@ -1,4 +1,4 @@
-#include "platform/fault_injection.h"
+#include "platform/doubles/fault_injection.h"
 
 namespace ttafel::platform {
 

@@ -1,6 +1,9 @@
-#include "shell/handover_block.h"
+#include "platform/handover_block.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "shell/default_block.h"
 
@@ -75,6 +78,28 @@ TEST(HandoverBlock, MalformedBlocksAreRefusedWithLineAndReason) {
         EXPECT_EQ(err.line, c.line) << c.words;
         EXPECT_NE(err.message.find(c.words), std::string::npos) << err.message;
     }
+}
+
+TEST(BlockFile, ReadsWhatWasWrittenTellsAMissingFileAndNamesTheDamage) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ttafel-block-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "velmora.blk").string();
+
+    EXPECT_EQ(readblockfile(path).status, BlockFile::Status::kMissing);
+
+    ASSERT_TRUE(writeblockfile(path, unusualblock()));
+    const BlockFile read = readblockfile(path);
+    ASSERT_EQ(read.status, BlockFile::Status::kRead) << read.problem;
+    EXPECT_EQ(read.block, unusualblock());
+
+    std::ofstream(path, std::ios::trunc) << "VELMORA HAND-OVER BLOCK 1\n";
+    const BlockFile damaged = readblockfile(path);
+    EXPECT_EQ(damaged.status, BlockFile::Status::kFailed);
+    EXPECT_EQ(damaged.problem.rfind("the hand-over block " + path + " is damaged", 0), 0u)
+        << damaged.problem;
+
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -76,3 +76,25 @@ struct BlockError {
 std::variant<HandoverBlock, BlockError> parseblock(std::string_view text);
 
 }  // namespace ttafel
+
+namespace ttafel {
+
+// The block file as a program of the suite finds it at start-up.
+struct BlockFile {
+    enum class Status {
+        kRead,     // `block` holds the file's values
+        kMissing,  // there is no block file
+        kFailed,   // the file could not be read or is damaged; `problem` says how
+    };
+    Status status = Status::kMissing;
+    HandoverBlock block;
+    std::string problem;  // "cannot read the hand-over block <path>: <reason>", or the damage
+};
+
+// Reads and parses the block file at `path` (usually platform::blockpath()).
+BlockFile readblockfile(const std::string& path);
+
+// Replaces the block file at `path` atomically by `block` in its file form.
+bool writeblockfile(const std::string& path, const HandoverBlock& block);
+
+}  // namespace ttafel

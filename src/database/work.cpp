@@ -1,0 +1,14 @@
+#include "database/work.h"
+
+#include "database/database_state.h"
+
+namespace ttafel::database {
+
+void closefiles(DatabaseFiles& db) {
+    for (auto* file : {&db.namefile, &db.miscfile, &db.indexfile, &db.relfile, &db.selectfile}) {
+        if (*file) (*file)->close();
+        file->reset();
+    }
+}
+
+}  // namespace ttafel::database
