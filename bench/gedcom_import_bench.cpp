@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "database_writer.h"
-#include "gedcom_import.h"
+#include "gedcom/database_writer.h"
+#include "gedcom/import.h"
 
 namespace {
 
-using namespace ttafel::dbtool;
+using namespace ttafel::gedcom;
 
 // A tree of couples and their children with the usual lines of an export:
 // names, sex, birth and death events with dates in several forms and places,

@@ -28,13 +28,13 @@ namespace {
 using testing::TestProgram;
 namespace name = database::layout::name;
 
-dbtool::DatabaseModel demomodel() {
+gedcom::DatabaseModel demomodel() {
     std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     dbtool::DescriptionError error;
     auto model = dbtool::parsedescription(text, error);
     EXPECT_TRUE(model) << error.line << ": " << error.message;
-    return model ? *model : dbtool::DatabaseModel{};
+    return model ? *model : gedcom::DatabaseModel{};
 }
 
 // The lines of a report file, without their line ends.

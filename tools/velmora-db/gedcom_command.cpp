@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "database_writer.h"
-#include "gedcom_import.h"
+#include "gedcom/database_writer.h"
+#include "gedcom/import.h"
 
 namespace ttafel::dbtool {
 
@@ -50,14 +50,14 @@ std::string basefrom(const fs::path& gedcom) {
     return base.empty() ? "GEDCOM" : base;
 }
 
-bool parsechoice(std::string_view text, RelativeChoice& choice) {
+bool parsechoice(std::string_view text, gedcom::RelativeChoice& choice) {
     std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
     std::string_view kind = text.substr(0, colon);
     if (kind == "ancestors") {
-        choice.kind = RelativeChoice::Kind::Ancestors;
+        choice.kind = gedcom::RelativeChoice::Kind::Ancestors;
     } else if (kind == "descendants") {
-        choice.kind = RelativeChoice::Kind::Descendants;
+        choice.kind = gedcom::RelativeChoice::Kind::Descendants;
     } else {
         return false;
     }
@@ -69,7 +69,7 @@ struct CommandLine {
     std::string gedcom;
     std::string dir = ".";
     std::string base;
-    ImportOptions options;
+    gedcom::ImportOptions options;
 };
 
 bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
@@ -93,7 +93,7 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
         } else if (a == "--select" || a == "--list") {
             const std::string* v = value();
             if (!v) return false;
-            RelativeChoice choice;
+            gedcom::RelativeChoice choice;
             if (!parsechoice(*v, choice)) {
                 error = a + " takes ancestors:XREF or descendants:XREF, not " + *v;
                 return false;
@@ -127,7 +127,7 @@ bool readfile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-bool writewhole(const fs::path& path, const Bytes& bytes, std::string& error) {
+bool writewhole(const fs::path& path, const gedcom::Bytes& bytes, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -148,7 +148,7 @@ bool writewhole(const fs::path& path, const Bytes& bytes, std::string& error) {
 
 struct OutputFile {
     fs::path path;
-    Bytes bytes;
+    gedcom::Bytes bytes;
 };
 
 // Writes every file under a temporary name beside its own and renames them
@@ -181,19 +181,14 @@ bool writeallornothing(const std::vector<OutputFile>& files, std::string& error)
     return ok;
 }
 
-std::vector<OutputFile> outputfiles(DatabaseModel& model, const fs::path& dir, const std::string& base) {
+std::vector<OutputFile> outputfiles(gedcom::DatabaseModel& model, const fs::path& dir, const std::string& base) {
     model.files.name = base + ".NAM";
     model.files.misc = base + ".MSC";
     model.files.index = base + ".IDX";
     model.files.select = base + ".SEL";
     model.files.rel = base + ".REL";
-    std::vector<OutputFile> files = {
-        {dir / model.files.name, namefilebytes(model)},
-        {dir / model.files.misc, miscfilebytes(model)},
-        {dir / model.files.index, indexfilebytes(model)},
-    };
-    if (model.selection) files.push_back({dir / model.files.select, selectfilebytes(model)});
-    if (model.lists) files.push_back({dir / model.files.rel, relfilebytes(model)});
+    std::vector<OutputFile> files;
+    for (gedcom::DatabaseFile& f : gedcom::databasefiles(model)) files.push_back({dir / f.name, std::move(f.bytes)});
     return files;
 }
 
@@ -220,8 +215,8 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         };
     }
 
-    DatabaseModel model;
-    ImportResult result = importgedcom(std::move(file), cl.options, model);
+    gedcom::DatabaseModel model;
+    gedcom::ImportResult result = gedcom::importgedcom(std::move(file), cl.options, model);
     for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
     if (!result.ok) {
         err << "velmora-db import: " << result.error << "\n";
@@ -243,7 +238,7 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
     out << "imported " << cl.gedcom << " into";
     for (const OutputFile& f : files) out << " " << f.path.string();
     out << "\n";
-    for (const std::string& line : summarylines(result.summary)) out << "  " << line << "\n";
+    for (const std::string& line : gedcom::summarylines(result.summary)) out << "  " << line << "\n";
     return 0;
 }
 

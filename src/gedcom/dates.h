@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 // The year a date value gives a birth: the year of the date itself, of the
 // date after ABT, CAL, EST, BEF, AFT or INT, the earlier year of BET ... AND
@@ -14,4 +14,4 @@ namespace ttafel::dbtool {
 // give 0.
 std::int16_t yearofdate(std::string_view value);
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

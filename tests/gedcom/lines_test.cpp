@@ -1,8 +1,8 @@
-#include "gedcom_lines.h"
+#include "gedcom/lines.h"
 
 #include <gtest/gtest.h>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
@@ -108,4 +108,4 @@ TEST(GedcomLines, PointersAndTextValues) {
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database_model.h"
-#include "gedcom_charset.h"
+#include "gedcom/database_model.h"
+#include "gedcom/charset.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 // A chosen person and the relatives that go with them into a work file.
 struct RelativeChoice {
@@ -53,4 +53,4 @@ ImportResult importgedcom(std::string file, const ImportOptions& options, Databa
 // The summary as the lines the import command prints.
 std::vector<std::string> summarylines(const ImportSummary& summary);
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,14 +1,14 @@
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "gedcom_letter_tables.h"
-#include "gedcom_lines.h"
+#include "gedcom/letter_tables.h"
+#include "gedcom/lines.h"
 #include "platform/cp437.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -395,4 +395,4 @@ std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
     return out;
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

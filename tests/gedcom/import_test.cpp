@@ -1,10 +1,10 @@
-#include "gedcom_import.h"
+#include "gedcom/import.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 std::string gedcom(std::string_view records, std::string_view charline = "1 CHAR UTF-8\n") {
@@ -256,4 +256,4 @@ TEST(GedcomImport, EachImportHasItsOwnDatabaseStamp) {
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

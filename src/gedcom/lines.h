@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 struct GedcomLine {
     int number = 0;     // line number in the file, from 1
@@ -50,4 +50,4 @@ std::string asciicapitals(std::string_view s);
 // escape is left out, and blanks at both ends are removed.
 std::string textof(std::string_view value);
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

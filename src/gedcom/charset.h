@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 enum class Charset {
     Utf8,   // also UTF-16 files, which are converted to UTF-8 first
@@ -58,4 +58,4 @@ bool validutf8(std::string_view bytes);
 // written as "?" and counted in `losses`.
 std::string tocp437(std::string_view bytes, Charset charset, int& losses);
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,4 +1,4 @@
-#include "gedcom_import.h"
+#include "gedcom/import.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "database/record_layouts.h"
-#include "gedcom_dates.h"
-#include "gedcom_lines.h"
+#include "gedcom/dates.h"
+#include "gedcom/lines.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -489,4 +489,4 @@ std::vector<std::string> summarylines(const ImportSummary& s) {
     return out;
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

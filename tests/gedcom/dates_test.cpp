@@ -1,8 +1,8 @@
-#include "gedcom_dates.h"
+#include "gedcom/dates.h"
 
 #include <gtest/gtest.h>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 struct DateCase {
@@ -77,4 +77,4 @@ TEST(GedcomDates, BirthYearOfEachDateForm) {
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

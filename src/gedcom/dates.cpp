@@ -1,13 +1,13 @@
-#include "gedcom_dates.h"
+#include "gedcom/dates.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "gedcom_lines.h"
+#include "gedcom/lines.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::int16_t yearofdate(std::string_view value) {
     return static_cast<std::int16_t>(year > 0 && year <= 9999 ? year : 0);
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

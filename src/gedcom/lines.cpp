@@ -1,8 +1,8 @@
-#include "gedcom_lines.h"
+#include "gedcom/lines.h"
 
 #include <cstdint>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::string textof(std::string_view value) {
     return out.substr(first, last - first + 1);
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

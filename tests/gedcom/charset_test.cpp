@@ -1,8 +1,8 @@
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
 
 #include <gtest/gtest.h>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 struct TextCase {
@@ -115,4 +115,4 @@ TEST(GedcomCharset, Utf16FilesAreReadAsUtf8) {
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom
