@@ -187,18 +187,17 @@ HeaderFacts readheaderfacts(std::string_view file) {
         line.remove_prefix(start);
         if (line[0] == '0' && !first) break;
         first = false;
-        std::size_t levelend = line.find_first_of(" \t");
-        if (levelend == std::string_view::npos) continue;
-        std::string_view level = line.substr(0, levelend);
-        std::string_view rest = line.substr(levelend + 1);
-        std::size_t tagend = rest.find_first_of(" \t");
-        std::string tag = asciicapitals(rest.substr(0, tagend));
-        std::string_view value = tagend == std::string_view::npos ? "" : rest.substr(tagend + 1);
+        // The same tolerance as every other line: blanks and tabs between the parts.
+        LineParts parts;
+        if (!parseline(line, parts).empty()) continue;
+        std::string tag = asciicapitals(parts.tag);
+        std::string_view value = parts.value;
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        if (level == "1") {
+        if (parts.level == 1) {
             ingedc = tag == "GEDC";
             if (tag == "CHAR" || tag == "CHARACTER") facts.charvalue = asciicapitals(value);
-        } else if (level == "2" && ingedc && tag == "VERS") {
+        } else if (parts.level == 2 && ingedc && tag == "VERS") {
             facts.version = std::string(value);
         }
     }

@@ -14,14 +14,9 @@ bool istagchar(char c) {
     return digitchar(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-struct ParsedLine {
-    int level = 0;
-    std::string_view xref, tag, value;
-};
+}  // namespace
 
-// Splits one line (leading blanks removed, starting with a digit) into its
-// parts; returns what is wrong with it, or "" when it is well-formed.
-std::string parseline(std::string_view s, ParsedLine& out) {
+std::string parseline(std::string_view s, LineParts& out) {
     std::size_t i = 0;
     int level = 0;
     while (i < s.size() && digitchar(s[i])) {
@@ -54,6 +49,8 @@ std::string parseline(std::string_view s, ParsedLine& out) {
     }
     return "";
 }
+
+namespace {
 
 // Walks the physical lines, numbering them as an editor does: CR LF is one
 // line end, a lone CR or LF another.
@@ -133,7 +130,7 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
             continue;
         }
 
-        ParsedLine parsed;
+        LineParts parsed;
         std::string wrong = parseline(text, parsed);
         if (lines.empty() && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
             result.fatal = kNotGedcom;

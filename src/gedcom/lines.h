@@ -33,6 +33,15 @@ struct GedcomLines {
     std::string fatal;                    // not a GEDCOM file at all
 };
 
+// One line split into its parts, as bytes.
+struct LineParts {
+    int level = 0;  // -1 when the level number is too long to be one
+    std::string_view xref, tag, value;
+};
+// Splits one line (leading blanks removed, starting with a digit) into its
+// parts; returns what is wrong with it, or "" when it is well-formed.
+std::string parseline(std::string_view text, LineParts& out);
+
 // Reads the lines of `file` (byte order mark already removed). A malformed
 // line is recorded in `skipped` and left out with its sub-lines, or, with
 // `stoponmalformed`, ends the reading. Nothing after the TRLR line is read.

@@ -72,6 +72,8 @@ TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
         {"CHAR ASCII", header("1 CHAR ASCII\r\n"), Charset::Ansi, false},
         {"CHAR ANSI", header("1 CHAR ANSI\r\n", "J\xFCrgen"), Charset::Ansi, false},
         {"lower case", header("1 CHAR ansel\r\n"), Charset::Ansel, false},
+        {"blanks after the level", header("1   CHAR ANSI\r\n", "J\xFCrgen"), Charset::Ansi, false},
+        {"tabs and blanks around the tag", header("1\tCHAR  ANSEL \r\n"), Charset::Ansel, false},
         {"CHAR IBMPC", header("1 CHAR IBMPC\r\n", "J\x81rgen"), Charset::Ibmpc, false},
         {"unknown name", header("1 CHAR MACINTOSH\r\n"), Charset::Ansi, true},
         {"UTF-8 that is not", header("1 CHAR UTF-8\r\n", "J\xFCrgen"), Charset::Ansi, true},

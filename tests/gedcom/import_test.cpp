@@ -155,6 +155,14 @@ TEST(GedcomImport, AnselAndAnsiFiles) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(model.individuals[0].given, "Jos\x82");
     EXPECT_EQ(model.individuals[0].surname, "MU\xA5OZ");
+
+    // Every line with several blanks after its level, as one widely used program writes.
+    r = import("0 HEAD\n1   CHAR ANSI\n0   @I1@ INDI\n1   NAME Per /Nilsson/\n1   BIRT\n"
+               "2   PLAC L\xF6" "derup, Malm\xF6hus L\xE4n\n0   TRLR\n", model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.summary.charset, Charset::Ansi);
+    EXPECT_EQ(model.individuals[0].birthplace, "L\x94" "derup, Malm\x94hus L\x84n");
+    EXPECT_TRUE(r.messages.empty());
 }
 
 TEST(GedcomImport, MalformedLinesAreReportedAndSkippedOrStopTheImport) {
