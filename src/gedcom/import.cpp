@@ -268,7 +268,12 @@ void Importer::readbirth(int record, Individual& out) {
             if (l.tag != event) return;
             if (out.year == 0) {
                 int date = childwith(lines, c, "DATE");
-                if (date >= 0) out.year = yearofdate(lines[date].value);
+                bool toolarge = false;
+                if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
+                if (toolarge) {
+                    report(lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
+                                                   "); the date is taken as having no year");
+                }
             }
             if (out.birthplace.empty()) {
                 int plac = childwith(lines, c, "PLAC");

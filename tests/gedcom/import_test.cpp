@@ -143,6 +143,16 @@ TEST(GedcomImport, SexYearAndPlaceOfAnIndividual) {
     }
 }
 
+TEST(GedcomImport, AYearTooLargeToKeepIsReportedWithItsLine) {
+    DatabaseModel model;
+    ImportResult r = import(gedcom("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 12 MAY 18500\n"
+                                   "1 CHR\n2 DATE 1850\n"), model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.individuals[0].year, 1850);  // the christening's year, as for a birth without a year
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "line 8: year too large to keep (above 9999); the date is taken as having no year");
+}
+
 TEST(GedcomImport, AnselAndAnsiFiles) {
     DatabaseModel model;
     ImportResult r = import(gedcom("0 @I1@ INDI\n1 NAME Jos\xE2" "e /Mu\xE4noz/\n", "1 CHAR ANSEL\n"), model);
