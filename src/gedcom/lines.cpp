@@ -1,6 +1,9 @@
 #include "gedcom/lines.h"
 
 #include <cstdint>
+#include <sstream>
+
+#include "gedcom/charset.h"
 
 namespace ttafel::gedcom {
 
@@ -52,61 +55,167 @@ std::string parseline(std::string_view s, LineParts& out) {
 
 namespace {
 
-// Walks the physical lines, numbering them as an editor does: CR LF is one
-// line end, a lone CR or LF another.
-class LineSplitter {
-public:
-    explicit LineSplitter(std::string_view file) : file_(file) {
-        // DOS end-of-file padding after the last line.
-        while (!file_.empty() && file_.back() == '\x1A') file_.remove_suffix(1);
-    }
-    bool next(std::string_view& line, int& number) {
-        if (pos_ >= file_.size()) return false;
-        std::size_t end = file_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) end = file_.size();
-        line = file_.substr(pos_, end - pos_);
-        number = ++number_;
-        pos_ = end;
-        if (pos_ < file_.size()) {
-            if (file_[pos_] == '\r' && pos_ + 1 < file_.size() && file_[pos_ + 1] == '\n') ++pos_;
-            ++pos_;
-        }
-        return true;
-    }
-
-private:
-    std::string_view file_;
-    std::size_t pos_ = 0;
-    int number_ = 0;
-};
+constexpr std::size_t kChunk = 1 << 16;
+constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
 
 }  // namespace
 
-GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
-    GedcomLines result;
-    auto& lines = result.lines;
-    lines.reserve(file.size() / 16);
-    std::vector<int> open;  // indices of the lines whose subtrees are still open, by level
-    int valueline = -1;     // the line that CONT and CONC lines continue
-    int skipbelow = -1;     // while >= 0: lines deeper than this level belong to a skipped line
-    bool trailer = false;
-
-    auto closeto = [&](int level) {
-        while (static_cast<int>(open.size()) > level) {
-            lines[open.back()].end = static_cast<int>(lines.size());
-            open.pop_back();
+void GedcomReader::decode(std::string_view bytes) {
+    if (encoding_ == Encoding::Bytes) {
+        buffer_ += bytes;
+        return;
+    }
+    // UTF-16 units into UTF-8; an unpaired surrogate becomes U+FFFD, which
+    // the code page conversion counts as lost.
+    for (char ch : bytes) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (oddbyte_ < 0) {
+            oddbyte_ = b;
+            continue;
         }
-    };
-    auto skip = [&](int number, std::string text) {
-        result.skipped.push_back({number, std::move(text)});
-        ++result.skippedlines;
-        if (stoponmalformed) result.stopped = true;
-    };
+        char32_t unit = encoding_ == Encoding::Utf16be ? (oddbyte_ << 8 | b) : (b << 8 | oddbyte_);
+        oddbyte_ = -1;
+        if (highsurrogate_ != 0) {
+            char32_t high = highsurrogate_;
+            highsurrogate_ = 0;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                appendutf8(buffer_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                continue;
+            }
+            appendutf8(buffer_, 0xFFFD);
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            highsurrogate_ = unit;
+        } else {
+            appendutf8(buffer_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+    }
+}
 
-    LineSplitter splitter(file);
+// Reads the next bytes of the stream into the buffer; false at its end.
+bool GedcomReader::fill() {
+    if (endoffile_) return false;
+    char chunk[kChunk];
+    in_.read(chunk, sizeof chunk);
+    std::string_view bytes(chunk, static_cast<std::size_t>(in_.gcount()));
+    if (in_.bad()) reading_.fatal = "the file cannot be read";
+    if (!in_) endoffile_ = true;
+    if (!started_) {
+        // The first bytes tell the encoding: a byte order mark, or the "0" of
+        // "0 HEAD" in UTF-16.
+        start_ += bytes;
+        if (start_.size() < 3 && !endoffile_) return true;
+        std::string_view head = start_;
+        started_ = true;
+        if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+            encoding_ = head[0] == '\xFE' ? Encoding::Utf16be : Encoding::Utf16le;
+            byteordermark_ = true;
+            head.remove_prefix(2);
+        } else if (head.starts_with(std::string_view("0\0", 2))) {
+            encoding_ = Encoding::Utf16le;
+        } else if (head.starts_with(std::string_view("\0" "0", 2))) {
+            encoding_ = Encoding::Utf16be;
+        } else if (head.starts_with("\xEF\xBB\xBF")) {
+            byteordermark_ = true;
+            head.remove_prefix(3);
+        }
+        decode(head);
+        start_.clear();
+    } else {
+        decode(bytes);
+    }
+    if (endoffile_ && highsurrogate_ != 0) {
+        appendutf8(buffer_, 0xFFFD);
+        highsurrogate_ = 0;
+    }
+    return true;
+}
+
+// The next physical line, numbered as an editor numbers them: CR LF is one
+// line end, a lone CR or LF another. A line longer than kMaxLineLength is
+// read past without being kept and given as empty, with `toolong` set.
+// False at the end of the file, or when it cannot be read.
+bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
+    toolong = false;
+    std::size_t from = pos_;  // where the line end is looked for
+    for (;;) {
+        std::size_t end = buffer_.find_first_of("\r\n", from);
+        // A CR as the last byte read may be followed by an LF still to be read.
+        if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
+            if (end - pos_ > kMaxLineLength) toolong = true;
+            ++number_;
+            line = toolong ? std::string_view() : std::string_view(buffer_).substr(pos_, end - pos_);
+            pos_ = end + 1;
+            if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+            return true;
+        }
+        if (end == std::string::npos && endoffile_) {
+            std::string_view rest = std::string_view(buffer_).substr(pos_);
+            while (!rest.empty() && rest.back() == kEndOfFilePadding) rest.remove_suffix(1);
+            pos_ = buffer_.size();
+            if (rest.empty() && !toolong) return false;
+            if (rest.size() > kMaxLineLength) toolong = true;
+            ++number_;
+            line = toolong ? std::string_view() : rest;
+            return true;
+        }
+        // Read on, keeping the line so far; past the limit, none of it is kept.
+        if (buffer_.size() - pos_ > kMaxLineLength) toolong = true;
+        const bool crlast = end != std::string::npos;  // a CR is the last byte read
+        const std::size_t cut = !toolong ? pos_ : crlast ? end : buffer_.size();
+        buffer_.erase(0, cut);
+        from = crlast ? end - cut : buffer_.size();
+        pos_ = 0;
+        fill();
+        if (!reading_.fatal.empty()) return false;
+    }
+}
+
+void GedcomReader::closeto(int level) {
+    while (static_cast<int>(open_.size()) > level) {
+        current_[static_cast<std::size_t>(open_.back())].end = static_cast<int>(current_.size());
+        open_.pop_back();
+    }
+}
+
+void GedcomReader::skip(std::string text) {
+    reading_.skipped.push_back({number_, std::move(text)});
+    ++reading_.skippedlines;
+    if (stoponmalformed_) reading_.stopped = true;
+}
+
+bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
+    record.clear();
+    // The record read so far goes to the caller.
+    auto handover = [&] {
+        closeto(0);
+        record.swap(current_);
+        current_.clear();
+        return !record.empty();
+    };
+    auto end = [&](std::string fatal) {
+        if (!fatal.empty()) reading_.fatal = std::move(fatal);
+        done_ = true;
+        current_.clear();
+        return false;
+    };
     std::string_view raw;
-    int number = 0;
-    while (!result.stopped && splitter.next(raw, number)) {
+    bool toolong = false;
+    while (!done_) {
+        if (!physicalline(raw, toolong)) {
+            done_ = true;
+            if (!reading_.fatal.empty()) return end("");
+            if (!anyline_) return end("the file is empty");
+            return handover();
+        }
+        if (toolong) {
+            if (!anyline_) return end(kNotGedcom);
+            skip("longer than " + std::to_string(kMaxLineLength) + " bytes");
+            skipbelow_ = -1;  // its level is unknown: nothing after it is taken for its sub-lines
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
+            continue;
+        }
         std::size_t start = 0;
         while (start < raw.size() && blankchar(raw[start])) ++start;
         std::string_view text = raw.substr(start);
@@ -115,71 +224,91 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
         if (!digitchar(text[0])) {
             // A line break inside a value, as some programs write: the text
             // belongs to the value before it.
-            if (valueline < 0) {
-                if (lines.empty()) {
-                    result.fatal = kNotGedcom;
-                    return result;
-                }
-                skip(number, "text without a level number");
+            if (valueline_ < 0) {
+                if (!anyline_) return end(kNotGedcom);
+                skip("text without a level number");
+                if (reading_.stopped) return end("");
                 continue;
             }
-            lines[valueline].value += '\n';
-            lines[valueline].value += raw;
-            result.joined.push_back({number, "text without a level number joined to line " +
-                                                   std::to_string(lines[valueline].number)});
+            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
+            continued.value += '\n';
+            continued.value += raw;
+            reading_.joined.push_back({number_, "text without a level number joined to line " +
+                                                     std::to_string(continued.number)});
             continue;
         }
 
         LineParts parsed;
         std::string wrong = parseline(text, parsed);
-        if (lines.empty() && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
-            result.fatal = kNotGedcom;
-            return result;
+        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
+            return end(kNotGedcom);
         }
-        if (skipbelow >= 0 && parsed.level > skipbelow) {
-            ++result.skippedlines;
+        if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
+            ++reading_.skippedlines;
             continue;
         }
         if (!wrong.empty()) {
-            skip(number, wrong);  // with its sub-lines, which have lost their place
-            skipbelow = parsed.level;
-            valueline = -1;
+            skip(wrong);  // with its sub-lines, which have lost their place
+            skipbelow_ = parsed.level;
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
             continue;
         }
-        skipbelow = -1;
-        int deepest = static_cast<int>(open.size());  // the level a new line may have at most
+        skipbelow_ = -1;
+        int deepest = static_cast<int>(open_.size());  // the level a new line may have at most
         if (parsed.level > deepest) {
-            skip(number, "level " + std::to_string(parsed.level) + " after a line of level " +
-                             std::to_string(deepest - 1));
-            skipbelow = parsed.level;
-            valueline = -1;
+            skip("level " + std::to_string(parsed.level) + " after a line of level " +
+                 std::to_string(deepest - 1));
+            skipbelow_ = parsed.level;
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
             continue;
         }
 
         std::string tag = asciicapitals(parsed.tag);
-        if ((tag == "CONT" || tag == "CONC") && valueline >= 0 &&
-            parsed.level == lines[valueline].level + 1) {
-            if (tag == "CONT") lines[valueline].value += '\n';
-            lines[valueline].value += parsed.value;
+        if ((tag == "CONT" || tag == "CONC") && valueline_ >= 0 &&
+            parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
+            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
+            if (tag == "CONT") continued.value += '\n';
+            continued.value += parsed.value;
             continue;
         }
-        closeto(parsed.level);
         if (parsed.level == 0 && tag == "TRLR") {
-            trailer = true;
-            break;
+            reading_.complete = true;
+            done_ = true;
+            return handover();
         }
-        GedcomLine& line = lines.emplace_back();
-        line.number = number;
+        // A level-0 line starts the next record: the one read so far is complete.
+        const bool complete = parsed.level == 0 && !current_.empty();
+        if (complete) handover();
+        closeto(parsed.level);
+        anyline_ = true;
+        GedcomLine& line = current_.emplace_back();
+        line.number = number_;
         line.level = parsed.level;
         line.xref = parsed.xref;
         line.tag = std::move(tag);
         line.value = parsed.value;
-        valueline = static_cast<int>(lines.size()) - 1;
-        open.push_back(valueline);
+        valueline_ = static_cast<int>(current_.size()) - 1;
+        open_.push_back(valueline_);
+        if (complete) return true;
     }
-    closeto(0);
-    result.complete = trailer;
-    if (lines.empty() && !result.stopped) result.fatal = "the file is empty";
+    return false;
+}
+
+GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
+    std::istringstream in{std::string(file)};
+    GedcomReader reader(in, stoponmalformed);
+    GedcomLines result;
+    std::vector<GedcomLine> record;
+    while (reader.nextrecord(record)) {
+        const int offset = static_cast<int>(result.lines.size());
+        for (GedcomLine& line : record) {
+            line.end += offset;
+            result.lines.push_back(std::move(line));
+        }
+    }
+    result.reading = reader.reading();
     return result;
 }
 

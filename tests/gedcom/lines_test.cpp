@@ -22,8 +22,8 @@ TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
         "0 TRLR\r\n"
         "0 @I2@ INDI\r\n";  // after the trailer: not read
     GedcomLines g = readgedcomlines(file, false);
-    ASSERT_TRUE(g.fatal.empty());
-    EXPECT_TRUE(g.complete);
+    ASSERT_TRUE(g.reading.fatal.empty());
+    EXPECT_TRUE(g.reading.complete);
     ASSERT_EQ(g.lines.size(), 7u);
     const GedcomLine& indi = g.lines[2];
     EXPECT_EQ(indi.number, 3);
@@ -38,9 +38,9 @@ TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
     EXPECT_EQ(g.lines[5].number, 9);
     EXPECT_EQ(g.lines[5].end, 7);
     EXPECT_EQ(g.lines[6].value, "1850");
-    ASSERT_EQ(g.joined.size(), 1u);
-    EXPECT_EQ(g.joined[0].line, 8);
-    EXPECT_TRUE(g.skipped.empty());
+    ASSERT_EQ(g.reading.joined.size(), 1u);
+    EXPECT_EQ(g.reading.joined[0].line, 8);
+    EXPECT_TRUE(g.reading.skipped.empty());
 }
 
 struct MalformedCase {
@@ -61,40 +61,59 @@ TEST(GedcomLines, MalformedLinesAreSkippedWithTheirSubLinesAndCounted) {
         std::string file = std::string("0 HEAD\n0 @I1@ INDI\n1 SEX M\n") + c.line +
                            "\n4 DATE x\n5 NOTE y\n1 SEX F\n0 TRLR\n";
         GedcomLines g = readgedcomlines(file, false);
-        ASSERT_EQ(g.skipped.size(), 1u) << c.line;
-        EXPECT_EQ(g.skipped[0].line, 4) << c.line;
-        EXPECT_EQ(g.skipped[0].text, c.reason) << c.line;
-        EXPECT_EQ(g.skippedlines, 3) << c.line;
+        ASSERT_EQ(g.reading.skipped.size(), 1u) << c.line;
+        EXPECT_EQ(g.reading.skipped[0].line, 4) << c.line;
+        EXPECT_EQ(g.reading.skipped[0].text, c.reason) << c.line;
+        EXPECT_EQ(g.reading.skippedlines, 3) << c.line;
         ASSERT_EQ(g.lines.size(), 4u) << c.line;
         EXPECT_EQ(g.lines[3].value, "F") << c.line;
         EXPECT_EQ(g.lines[1].end, 4) << c.line;
-        EXPECT_FALSE(g.stopped);
+        EXPECT_FALSE(g.reading.stopped);
 
         GedcomLines stopped = readgedcomlines(file, true);
-        EXPECT_TRUE(stopped.stopped) << c.line;
-        ASSERT_EQ(stopped.skipped.size(), 1u);
-        EXPECT_EQ(stopped.skipped[0].line, 4);
+        EXPECT_TRUE(stopped.reading.stopped) << c.line;
+        ASSERT_EQ(stopped.reading.skipped.size(), 1u);
+        EXPECT_EQ(stopped.reading.skipped[0].line, 4);
     }
 
     GedcomLines g = readgedcomlines("0 HEAD\n12345 NAME x\n0 TRLR\n", false);
-    ASSERT_EQ(g.skipped.size(), 1u);
-    EXPECT_EQ(g.skipped[0].text, "level number too long");
+    ASSERT_EQ(g.reading.skipped.size(), 1u);
+    EXPECT_EQ(g.reading.skipped[0].text, "level number too long");
 }
 
 TEST(GedcomLines, FilesThatAreNotGedcomOrAreCutShort) {
-    EXPECT_FALSE(readgedcomlines("hello\n0 HEAD\n", false).fatal.empty());
-    EXPECT_FALSE(readgedcomlines("1 HEAD\n", false).fatal.empty());
-    EXPECT_FALSE(readgedcomlines("0 HEADER\n", false).fatal.empty());
-    EXPECT_FALSE(readgedcomlines("", false).fatal.empty());
+    EXPECT_FALSE(readgedcomlines("hello\n0 HEAD\n", false).reading.fatal.empty());
+    EXPECT_FALSE(readgedcomlines("1 HEAD\n", false).reading.fatal.empty());
+    EXPECT_FALSE(readgedcomlines("0 HEADER\n", false).reading.fatal.empty());
+    EXPECT_FALSE(readgedcomlines("", false).reading.fatal.empty());
 
     GedcomLines cut = readgedcomlines("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/", false);
-    EXPECT_TRUE(cut.fatal.empty());
-    EXPECT_FALSE(cut.complete);
+    EXPECT_TRUE(cut.reading.fatal.empty());
+    EXPECT_FALSE(cut.reading.complete);
     EXPECT_EQ(cut.lines.size(), 3u);
 
     GedcomLines padded = readgedcomlines("0 HEAD\r\n0 TRLR\r\n\x1A\x1A", false);
-    EXPECT_TRUE(padded.complete);
-    EXPECT_TRUE(padded.skipped.empty());
+    EXPECT_TRUE(padded.reading.complete);
+    EXPECT_TRUE(padded.reading.skipped.empty());
+}
+
+TEST(GedcomLines, ALineLongerThanTheLimitIsMalformed) {
+    const std::string longest(kMaxLineLength - 7, 'x');  // "1 NOTE " and these: the longest line taken
+    const std::string file = "0 HEAD\n1 NOTE " + longest + "\n1 NOTE " + longest + "y\r\n0 @I1@ INDI\n0 TRLR\n";
+    GedcomLines g = readgedcomlines(file, false);
+    ASSERT_TRUE(g.reading.fatal.empty());
+    ASSERT_EQ(g.lines.size(), 3u);
+    EXPECT_EQ(g.lines[1].value.size(), longest.size());
+    ASSERT_EQ(g.reading.skipped.size(), 1u);
+    EXPECT_EQ(g.reading.skipped[0].line, 3);
+    EXPECT_EQ(g.reading.skipped[0].text, "longer than 1048576 bytes");
+    EXPECT_EQ(g.lines[2].number, 4);
+    EXPECT_TRUE(g.reading.complete);
+
+    EXPECT_TRUE(readgedcomlines(file, true).reading.stopped);
+    GedcomLines last = readgedcomlines("0 HEAD\n1 NOTE " + longest + "y", false);  // no line end
+    EXPECT_EQ(last.reading.skipped.size(), 1u);
+    EXPECT_FALSE(readgedcomlines("0 HEAD " + longest + "y\n", false).reading.fatal.empty());
 }
 
 TEST(GedcomLines, PointersAndTextValues) {

@@ -118,15 +118,6 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
     return true;
 }
 
-bool readfile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    out = std::move(all).str();
-    return !in.bad();
-}
-
 bool writewhole(const fs::path& path, const gedcom::Bytes& bytes, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -202,8 +193,8 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "velmora-db import: " << error << "\n" << kUsage;
         return 2;
     }
-    std::string file;
-    if (!readfile(cl.gedcom, file)) {
+    std::ifstream file(cl.gedcom, std::ios::binary);
+    if (!file) {
         err << "velmora-db import: cannot read " << cl.gedcom << "\n";
         return 1;
     }
@@ -216,7 +207,7 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
     }
 
     gedcom::DatabaseModel model;
-    gedcom::ImportResult result = gedcom::importgedcom(std::move(file), cl.options, model);
+    gedcom::ImportResult result = gedcom::importgedcom(file, cl.options, model);
     for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
     if (!result.ok) {
         err << "velmora-db import: " << result.error << "\n";
