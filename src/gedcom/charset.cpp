@@ -172,7 +172,8 @@ void decodeansel(std::string_view s, Cp437Writer& w) {
     }
 }
 
-// What a CHAR value names, as far as it is known.
+}  // namespace
+
 std::optional<Charset> charsetnamed(std::string_view value) {
     if (value == "UTF-8" || value == "UTF8" || value == "UNICODE") return Charset::Utf8;
     if (value == "ANSEL") return Charset::Ansel;
@@ -185,8 +186,6 @@ std::optional<Charset> charsetnamed(std::string_view value) {
         return Charset::Ibmpc;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::string_view charsetname(Charset charset) {
     switch (charset) {

@@ -24,6 +24,7 @@ constexpr std::size_t kMaxBaseLength = 8;
 
 constexpr const char* kUsage =
     "usage: velmora-db import FILE.ged [--dir DIR] [--name BASE] [--married-names] [--stop-on-error]\n"
+    "         [--charset UTF-8|ANSEL|ANSI|IBMPC]\n"
     "         [--select ancestors:XREF|descendants:XREF]... [--list ancestors:XREF|descendants:XREF]...\n";
 
 // Smaller files are read too quickly for a progress count to be seen.
@@ -90,6 +91,14 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
             const std::string* v = value();
             if (!v) return false;
             (a == "--dir" ? cl.dir : cl.base) = *v;
+        } else if (a == "--charset") {
+            const std::string* v = value();
+            if (!v) return false;
+            cl.options.charset = gedcom::charsetnamed(gedcom::asciicapitals(*v));
+            if (!cl.options.charset) {
+                error = "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not " + *v;
+                return false;
+            }
         } else if (a == "--select" || a == "--list") {
             const std::string* v = value();
             if (!v) return false;
