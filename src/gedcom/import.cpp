@@ -157,9 +157,10 @@ private:
 
     bool survey(std::istream& in);
     bool readrecords(std::istream& in);
-    void readindividual(int record, Individual& out, Person& person);
-    void readname(int record, Individual& out);
-    void readbirth(int record, Individual& out);
+    // Of the INDI record in `lines_`.
+    void readindividual(Individual& out, Person& person);
+    void readname(Individual& out);
+    void readbirth(Individual& out);
     void readfamilies();
     void choosemarriages();
     int individualnamed(int line, std::string_view pointer);
@@ -232,12 +233,11 @@ bool Importer::readrecords(std::istream& in) {
     int n = 0;
     while (reader.nextrecord(lines_)) {
         const GedcomLine& line = lines_[0];
-        if (line.tag == "INDI" && n < individuals_) {
-            ++n;
+        if (line.tag == "INDI" && ++n <= individuals_) {
             if (!line.xref.empty() && !indivbyxref_.emplace(line.xref, n).second) {
                 report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
             }
-            readindividual(0, model_.individuals[static_cast<std::size_t>(n - 1)],
+            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)],
                            people_[static_cast<std::size_t>(n - 1)]);
             if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
         } else if (line.tag == "FAM") {
@@ -263,12 +263,12 @@ bool Importer::readrecords(std::istream& in) {
     return true;
 }
 
-void Importer::readname(int record, Individual& out) {
+void Importer::readname(Individual& out) {
     const auto& lines = lines_;
     // The first name is the preferred one, unless it is only a married name or
     // an alias and the person's own name follows.
     int name = -1;
-    eachchild(lines, record, [&](const GedcomLine& l, int c) {
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
         if (l.tag != "NAME") return;
         if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
     });
@@ -306,10 +306,10 @@ void Importer::readname(int record, Individual& out) {
 
 // The year of the first birth with a year, else of the first christening;
 // the place of the first birth with a place, else of the first christening.
-void Importer::readbirth(int record, Individual& out) {
+void Importer::readbirth(Individual& out) {
     const auto& lines = lines_;
     for (std::string_view event : {"BIRT", "CHR"}) {
-        eachchild(lines, record, [&](const GedcomLine& l, int c) {
+        eachchild(lines, 0, [&](const GedcomLine& l, int c) {
             if (l.tag != event) return;
             if (out.year == 0) {
                 int date = childwith(lines, c, "DATE");
@@ -329,12 +329,12 @@ void Importer::readbirth(int record, Individual& out) {
     }
 }
 
-void Importer::readindividual(int record, Individual& out, Person& person) {
+void Importer::readindividual(Individual& out, Person& person) {
     const auto& lines = lines_;
     out.sex = 'U';
-    readname(record, out);
-    readbirth(record, out);
-    eachchild(lines, record, [&](const GedcomLine& l, int) {
+    readname(out);
+    readbirth(out);
+    eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
         if (l.tag == "FAMS") person.spousefamilies.emplace_back(pointerof(l.value));
         if (l.tag == "FAMC") person.childfamilies.emplace_back(pointerof(l.value));

@@ -92,9 +92,8 @@ void GedcomReader::decode(std::string_view bytes) {
     }
 }
 
-// Reads the next bytes of the stream into the buffer; false at its end.
-bool GedcomReader::fill() {
-    if (endoffile_) return false;
+// Reads the next bytes of the stream into the buffer.
+void GedcomReader::fill() {
     char chunk[kChunk];
     in_.read(chunk, sizeof chunk);
     std::string_view bytes(chunk, static_cast<std::size_t>(in_.gcount()));
@@ -104,7 +103,7 @@ bool GedcomReader::fill() {
         // The first bytes tell the encoding: a byte order mark, or the "0" of
         // "0 HEAD" in UTF-16.
         start_ += bytes;
-        if (start_.size() < 3 && !endoffile_) return true;
+        if (start_.size() < 3 && !endoffile_) return;
         std::string_view head = start_;
         started_ = true;
         if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
@@ -128,7 +127,6 @@ bool GedcomReader::fill() {
         appendutf8(buffer_, 0xFFFD);
         highsurrogate_ = 0;
     }
-    return true;
 }
 
 // The next physical line, numbered as an editor numbers them: CR LF is one

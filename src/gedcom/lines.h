@@ -72,7 +72,7 @@ public:
 
 private:
     bool physicalline(std::string_view& line, bool& toolong);
-    bool fill();
+    void fill();
     void decode(std::string_view bytes);
     void closeto(int level);
     void skip(std::string text);
