@@ -262,7 +262,9 @@ CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomR
     };
     if (!head.empty()) {
         for (int c = 1; c < head[0].end; c = head[c].end) {
-            if (head[c].tag == "CHAR" || head[c].tag == "CHARACTER") charvalue = asciicapitals(trimmed(head[c].value));
+            if (head[c].tag == "CHAR" || head[c].tag == "CHARACTER") {
+                charvalue = asciicapitals(trimmed(head[c].value));
+            }
             if (head[c].tag != "GEDC") continue;
             for (int v = c + 1; v < head[c].end; v = head[v].end)
                 if (head[v].tag == "VERS") version = trimmed(head[v].value);

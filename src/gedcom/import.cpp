@@ -316,9 +316,9 @@ void Importer::readbirth(Individual& out) {
                 bool toolarge = false;
                 if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
                 if (toolarge) {
-                    recordreports_.push_back(reportof(lines[date].number, "year too large to keep (above " +
-                                                                             std::to_string(kLargestYear) +
-                                                                             "); the date is taken as having no year"));
+                    recordreports_.push_back(reportof(
+                        lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
+                                                "); the date is taken as having no year"));
                 }
             }
             if (out.birthplace.empty()) {
