@@ -516,6 +516,21 @@ bool Importer::run(std::istream& in) {
 
 }  // namespace
 
+bool parserelativechoice(std::string_view text, RelativeChoice& choice) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+    std::string_view kind = text.substr(0, colon);
+    if (kind == "ancestors") {
+        choice.kind = RelativeChoice::Kind::Ancestors;
+    } else if (kind == "descendants") {
+        choice.kind = RelativeChoice::Kind::Descendants;
+    } else {
+        return false;
+    }
+    choice.xref = text.substr(colon + 1);
+    return true;
+}
+
 ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model) {
     ImportResult result;
     DatabaseModel imported;

@@ -19,6 +19,10 @@ struct RelativeChoice {
     std::string xref;  // the person's cross-reference, with or without its @ signs
 };
 
+// A choice as the command line writes it: "ancestors:I1" or "descendants:@I1@".
+// False when the text is neither.
+bool parserelativechoice(std::string_view text, RelativeChoice& choice);
+
 struct ImportOptions {
     bool stoponmalformed = false;        // a malformed line ends the import instead of being skipped
     std::optional<Charset> charset;      // read the texts in this set, whatever the file says

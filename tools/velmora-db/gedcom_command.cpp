@@ -51,21 +51,6 @@ std::string basefrom(const fs::path& gedcom) {
     return base.empty() ? "GEDCOM" : base;
 }
 
-bool parsechoice(std::string_view text, gedcom::RelativeChoice& choice) {
-    std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
-    std::string_view kind = text.substr(0, colon);
-    if (kind == "ancestors") {
-        choice.kind = gedcom::RelativeChoice::Kind::Ancestors;
-    } else if (kind == "descendants") {
-        choice.kind = gedcom::RelativeChoice::Kind::Descendants;
-    } else {
-        return false;
-    }
-    choice.xref = text.substr(colon + 1);
-    return true;
-}
-
 struct CommandLine {
     std::string gedcom;
     std::string dir = ".";
@@ -103,7 +88,7 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
             const std::string* v = value();
             if (!v) return false;
             gedcom::RelativeChoice choice;
-            if (!parsechoice(*v, choice)) {
+            if (!gedcom::parserelativechoice(*v, choice)) {
                 error = a + " takes ancestors:XREF or descendants:XREF, not " + *v;
                 return false;
             }
