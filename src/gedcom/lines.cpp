@@ -1,7 +1,6 @@
 #include "gedcom/lines.h"
 
 #include <cstdint>
-#include <sstream>
 
 #include "gedcom/charset.h"
 
@@ -292,22 +291,6 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         if (complete) return true;
     }
     return false;
-}
-
-GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
-    std::istringstream in{std::string(file)};
-    GedcomReader reader(in, stoponmalformed);
-    GedcomLines result;
-    std::vector<GedcomLine> record;
-    while (reader.nextrecord(record)) {
-        const int offset = static_cast<int>(result.lines.size());
-        for (GedcomLine& line : record) {
-            line.end += offset;
-            result.lines.push_back(std::move(line));
-        }
-    }
-    result.reading = reader.reading();
-    return result;
 }
 
 std::string asciicapitals(std::string_view s) {

@@ -98,14 +98,6 @@ private:
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
 };
 
-// Every line of a file held in memory, records one after another, with `end`
-// counting within the whole vector.
-struct GedcomLines {
-    std::vector<GedcomLine> lines;
-    GedcomReading reading;
-};
-GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed);
-
 // The cross-reference a pointer value names ("@I1@" -> "I1"), or "" when the
 // value is not a pointer.
 std::string_view pointerof(std::string_view value);

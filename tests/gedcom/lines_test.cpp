@@ -2,8 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace ttafel::gedcom {
 namespace {
+
+// Every line of a file held in memory, records one after another, with `end`
+// counting within the whole vector: the records as the reader gives them.
+struct GedcomLines {
+    std::vector<GedcomLine> lines;
+    GedcomReading reading;
+};
+
+GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
+    std::istringstream in{std::string(file)};
+    GedcomReader reader(in, stoponmalformed);
+    GedcomLines result;
+    std::vector<GedcomLine> record;
+    while (reader.nextrecord(record)) {
+        const int offset = static_cast<int>(result.lines.size());
+        for (GedcomLine& line : record) {
+            line.end += offset;
+            result.lines.push_back(std::move(line));
+        }
+    }
+    result.reading = reader.reading();
+    return result;
+}
 
 TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
     // Mixed line ends, an indented line, a lower-case tag, CONT and CONC, and
