@@ -16,8 +16,14 @@ bool istagchar(char c) {
     return digitchar(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-}  // namespace
+// One line split into its parts, as bytes.
+struct LineParts {
+    int level = 0;  // -1 when the level number is too long to be one
+    std::string_view xref, tag, value;
+};
 
+// Splits one line (leading blanks removed, starting with a digit) into its
+// parts; returns what is wrong with it, or "" when it is well-formed.
 std::string parseline(std::string_view s, LineParts& out) {
     std::size_t i = 0;
     int level = 0;
@@ -51,8 +57,6 @@ std::string parseline(std::string_view s, LineParts& out) {
     }
     return "";
 }
-
-namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it

@@ -43,15 +43,6 @@ enum class Encoding { Bytes, Utf16le, Utf16be };
 // line is a malformed line; so memory stays bounded whatever the file holds.
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
 
-// One line split into its parts, as bytes.
-struct LineParts {
-    int level = 0;  // -1 when the level number is too long to be one
-    std::string_view xref, tag, value;
-};
-// Splits one line (leading blanks removed, starting with a digit) into its
-// parts; returns what is wrong with it, or "" when it is well-formed.
-std::string parseline(std::string_view text, LineParts& out);
-
 // Reads a GEDCOM file record by record from a stream, so that no more than a
 // record is held at a time. A byte order mark is removed and UTF-16 turned
 // into UTF-8 as the bytes are read, so the lines can be read as bytes
