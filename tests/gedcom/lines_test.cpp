@@ -141,6 +141,19 @@ TEST(GedcomLines, ALineLongerThanTheLimitIsMalformed) {
     EXPECT_FALSE(readgedcomlines("0 HEAD " + longest + "y\n", false).reading.fatal.empty());
 }
 
+TEST(GedcomLines, ALineEndSplitBetweenTwoBlocksOfTheFileIsOneLineEnd) {
+    // The file is read in blocks of 64 KiB: here the CR of a CR LF is the
+    // last byte of the first block.
+    const std::string start = "0 HEAD\r\n1 NOTE ";
+    const std::string file = start + std::string(65535 - start.size(), 'x') + "\r\n1 NOTE b\r\n0 TRLR\r\n";
+    ASSERT_EQ(file[65535], '\r');
+    GedcomLines g = readgedcomlines(file, false);
+    ASSERT_EQ(g.lines.size(), 3u);
+    EXPECT_EQ(g.lines[2].number, 3);
+    EXPECT_EQ(g.lines[2].value, "b");
+    EXPECT_TRUE(g.reading.complete);
+}
+
 TEST(GedcomLines, PointersAndTextValues) {
     EXPECT_EQ(pointerof("@I12@"), "I12");
     EXPECT_EQ(pointerof("I12"), "");
