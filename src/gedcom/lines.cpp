@@ -59,6 +59,14 @@ std::string parseline(std::string_view s, LineParts& out) {
 }
 
 constexpr std::size_t kChunk = 1 << 16;
+
+// The first CR or LF of `s` at or after `from`; npos when there is none. A
+// plain loop: a search for either of two bytes is several times slower.
+std::size_t lineend(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\n' || s[i] == '\r') return i;
+    return std::string_view::npos;
+}
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
 
 }  // namespace
@@ -140,7 +148,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
     toolong = false;
     std::size_t from = pos_;  // where the line end is looked for
     for (;;) {
-        std::size_t end = buffer_.find_first_of("\r\n", from);
+        std::size_t end = lineend(buffer_, from);
         // A CR as the last byte read may be followed by an LF still to be read.
         if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
             if (end - pos_ > kMaxLineLength) toolong = true;
