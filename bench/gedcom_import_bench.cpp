@@ -1,10 +1,16 @@
 // Times the GEDCOM import of a full-size tree: 32,767 individuals, about 8 MB,
 // from the bytes of the file to the bytes of the NAME, MISC and INDEX files.
+// First it measures how much the peak memory grows for a file of one line far
+// over the line limit: it should stay a small multiple of the largest record.
 //
 //   bench_gedcom_import             a synthetic tree made here
 //   bench_gedcom_import FILE.ged    that file instead
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
@@ -13,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "database_writer.h"
-#include "gedcom_import.h"
+#include "gedcom/database_writer.h"
+#include "gedcom/import.h"
 
 namespace {
 
-using namespace ttafel::dbtool;
+using namespace ttafel::gedcom;
 
 // A tree of couples and their children with the usual lines of an export:
 // names, sex, birth and death events with dates in several forms and places,
@@ -73,9 +79,44 @@ std::string synthetictree(int individuals) {
     return g.str();
 }
 
+// The process's peak resident memory so far, in KB.
+long peakkb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Imports, from a file on disk, a tree whose one NOTE line holds `megabytes`
+// MB; prints the time and how much the peak memory grew.
+int longline(int megabytes) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_gedcom_longline.ged";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A /Long/\n1 NOTE ";
+        const std::string block(1 << 20, 'x');
+        for (int m = 0; m < megabytes; ++m) out << block;
+        out << "\n0 @I2@ INDI\n1 NAME B /Short/\n0 TRLR\n";
+    }
+    const long before = peakkb();
+    auto start = std::chrono::steady_clock::now();
+    std::ifstream in(path, std::ios::binary);
+    DatabaseModel model;
+    ImportResult result = importgedcom(in, ImportOptions{}, model);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(path);
+    if (!result.ok || model.individuals.size() != 2) {
+        std::cerr << "the file with a long line was not imported: " << result.error << "\n";
+        return 1;
+    }
+    std::cout << std::fixed << std::setprecision(1) << "GEDCOM import of a file with a line of " << megabytes
+              << " MB: " << ms << " ms, peak memory grew by " << (peakkb() - before) / 1024.0 << " MB\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (longline(256) != 0) return 1;
     std::string file;
     if (argc > 1) {
         std::ifstream in(argv[1], std::ios::binary);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "database_writer.h"
+#include "folder_writer.h"
 #include "generator.h"
 #include "session.h"
 

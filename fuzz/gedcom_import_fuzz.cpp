@@ -7,12 +7,12 @@
 #include <string>
 
 #include "database/record_layouts.h"
-#include "database_writer.h"
-#include "gedcom_import.h"
+#include "gedcom/database_writer.h"
+#include "gedcom/import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ttafel;
-    using namespace ttafel::dbtool;
+    using namespace ttafel::gedcom;
     if (size < 1) return 0;
     ImportOptions options;
     options.stoponmalformed = (data[0] & 1) != 0;

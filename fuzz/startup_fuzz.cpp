@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "database_writer.h"
+#include "gedcom/database_writer.h"
 #include "fuzz_program.h"
 #include "platform/key_codes.h"
 #include "shell/startup.h"
@@ -23,11 +23,11 @@ using platform::charkey;
 using platform::extkey;
 
 // Five individuals of three surnames, two of them married.
-dbtool::DatabaseModel smalldatabase() {
-    dbtool::DatabaseModel m;
+gedcom::DatabaseModel smalldatabase() {
+    gedcom::DatabaseModel m;
     const char* surnames[] = {"SMITH", "JONES", "SMITH", "BAKER", "WARD"};
     for (int i = 0; i < 5; ++i) {
-        dbtool::Individual ind;
+        gedcom::Individual ind;
         ind.surname = surnames[i];
         ind.sex = i % 2 ? 'F' : 'M';
         ind.year = static_cast<std::int16_t>(1850 + 10 * i);
@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::InputReader in(data, size);
     const std::int64_t failat = in.int16() & kFaultRange;
     fuzzing::FuzzProgram fp(failat, blockfrom(in));
-    static const dbtool::DatabaseModel model = smalldatabase();
-    fp.putfile(fnames::kNameFile, dbtool::namefilebytes(model));
-    fp.putfile(fnames::kMiscFile, dbtool::miscfilebytes(model));
-    fp.putfile(fnames::kIndexFile, dbtool::indexfilebytes(model));
+    static const gedcom::DatabaseModel model = smalldatabase();
+    fp.putfile(fnames::kNameFile, gedcom::namefilebytes(model));
+    fp.putfile(fnames::kMiscFile, gedcom::miscfilebytes(model));
+    fp.putfile(fnames::kIndexFile, gedcom::indexfilebytes(model));
     typesession(fp.keyboard);
 
     const int status = shell::runprogram(fp.prog);

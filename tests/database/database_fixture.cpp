@@ -6,23 +6,24 @@
 #include <iterator>
 
 #include "description.h"
+#include "folder_writer.h"
 #include "platform/text.h"
 
 namespace ttafel::testing {
 
-dbtool::DatabaseModel demomodel() {
+gedcom::DatabaseModel demomodel() {
     std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     dbtool::DescriptionError error;
     auto model = dbtool::parsedescription(text, error);
     EXPECT_TRUE(model) << error.line << ": " << error.message;
-    return model ? *model : dbtool::DatabaseModel{};
+    return model ? *model : gedcom::DatabaseModel{};
 }
 
-dbtool::DatabaseModel smallmodel() {
-    dbtool::DatabaseModel m;
+gedcom::DatabaseModel smallmodel() {
+    gedcom::DatabaseModel m;
     auto add = [&](std::string surname, std::string given, char sex, int year, std::string place) {
-        dbtool::Individual ind;
+        gedcom::Individual ind;
         ind.surname = std::move(surname);
         ind.given = std::move(given);
         ind.sex = sex;
@@ -42,17 +43,17 @@ dbtool::DatabaseModel smallmodel() {
     return m;
 }
 
-void writemodel(TestProgram& t, const dbtool::DatabaseModel& model) {
+void writemodel(TestProgram& t, const gedcom::DatabaseModel& model) {
     std::string error;
     ASSERT_TRUE(dbtool::writedatabase(model, t.dir.string(), error)) << error;
 }
 
-dbtool::Bytes readbytes(const TestProgram& t, std::string_view name) {
+gedcom::Bytes readbytes(const TestProgram& t, std::string_view name) {
     std::ifstream in(t.path(name), std::ios::binary);
-    return dbtool::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return gedcom::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writebytes(const TestProgram& t, std::string_view name, const dbtool::Bytes& bytes) {
+void writebytes(const TestProgram& t, std::string_view name, const gedcom::Bytes& bytes) {
     std::ofstream out(t.path(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -4,23 +4,23 @@
 #include <string>
 #include <string_view>
 
-#include "database_model.h"
-#include "database_writer.h"
+#include "gedcom/database_model.h"
+#include "gedcom/database_writer.h"
 #include "test_program.h"
 
 namespace ttafel::testing {
 
 // Five individuals of three surnames; individual 5 (SMITH, born WARD) is married to 1.
-dbtool::DatabaseModel smallmodel();
+gedcom::DatabaseModel smallmodel();
 
 // The demo database, from its description in demo/.
-dbtool::DatabaseModel demomodel();
+gedcom::DatabaseModel demomodel();
 
 // Writes every file the model has.
-void writemodel(TestProgram& t, const dbtool::DatabaseModel& model);
+void writemodel(TestProgram& t, const gedcom::DatabaseModel& model);
 
-dbtool::Bytes readbytes(const TestProgram& t, std::string_view name);
-void writebytes(const TestProgram& t, std::string_view name, const dbtool::Bytes& bytes);
+gedcom::Bytes readbytes(const TestProgram& t, std::string_view name);
+void writebytes(const TestProgram& t, std::string_view name, const gedcom::Bytes& bytes);
 
 // The status line as a message at `column` leaves it.
 std::string statusof(int column, std::string_view text);

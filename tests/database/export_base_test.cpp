@@ -10,7 +10,7 @@
 namespace ttafel {
 namespace {
 
-using dbtool::Bytes;
+using gedcom::Bytes;
 using testing::smallmodel;
 using testing::statusof;
 using testing::TestProgram;
@@ -20,10 +20,10 @@ const std::string kPrompt = statusof(10, "Select BASE:  A) Full File  B) Select 
 const std::string kNoneSelected = statusof(27, "No Individuals Selected...");
 
 // A database of `count` individuals.
-dbtool::DatabaseModel model(int count) {
-    dbtool::DatabaseModel m;
+gedcom::DatabaseModel model(int count) {
+    gedcom::DatabaseModel m;
     for (int n = 1; n <= count; ++n) {
-        dbtool::Individual ind;
+        gedcom::Individual ind;
         ind.surname = "NAME" + std::to_string(n % 7);
         ind.year = static_cast<std::int16_t>(1800 + n);
         m.individuals.push_back(ind);
@@ -35,7 +35,7 @@ dbtool::DatabaseModel model(int count) {
 struct F3Case {
     TestProgram t;
     std::vector<std::string> statuses;
-    explicit F3Case(const dbtool::DatabaseModel& m = smallmodel()) {
+    explicit F3Case(const gedcom::DatabaseModel& m = smallmodel()) {
         testing::writemodel(t, m);
         t.keyboard.onwait = [this] { statuses.push_back(t.statusline()); };
     }
@@ -76,8 +76,8 @@ TEST(ExportBase, FullFileSelectsEveryIndividual) {
 
 TEST(ExportBase, OnlyABCInEitherCaseAndEscAreTaken) {
     F3Case c;
-    dbtool::DatabaseModel m = smallmodel();
-    m.lists = std::vector<dbtool::RelList>{{2, 4}};
+    gedcom::DatabaseModel m = smallmodel();
+    m.lists = std::vector<gedcom::RelList>{{2, 4}};
     testing::writemodel(c.t, m);
     c.t.typekeys({"F3", "D", "1", "Enter", "F5", "c"});
     c.t.run();
@@ -114,7 +114,7 @@ TEST(ExportBase, AnInvalidSelectFileAfterFullFileLeavesBHighlighted) {
 
 TEST(ExportBase, SelectFileFlagsAreNormalisedAndRecounted) {
     F3Case c(model(4));
-    dbtool::DatabaseModel m = model(4);
+    gedcom::DatabaseModel m = model(4);
     m.selection = std::vector<std::uint8_t>{0, 1, 7, 255};
     testing::writemodel(c.t, m);
     c.patch("DEMO.SEL", [](Bytes& b) { b[layout::select::kSelCount] = 1; });
@@ -154,7 +154,7 @@ TEST(LoadSelectFile, AnnouncesEachDataRecordOnce) {
     for (Case k : {Case{250, 2, 3}, Case{100, 0, 1}, Case{101, 0, 2}, Case{1, 1, 1}}) {
         SCOPED_TRACE(k.individuals);
         TestProgram t;
-        dbtool::DatabaseModel m = model(k.individuals);
+        gedcom::DatabaseModel m = model(k.individuals);
         m.selection = std::vector<std::uint8_t>(static_cast<std::size_t>(k.individuals), 1);
         m.selectextrahdr = k.extra;
         testing::writemodel(t, m);
@@ -199,7 +199,7 @@ TEST(LoadSelectFile, RefusesFilesThatAreNotThisDatabasesSelection) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         F3Case c;
-        dbtool::DatabaseModel m = smallmodel();
+        gedcom::DatabaseModel m = smallmodel();
         m.selection = std::vector<std::uint8_t>{1, 1, 0, 0, 1};
         testing::writemodel(c.t, m);
         c.patch("DEMO.SEL", k.change);
@@ -215,7 +215,7 @@ TEST(LoadSelectFile, RefusesFilesThatAreNotThisDatabasesSelection) {
 
 TEST(LoadSelectFile, AShortLastRecordThatHoldsEveryByteIsEnough) {
     F3Case c;
-    dbtool::DatabaseModel m = smallmodel();
+    gedcom::DatabaseModel m = smallmodel();
     m.selection = std::vector<std::uint8_t>{1, 0, 0, 0, 1};
     testing::writemodel(c.t, m);
     c.patch("DEMO.SEL", [](Bytes& b) { b.resize(101 + 5); });
@@ -236,8 +236,8 @@ TEST(ExportBase, AMissingSelectFileBringsThePromptBack) {
 }
 
 // Rewrites the small database with relative lists in blocks of two entries.
-void uselists(F3Case& c, std::vector<dbtool::RelList> lists) {
-    dbtool::DatabaseModel m = smallmodel();
+void uselists(F3Case& c, std::vector<gedcom::RelList> lists) {
+    gedcom::DatabaseModel m = smallmodel();
     m.lists = std::move(lists);
     m.relblocksize = 2;
     testing::writemodel(c.t, m);
@@ -316,7 +316,7 @@ TEST(ExportBase, AFailedRelativeFileLeavesAnEmptyTableAndTheOldCountsOnScreen) {
 }
 
 TEST(ExportBase, ANameFileWithoutIndividualsGoesOnToTheBuild) {
-    F3Case c{dbtool::DatabaseModel{}};
+    F3Case c{gedcom::DatabaseModel{}};
     c.t.typekeys({"F3", "A", "Enter", "Enter"});
     c.t.run();
     ASSERT_GE(c.statuses.size(), 4u);

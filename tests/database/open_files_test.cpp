@@ -11,7 +11,7 @@
 namespace ttafel {
 namespace {
 
-using dbtool::Bytes;
+using gedcom::Bytes;
 using testing::readbytes;
 using testing::smallmodel;
 using testing::statusof;
@@ -52,7 +52,7 @@ TEST(OpenNameFile, ReadsTheHeaderOfAGoodFile) {
 
 TEST(OpenNameFile, AHeaderWithNoIndividualsOpens) {
     OpenCase c;
-    dbtool::DatabaseModel empty;
+    gedcom::DatabaseModel empty;
     writemodel(c.t, empty);
     database::opennamefile(c.t.prog);
     EXPECT_TRUE(c.t.prog.db.openok);
@@ -143,7 +143,7 @@ Bytes indexfile(int hdrbyte, std::vector<int> codes, std::vector<int> entries, i
     Bytes b(static_cast<std::size_t>(length), 0);
     b[0] = 'X';
     b[1] = static_cast<std::uint8_t>(hdrbyte);
-    dbtool::DatabaseModel m;
+    gedcom::DatabaseModel m;
     std::copy(m.stamp.begin(), m.stamp.end(), b.begin() + 2);
     putint16(b.data() + layout::index::kEntryCount, static_cast<std::int16_t>(entries.size()));
     for (std::size_t k = 0; k < codes.size(); ++k) {
@@ -251,7 +251,7 @@ TEST(OpenIndexFile, ReportsEveryFailure) {
 
 TEST(OpenIndexFile, ASmallIndexShorterThan28BytesIsReadNormally) {
     OpenCase c;
-    dbtool::DatabaseModel m = smallmodel();
+    gedcom::DatabaseModel m = smallmodel();
     m.individuals.resize(3);
     m.marriages.clear();
     for (auto& ind : m.individuals) ind.marriage = 0;
@@ -287,8 +287,8 @@ TEST(OpenIndexFile, AnIncompleteIndexAsksWhetherToGoOn) {
 
 TEST(OpenRelFile, ReadsTheListCount) {
     OpenCase c;
-    dbtool::DatabaseModel m = smallmodel();
-    m.lists = std::vector<dbtool::RelList>{{1, 2}};
+    gedcom::DatabaseModel m = smallmodel();
+    m.lists = std::vector<gedcom::RelList>{{1, 2}};
     writemodel(c.t, m);
     database::opennamefile(c.t.prog);
     database::openrelfile(c.t.prog);
@@ -319,8 +319,8 @@ TEST(OpenRelFile, ReportsEveryFailure) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         OpenCase c;
-        dbtool::DatabaseModel m = smallmodel();
-        m.lists = std::vector<dbtool::RelList>{{1, 2}};
+        gedcom::DatabaseModel m = smallmodel();
+        m.lists = std::vector<gedcom::RelList>{{1, 2}};
         writemodel(c.t, m);
         if (k.change) {
             c.patch("DEMO.REL", k.change);

@@ -12,7 +12,7 @@ using testing::TestProgram;
 
 struct OpenDatabase {
     TestProgram t;
-    explicit OpenDatabase(const dbtool::DatabaseModel& model = testing::smallmodel()) {
+    explicit OpenDatabase(const gedcom::DatabaseModel& model = testing::smallmodel()) {
         testing::writemodel(t, model);
         database::opennamefile(t.prog);
         database::openmiscfile(t.prog);
@@ -48,7 +48,7 @@ TEST(Records, NumbersOutsideTheFileReadNothing) {
 TEST(Records, ARecordMissingFromATruncatedFileReadsNothing) {
     TestProgram t;
     testing::writemodel(t, testing::smallmodel());
-    dbtool::Bytes name = testing::readbytes(t, "DEMO.NAM");
+    gedcom::Bytes name = testing::readbytes(t, "DEMO.NAM");
     name.resize(name.size() - 1);  // the header still claims five individuals
     testing::writebytes(t, "DEMO.NAM", name);
     database::opennamefile(t.prog);
@@ -74,12 +74,12 @@ TEST(Records, MarriageAndPlaceRecordsThroughTheNameRecord) {
 
 TEST(Records, WritingAnIndividualChangesOnlyItsRecordOnDisk) {
     OpenDatabase d;
-    dbtool::Bytes before = testing::readbytes(d.t, "DEMO.NAM");
+    gedcom::Bytes before = testing::readbytes(d.t, "DEMO.NAM");
     auto rec = database::readindividual(d.db(), 3);
     ASSERT_TRUE(rec);
     rec->setintflags(0x8F);
     ASSERT_TRUE(database::writeindividual(d.db(), 3, *rec));
-    dbtool::Bytes after = testing::readbytes(d.t, "DEMO.NAM");
+    gedcom::Bytes after = testing::readbytes(d.t, "DEMO.NAM");
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (i == 3 * 100 + database::layout::name::kIntFlags) {

@@ -23,7 +23,7 @@
 namespace ttafel {
 namespace {
 
-using dbtool::Bytes;
+using gedcom::Bytes;
 using testing::readbytes;
 using testing::TestProgram;
 namespace name = database::layout::name;
@@ -69,8 +69,8 @@ struct Session {
           prog(Services{t.keyboard, t.tone, t.clock, faulty, t.handoff}, defaultblock()) {
         auto model = testing::smallmodel();
         model.selection = std::vector<std::uint8_t>{1, 0, 1, 0, 1};
-        model.lists = std::vector<dbtool::RelList>{{1, 2, 3}, {4, 5}};
-        dbtool::PrinterSetup setup;
+        model.lists = std::vector<gedcom::RelList>{{1, 2, 3}, {4, 5}};
+        gedcom::PrinterSetup setup;
         setup.number = 3;
         setup.control = {"\x1b@", "", "\r\n", "\f", ""};
         model.setups = {setup};

@@ -142,9 +142,9 @@ TEST_F(ExampleReport, EscAtAWriteErrorEndsTheReportAtOnce) {
 }
 
 // The line of one table entry whose earliest and latest individuals are given.
-std::string entryline(const std::vector<dbtool::Individual>& people, int tflags, int minlevel = 0) {
+std::string entryline(const std::vector<gedcom::Individual>& people, int tflags, int minlevel = 0) {
     TestProgram t;
-    dbtool::DatabaseModel m;
+    gedcom::DatabaseModel m;
     m.individuals = people;
     testing::writemodel(t, m);
     testing::settable(t, {{1, static_cast<int>(people.size()), 1, tflags, 0}});
@@ -155,8 +155,8 @@ std::string entryline(const std::vector<dbtool::Individual>& people, int tflags,
     return out.bytes;
 }
 
-dbtool::Individual person(std::string surname, int year, std::string place = "") {
-    dbtool::Individual ind;
+gedcom::Individual person(std::string surname, int year, std::string place = "") {
+    gedcom::Individual ind;
     ind.surname = std::move(surname);
     ind.year = static_cast<std::int16_t>(year);
     ind.birthplace = std::move(place);
@@ -165,7 +165,7 @@ dbtool::Individual person(std::string surname, int year, std::string place = "")
 
 TEST(SurnameLine, LayoutOfYearsSymbolsAndPlaces) {
     struct Case {
-        std::vector<dbtool::Individual> people;
+        std::vector<gedcom::Individual> people;
         int tflags;
         std::string afterkey;  // the line from column 5 on
     };

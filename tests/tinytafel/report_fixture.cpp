@@ -10,9 +10,9 @@
 namespace ttafel::testing {
 
 void setupexample(TestProgram& t) {
-    dbtool::DatabaseModel m;
+    gedcom::DatabaseModel m;
     auto add = [&](std::string surname, int year, std::string place) {
-        dbtool::Individual ind;
+        gedcom::Individual ind;
         ind.surname = std::move(surname);
         ind.year = static_cast<std::int16_t>(year);
         ind.birthplace = std::move(place);

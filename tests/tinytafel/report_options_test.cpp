@@ -22,7 +22,7 @@ using testing::TestProgram;
 // the answer to "END of REPORT...".
 constexpr std::string_view kWriting = "idle:9";
 
-std::string text(const dbtool::Bytes& bytes) {
+std::string text(const gedcom::Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -77,7 +77,7 @@ TEST_F(CreateReport, FileLinesEndWithALineFeedAfterTheLineEnd) {
 }
 
 TEST_F(CreateReport, ExistingFileIsReplaced) {
-    testing::writebytes(t, "DEMO.TT", dbtool::Bytes(5000, 'x'));
+    testing::writebytes(t, "DEMO.TT", gedcom::Bytes(5000, 'x'));
     t.typekeys({"F5", "1", "0", "Enter", "3", kWriting, "x"});
     t.run();
     EXPECT_EQ(file(), "\r" + testing::examplereport());
@@ -235,7 +235,7 @@ TEST_F(CreateReport, WriteErrorOnTheLinesRetriesThenEscGivesUp) {
 }
 
 TEST_F(CreateReport, FileNamedLikeADatabaseFileIsNeverEmptied) {
-    const dbtool::Bytes before = readbytes(t, "MYTREE.NAM");
+    const gedcom::Bytes before = readbytes(t, "MYTREE.NAM");
     t.prog.block.fname[fnames::kTtafelFile] = fitted("mytree.nam", 14);
     ScreenLog log(t);
     t.typekeys({"F5", "1", "0", "Enter", "3", "x", "Esc"});

@@ -115,6 +115,15 @@ TEST(GedcomImportCommand, TextsAndPlacesAsWritten) {
     EXPECT_NE(places.find("New Glarus, Green Coun"), std::string::npos);
 }
 
+TEST(GedcomImportCommand, ACharsetNamedOnTheCommandLineOverridesTheFilesOwn) {
+    TestProgram tp;
+    CommandRun r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--charset", "ansi"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  character set:        ANSI (Windows-1252)\n"), std::string::npos) << r.out;
+    auto misc = testing::readbytes(tp, "DEMO.MSC");
+    EXPECT_NE(std::string(misc.begin(), misc.end()).find("Z\x8Aurich"), std::string::npos);  // ANSEL's mark as è
+}
+
 std::string filetext(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -171,6 +180,7 @@ TEST(GedcomImportCommand, WorkFilesAndNames) {
         {{kFamily, "--name", "../X"}, "the base name must be"},
         {{kFamily, "--select", "cousins:I1"}, "--select takes ancestors:XREF or descendants:XREF"},
         {{kFamily, "--dir"}, "--dir needs a value"},
+        {{kFamily, "--charset", "EBCDIC"}, "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not EBCDIC"},
         {{kFamily, "--frobnicate"}, "unexpected argument --frobnicate"},
     };
     for (const auto& b : bad) {

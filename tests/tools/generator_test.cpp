@@ -5,25 +5,25 @@
 #include <set>
 
 #include "database/database_fixture.h"
-#include "database_writer.h"
+#include "gedcom/database_writer.h"
 
 namespace ttafel::dbtool {
 namespace {
 
 TEST(Generator, TheSameSeedGivesTheSameDatabase) {
     GenerateOptions options{2000, 5, true};
-    EXPECT_EQ(namefilebytes(generatemodel(options)), namefilebytes(generatemodel(options)));
-    EXPECT_EQ(indexfilebytes(generatemodel(options)), indexfilebytes(generatemodel(options)));
+    EXPECT_EQ(gedcom::namefilebytes(generatemodel(options)), gedcom::namefilebytes(generatemodel(options)));
+    EXPECT_EQ(gedcom::indexfilebytes(generatemodel(options)), gedcom::indexfilebytes(generatemodel(options)));
     GenerateOptions other{2000, 6, true};
-    EXPECT_NE(namefilebytes(generatemodel(options)), namefilebytes(generatemodel(other)));
+    EXPECT_NE(gedcom::namefilebytes(generatemodel(options)), gedcom::namefilebytes(generatemodel(other)));
 }
 
 TEST(Generator, LooksLikeAFamilyDatabase) {
-    DatabaseModel m = generatemodel({3000, 11, false});
+    gedcom::DatabaseModel m = generatemodel({3000, 11, false});
     ASSERT_EQ(m.individuals.size(), 3000u);
     std::set<std::string> surnames;
     int undated = 0, withplace = 0, marriedwomen = 0;
-    for (const Individual& ind : m.individuals) {
+    for (const gedcom::Individual& ind : m.individuals) {
         surnames.insert(ind.surname);
         undated += ind.year == 0;
         withplace += !ind.birthplace.empty();
@@ -34,21 +34,21 @@ TEST(Generator, LooksLikeAFamilyDatabase) {
     EXPECT_GT(undated, 0);
     EXPECT_GT(withplace, 2000);
     EXPECT_GT(marriedwomen, 300);
-    EXPECT_EQ(modelproblem(m), "");
+    EXPECT_EQ(gedcom::modelproblem(m), "");
 }
 
 TEST(Generator, TheLargestDatabaseStaysWithinSixteenBitPointers) {
-    DatabaseModel m = generatemodel({kMaxIndividuals, 3, true});
-    EXPECT_EQ(m.individuals.size(), static_cast<std::size_t>(kMaxIndividuals));
-    EXPECT_EQ(modelproblem(m), "");
+    gedcom::DatabaseModel m = generatemodel({gedcom::kMaxIndividuals, 3, true});
+    EXPECT_EQ(m.individuals.size(), static_cast<std::size_t>(gedcom::kMaxIndividuals));
+    EXPECT_EQ(gedcom::modelproblem(m), "");
 }
 
 TEST(Generator, EveryExportBaseWorksOnAGeneratedDatabase) {
-    DatabaseModel m = generatemodel({1500, 2, true});
+    gedcom::DatabaseModel m = generatemodel({1500, 2, true});
     int marked = 0;
     for (std::uint8_t b : *m.selection) marked += b != 0;
     std::set<int> listed;
-    for (const RelList& list : *m.lists) listed.insert(list.begin(), list.end());
+    for (const gedcom::RelList& list : *m.lists) listed.insert(list.begin(), list.end());
     struct Case {
         const char* key;
         int selected;

@@ -7,7 +7,7 @@
 
 #include "database/database_fixture.h"
 #include "database_dump.h"
-#include "database_writer.h"
+#include "gedcom/database_writer.h"
 #include "description.h"
 #include "platform/text.h"
 
@@ -31,15 +31,15 @@ relblock 2
 setup 2 printer=1 width=132 length=72 "\x1b@" "\x1bE" "" "" "\x12"
 )";
 
-DatabaseModel parsed(std::string_view text) {
+gedcom::DatabaseModel parsed(std::string_view text) {
     DescriptionError error;
     auto model = parsedescription(text, error);
     EXPECT_TRUE(model) << error.line << ": " << error.message;
-    return model ? *model : DatabaseModel{};
+    return model ? *model : gedcom::DatabaseModel{};
 }
 
 TEST(Description, GivesTheModelItDescribes) {
-    DatabaseModel m = parsed(kDescription);
+    gedcom::DatabaseModel m = parsed(kDescription);
     EXPECT_EQ(std::string(m.stamp.begin(), m.stamp.end()), "TEST01");
     EXPECT_TRUE(m.marriedindex);
     ASSERT_EQ(m.individuals.size(), 4u);
@@ -53,7 +53,7 @@ TEST(Description, GivesTheModelItDescribes) {
     EXPECT_EQ(m.individuals[3].marriage, 0);
     EXPECT_EQ(*m.selection, (std::vector<std::uint8_t>{1, 7, 1, 0}));
     ASSERT_TRUE(m.lists);
-    EXPECT_EQ(*m.lists, (std::vector<RelList>{{1, 2, 3}, {}}));
+    EXPECT_EQ(*m.lists, (std::vector<gedcom::RelList>{{1, 2, 3}, {}}));
     ASSERT_EQ(m.setups.size(), 1u);
     EXPECT_EQ(m.setups[0].width, 132);
     EXPECT_EQ(m.setups[0].control[0], "\x1b@");
@@ -98,15 +98,15 @@ TEST(Description, CodePageTextBothWays) {
 }
 
 TEST(DatabaseWriter, DumpsShowWhatWasWritten) {
-    DatabaseModel m = parsed(kDescription);
-    EXPECT_EQ(dumpfile(namefilebytes(m), FileKind::Name),
+    gedcom::DatabaseModel m = parsed(kDescription);
+    EXPECT_EQ(dumpfile(gedcom::namefilebytes(m), FileKind::Name),
               "NAME file: 5 records\n"
               "header: signature \"N\" indivcount 4 stamp \"TEST01\"\n"
               "indiv 1: surname \"SMITH\" given \"John\" sex \"M\" year 1850 intflags 6 (ail 1 dil 2) placeptr 2 marrptr 1\n"
               "indiv 2: surname \"WARD\" given \"Ellen\" sex \"F\" year 1855 intflags 0 (ail 0 dil 0) placeptr 3 marrptr 1\n"
               "indiv 3: surname \"MÜLLER\" given \"Hans\" sex \"M\" year 0 intflags 128 (ail 0 dil 0 keep) placeptr 4 marrptr 0\n"
               "indiv 4: surname \"WARD\" given \"Alice\" sex \"F\" year 1880 intflags 128 (ail 0 dil 0 keep) placeptr 0 marrptr 0\n");
-    EXPECT_EQ(dumpfile(miscfilebytes(m), FileKind::Misc),
+    EXPECT_EQ(dumpfile(gedcom::miscfilebytes(m), FileKind::Misc),
               "MISC file: 5 records\n"
               "header: signature \"M\" stamp \"TEST01\"\n"
               "pointer 1: marriage spouse1 1 spouse2 2\n"
@@ -114,21 +114,21 @@ TEST(DatabaseWriter, DumpsShowWhatWasWritten) {
               "pointer 3: place \"Lynn\"\n"
               "pointer 4: place \"Köln\"\n");
     // Ellen is indexed as a SMITH; Alice keeps WARD.
-    EXPECT_EQ(dumpfile(indexfilebytes(m), FileKind::Index),
+    EXPECT_EQ(dumpfile(gedcom::indexfilebytes(m), FileKind::Index),
               "INDEX file: 26 bytes\n"
               "header: signature \"X\" hdrbyte 146 (length 18, married names) stamp \"TEST01\" entrycount 4\n"
               "sortkeys: 1 2\n"
               "entry 1: 3\nentry 2: 2\nentry 3: 1\nentry 4: 4\n");
-    EXPECT_EQ(dumpfile(selectfilebytes(m), FileKind::Select),
+    EXPECT_EQ(dumpfile(gedcom::selectfilebytes(m), FileKind::Select),
               "SELECT work file: 2 records\n"
               "header: signature \"W\" type 5 stamp \"TEST01\" extrahdr 0 selindivcount 4 selcount 3\n"
               "selected: 1-3\nbyte 2: 7\n");
-    EXPECT_EQ(dumpfile(relfilebytes(m), FileKind::Rel),
+    EXPECT_EQ(dumpfile(gedcom::relfilebytes(m), FileKind::Rel),
               "REL work file: 9 records\n"
               "header: signature \"W\" type 3 stamp \"TEST01\" lastlist 1\n"
               "list 0: 1 2 3 (blocks 5 8)\n"
               "list 1: (blocks)\n");
-    std::string setup = dumpfile(setuptablebytes(m), FileKind::Setup);
+    std::string setup = dumpfile(gedcom::setuptablebytes(m), FileKind::Setup);
     EXPECT_NE(setup.find("setup 1: not initialised\n"
                          "setup 2: printer 1 width 132 length 72 control "
                          "\"\\x1b@\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\" \"\\x1bE\\xff\\xff\\xff\\xff\" "
@@ -136,33 +136,33 @@ TEST(DatabaseWriter, DumpsShowWhatWasWritten) {
                          "\"\\x12\\xff\\xff\\xff\\xff\\xff\"\n"),
               std::string::npos)
         << setup;
-    EXPECT_EQ(setuptablebytes(m).size(), 11u * 80u);
+    EXPECT_EQ(gedcom::setuptablebytes(m).size(), 11u * 80u);
 }
 
 TEST(DatabaseWriter, EveryFileKindIsRecognised) {
-    DatabaseModel m = parsed(kDescription);
-    EXPECT_EQ(detectkind(namefilebytes(m)), FileKind::Name);
-    EXPECT_EQ(detectkind(miscfilebytes(m)), FileKind::Misc);
-    EXPECT_EQ(detectkind(indexfilebytes(m)), FileKind::Index);
-    EXPECT_EQ(detectkind(selectfilebytes(m)), FileKind::Select);
-    EXPECT_EQ(detectkind(relfilebytes(m)), FileKind::Rel);
-    EXPECT_EQ(detectkind(setuptablebytes(m)), FileKind::Setup);
-    EXPECT_EQ(detectkind(Bytes{}), FileKind::Unknown);
+    gedcom::DatabaseModel m = parsed(kDescription);
+    EXPECT_EQ(detectkind(gedcom::namefilebytes(m)), FileKind::Name);
+    EXPECT_EQ(detectkind(gedcom::miscfilebytes(m)), FileKind::Misc);
+    EXPECT_EQ(detectkind(gedcom::indexfilebytes(m)), FileKind::Index);
+    EXPECT_EQ(detectkind(gedcom::selectfilebytes(m)), FileKind::Select);
+    EXPECT_EQ(detectkind(gedcom::relfilebytes(m)), FileKind::Rel);
+    EXPECT_EQ(detectkind(gedcom::setuptablebytes(m)), FileKind::Setup);
+    EXPECT_EQ(detectkind(gedcom::Bytes{}), FileKind::Unknown);
 }
 
 TEST(DatabaseWriter, PartsNotDescribedWriteNoFile) {
-    DatabaseModel m = parsed("indiv A");
-    EXPECT_TRUE(selectfilebytes(m).empty());
-    EXPECT_TRUE(relfilebytes(m).empty());
-    EXPECT_TRUE(setuptablebytes(m).empty());
+    gedcom::DatabaseModel m = parsed("indiv A");
+    EXPECT_TRUE(gedcom::selectfilebytes(m).empty());
+    EXPECT_TRUE(gedcom::relfilebytes(m).empty());
+    EXPECT_TRUE(gedcom::setuptablebytes(m).empty());
 }
 
 TEST(DatabaseDump, ShowsDamageInsteadOfFollowingIt) {
-    DatabaseModel m = parsed(kDescription);
-    Bytes rel = relfilebytes(m);
+    gedcom::DatabaseModel m = parsed(kDescription);
+    gedcom::Bytes rel = gedcom::relfilebytes(m);
     putint16(rel.data() + 7 * 12 + 6, 5);  // the second block leads back to the first
     EXPECT_NE(dumpfile(rel, FileKind::Rel).find("(the chain loops back to block 5)"), std::string::npos);
-    Bytes name = namefilebytes(m);
+    gedcom::Bytes name = gedcom::namefilebytes(m);
     name[100 + 20] = 9;  // an unread byte of individual 1
     name.resize(name.size() - 30);
     std::string dumped = dumpfile(name, FileKind::Name);
@@ -179,13 +179,13 @@ namespace {
 TEST(DemoDatabase, TheBundledDescriptionMakesAWholeDatabase) {
     std::ifstream in(std::string(TTAFEL_SOURCE_DIR) + "/demo/demo.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DatabaseModel m = parsed(text);
+    gedcom::DatabaseModel m = parsed(text);
     EXPECT_GE(m.individuals.size(), 50u);
     EXPECT_TRUE(m.marriedindex);
     EXPECT_TRUE(m.selection);
     EXPECT_TRUE(m.lists);
     EXPECT_GE(m.setups.size(), 2u);
-    EXPECT_EQ(modelproblem(m), "");
+    EXPECT_EQ(gedcom::modelproblem(m), "");
     // The names of the default hand-over block.
     EXPECT_EQ(m.files.name, "DEMO.NAM");
     EXPECT_EQ(m.files.setup, "PRINTER.TBL");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "database_dump.h"
-#include "database_writer.h"
+#include "folder_writer.h"
 #include "description.h"
 #include "generator.h"
 #include "gedcom_command.h"
@@ -86,7 +86,7 @@ int create(Args args) {
     return 0;
 }
 
-bool readbytes(const std::string& path, Bytes& out) {
+bool readbytes(const std::string& path, gedcom::Bytes& out) {
     std::string text;
     if (!readtext(path, text)) return false;
     out.assign(text.begin(), text.end());
@@ -102,7 +102,7 @@ int dump(Args args) {
     }
     int status = 0;
     for (const std::string& path : args) {
-        Bytes bytes;
+        gedcom::Bytes bytes;
         if (!readbytes(path, bytes)) {
             std::cerr << "velmora-db: cannot read " << path << "\n";
             status = 1;
@@ -121,7 +121,7 @@ int generate(Args args) {
     options.marriedindex = takeflag(args, "--married");
     char* end = nullptr;
     long count = args.size() == 1 ? std::strtol(args[0].c_str(), &end, 10) : -1;
-    bool countok = end && *end == '\0' && count >= 0 && count <= kMaxIndividuals;
+    bool countok = end && *end == '\0' && count >= 0 && count <= gedcom::kMaxIndividuals;
     unsigned long seedvalue = std::strtoul(seed.c_str(), &end, 10);
     if (!countok || *end != '\0' || hasunknownoption(args)) {
         std::cerr << "usage: velmora-db generate N [--seed S] [--married] [--dir DIR]   (N at most 32767)\n";

@@ -6,7 +6,7 @@
 #include "database/record_layouts.h"
 #include "description.h"
 #include "shell/helpers.h"
-#include "tool_layout.h"
+#include "gedcom/writer_layout.h"
 
 namespace ttafel::dbtool {
 
@@ -17,7 +17,7 @@ namespace {
 // Fixed-length records over a file's bytes; bytes past the end read as 0.
 class Records {
 public:
-    Records(const Bytes& bytes, int reclen) : bytes_(bytes), reclen_(reclen) {}
+    Records(const gedcom::Bytes& bytes, int reclen) : bytes_(bytes), reclen_(reclen) {}
     int count() const { return static_cast<int>(bytes_.size()) / reclen_; }
     int partial() const { return static_cast<int>(bytes_.size()) % reclen_; }
     int byte(std::int64_t r, int offset) const {
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    const Bytes& bytes_;
+    const gedcom::Bytes& bytes_;
     int reclen_;
 };
 
@@ -88,7 +88,7 @@ std::string otherbytes(const Records& recs, int r) {
     };
     const Span named[] = {{name::kPlacePtr, 2}, {name::kMarrPtr, 2}, {name::kIntFlags, 1}, {name::kSex, 1},
                           {name::kYear, 2},     {name::kSurname, name::kSurnameLength},
-                          {toollayout::kGiven, toollayout::kGivenLength}};
+                          {gedcom::writerlayout::kGiven, gedcom::writerlayout::kGivenLength}};
     std::string out;
     for (int offset = 0; offset < name::kRecordLength; ++offset) {
         bool isnamed = false;
@@ -103,7 +103,7 @@ std::string otherbytes(const Records& recs, int r) {
     return out;
 }
 
-std::string dumpname(const Bytes& bytes) {
+std::string dumpname(const gedcom::Bytes& bytes) {
     namespace name = layout::name;
     Records recs(bytes, name::kRecordLength);
     std::ostringstream out;
@@ -114,7 +114,7 @@ std::string dumpname(const Bytes& bytes) {
     for (int r = 2; r <= recs.count(); ++r) {
         int flags = recs.byte(r, name::kIntFlags);
         out << "indiv " << r - 1 << ": surname " << quotedtrim(recs.raw(r, name::kSurname, name::kSurnameLength))
-            << " given " << quotedtrim(recs.raw(r, toollayout::kGiven, toollayout::kGivenLength)) << " sex "
+            << " given " << quotedtrim(recs.raw(r, gedcom::writerlayout::kGiven, gedcom::writerlayout::kGivenLength)) << " sex "
             << quoted(recs.raw(r, name::kSex, 1)) << " year " << recs.int16(r, name::kYear) << " intflags "
             << flags << " (ail " << ((flags >> 2) & 3) << " dil " << (flags & 3)
             << ((flags & name::kKeepOwnSurname) ? " keep" : "") << ") placeptr "
@@ -126,7 +126,7 @@ std::string dumpname(const Bytes& bytes) {
     return out.str();
 }
 
-std::string dumpmisc(const Bytes& bytes) {
+std::string dumpmisc(const gedcom::Bytes& bytes) {
     namespace misc = layout::misc;
     Records recs(bytes, misc::kRecordLength);
     std::ostringstream out;
@@ -135,13 +135,13 @@ std::string dumpmisc(const Bytes& bytes) {
         << quoted(recs.raw(1, misc::kStamp, layout::kStampLength)) << "\n";
     for (int r = 2; r <= recs.count(); ++r) {
         out << "pointer " << r - 1 << ": ";
-        int kind = recs.byte(r, toollayout::kMiscKind);
+        int kind = recs.byte(r, gedcom::writerlayout::kMiscKind);
         std::string marriage = "marriage spouse1 " + std::to_string(recs.int16(r, misc::kSpouse1)) + " spouse2 " +
                                std::to_string(recs.int16(r, misc::kSpouse2));
         std::string place = "place " + quotedtrim(recs.raw(r, misc::kPlaceText, misc::kPlaceLength));
-        if (kind == toollayout::kMarriageKind) {
+        if (kind == gedcom::writerlayout::kMarriageKind) {
             out << marriage << "\n";
-        } else if (kind == toollayout::kPlaceKind) {
+        } else if (kind == gedcom::writerlayout::kPlaceKind) {
             out << place << "\n";
         } else {
             out << "record of kind " << kind << ", as " << marriage << ", as " << place << "\n";
@@ -151,7 +151,7 @@ std::string dumpmisc(const Bytes& bytes) {
     return out.str();
 }
 
-std::string dumpindex(const Bytes& bytes) {
+std::string dumpindex(const gedcom::Bytes& bytes) {
     namespace index = layout::index;
     Records recs(bytes, 1);
     std::ostringstream out;
@@ -175,7 +175,7 @@ std::string dumpindex(const Bytes& bytes) {
     return out.str();
 }
 
-std::string dumpselect(const Bytes& bytes) {
+std::string dumpselect(const gedcom::Bytes& bytes) {
     namespace sel = layout::select;
     Records recs(bytes, sel::kRecordLength);
     std::ostringstream out;
@@ -203,7 +203,7 @@ std::string dumpselect(const Bytes& bytes) {
     return out.str();
 }
 
-std::string dumprel(const Bytes& bytes) {
+std::string dumprel(const gedcom::Bytes& bytes) {
     namespace rel = layout::rel;
     Records recs(bytes, rel::kRecordLength);
     std::ostringstream out;
@@ -240,7 +240,7 @@ std::string dumprel(const Bytes& bytes) {
     return out.str();
 }
 
-std::string dumpsetup(const Bytes& bytes) {
+std::string dumpsetup(const gedcom::Bytes& bytes) {
     namespace setup = layout::setup;
     Records recs(bytes, setup::kRecordLength);
     std::ostringstream out;
@@ -262,7 +262,7 @@ std::string dumpsetup(const Bytes& bytes) {
     return out.str();
 }
 
-bool hassetuptag(const Bytes& bytes) {
+bool hassetuptag(const gedcom::Bytes& bytes) {
     Records recs(bytes, layout::setup::kRecordLength);
     for (int r = 3; r <= recs.count(); ++r) {
         if (recs.raw(r, layout::setup::kTag, layout::setup::kTagLength) == "PRINT") return true;
@@ -272,7 +272,7 @@ bool hassetuptag(const Bytes& bytes) {
 
 }  // namespace
 
-FileKind detectkind(const Bytes& bytes) {
+FileKind detectkind(const gedcom::Bytes& bytes) {
     if (bytes.empty()) return FileKind::Unknown;
     switch (bytes[0]) {
         case 'N': return FileKind::Name;
@@ -296,7 +296,7 @@ FileKind kindnamed(std::string_view name) {
     return FileKind::Unknown;
 }
 
-std::string dumpfile(const Bytes& bytes, FileKind kind) {
+std::string dumpfile(const gedcom::Bytes& bytes, FileKind kind) {
     switch (kind) {
         case FileKind::Name: return dumpname(bytes);
         case FileKind::Misc: return dumpmisc(bytes);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "database_writer.h"
+#include "gedcom/database_writer.h"
 
 namespace ttafel::dbtool {
 
@@ -13,10 +13,10 @@ enum class FileKind { Name, Misc, Index, Select, Rel, Setup, Unknown };
 
 // The kind a file's first bytes show; a printer setup table has no signature
 // and is recognised by a "PRINT" tag in one of its setup records.
-FileKind detectkind(const Bytes& bytes);
+FileKind detectkind(const gedcom::Bytes& bytes);
 // "name", "misc", "index", "select", "rel", "setup"; Unknown otherwise.
 FileKind kindnamed(std::string_view name);
 
-std::string dumpfile(const Bytes& bytes, FileKind kind);
+std::string dumpfile(const gedcom::Bytes& bytes, FileKind kind);
 
 }  // namespace ttafel::dbtool

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <vector>
 
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
 #include "platform/cp437.h"
-#include "tool_layout.h"
+#include "gedcom/writer_layout.h"
 
 namespace ttafel::dbtool {
 
@@ -13,7 +13,7 @@ std::optional<std::string> utf8tocp437(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch;
-        if (!nextutf8(text, i, ch)) return std::nullopt;
+        if (!gedcom::nextutf8(text, i, ch)) return std::nullopt;
         if (ch < 0x80) {
             out += static_cast<char>(ch);
             continue;
@@ -29,7 +29,7 @@ std::string cp437toutf8(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        appendutf8(out, b >= 32 && b < 127 ? b : platform::cp437tounicode(b));
+        gedcom::appendutf8(out, b >= 32 && b < 127 ? b : platform::cp437tounicode(b));
     }
     return out;
 }
@@ -119,7 +119,7 @@ std::optional<std::string> text(std::string_view s) {
 
 class Parser {
 public:
-    std::optional<DatabaseModel> parse(std::string_view all, DescriptionError& error) {
+    std::optional<gedcom::DatabaseModel> parse(std::string_view all, DescriptionError& error) {
         int lineno = 0;
         std::size_t start = 0;
         while (start <= all.size()) {
@@ -177,7 +177,7 @@ private:
             std::string_view key = word.substr(0, eq);
             std::string value(eq == std::string_view::npos ? "" : word.substr(eq + 1));
             if (value.empty() || value.find('/') != std::string::npos) return "bad file name in \"" + std::string(word) + "\"";
-            FileNames& f = model_.files;
+            gedcom::FileNames& f = model_.files;
             std::string* target = key == "name" ? &f.name : key == "misc" ? &f.misc : key == "index" ? &f.index
                                 : key == "select" ? &f.select : key == "rel" ? &f.rel : key == "setup" ? &f.setup
                                 : nullptr;
@@ -210,11 +210,11 @@ private:
     }
 
     std::string parseindiv(std::string_view rest) {
-        if (static_cast<int>(model_.individuals.size()) >= kMaxIndividuals) return "more than 32767 individuals";
+        if (static_cast<int>(model_.individuals.size()) >= gedcom::kMaxIndividuals) return "more than 32767 individuals";
         std::vector<std::string_view> cols = split(rest, '|');
         if (cols.size() > 6) return "an individual has at most 6 columns";
         cols.resize(6);
-        Individual ind;
+        gedcom::Individual ind;
         auto surname = text(cols[0]);
         auto given = text(cols[1]);
         auto place = text(cols[4]);
@@ -238,7 +238,7 @@ private:
         return {};
     }
 
-    static std::string applyflag(Individual& ind, std::string_view flag) {
+    static std::string applyflag(gedcom::Individual& ind, std::string_view flag) {
         if (flag == "keep") {
             ind.intflags |= 128;
             return {};
@@ -263,8 +263,8 @@ private:
     std::string parsemarriage(std::string_view rest) {
         std::vector<std::string_view> w = words(rest);
         if (w.size() != 2) return "a marriage names two individuals";
-        auto a = number(w[0], 1, kMaxIndividuals);
-        auto b = number(w[1], 1, kMaxIndividuals);
+        auto a = number(w[0], 1, gedcom::kMaxIndividuals);
+        auto b = number(w[1], 1, gedcom::kMaxIndividuals);
         if (!a || !b) return "bad individual number";
         model_.marriages.push_back({*a, *b});
         return {};
@@ -273,8 +273,8 @@ private:
     std::string parseselect(std::string_view rest) {
         for (std::string_view word : words(rest)) {
             std::size_t dash = word.find('-');
-            auto first = number(word.substr(0, dash), 1, kMaxIndividuals);
-            auto last = dash == std::string_view::npos ? first : number(word.substr(dash + 1), 1, kMaxIndividuals);
+            auto first = number(word.substr(0, dash), 1, gedcom::kMaxIndividuals);
+            auto last = dash == std::string_view::npos ? first : number(word.substr(dash + 1), 1, gedcom::kMaxIndividuals);
             if (!first || !last || *last < *first) return "bad selection \"" + std::string(word) + "\"";
             for (int n = *first; n <= *last; ++n) selected_.push_back({n, 1});
         }
@@ -283,7 +283,7 @@ private:
 
     std::string parseselectbyte(std::string_view rest) {
         std::vector<std::string_view> w = words(rest);
-        auto n = w.size() == 2 ? number(w[0], 1, kMaxIndividuals) : std::nullopt;
+        auto n = w.size() == 2 ? number(w[0], 1, gedcom::kMaxIndividuals) : std::nullopt;
         auto value = w.size() == 2 ? number(w[1], 0, 255) : std::nullopt;
         if (!n || !value) return "selectbyte takes an individual number and a byte";
         selected_.push_back({*n, *value});
@@ -292,7 +292,7 @@ private:
 
     std::string parselist(std::string_view rest) {
         if (!model_.lists) model_.lists.emplace();
-        RelList list;
+        gedcom::RelList list;
         for (std::string_view word : words(rest)) {
             auto n = number(word, -32768, 32767);
             if (!n) return "bad individual number in a list";
@@ -312,8 +312,8 @@ private:
     std::string parsesetup(std::string_view rest) {
         std::vector<std::string_view> w = words(rest);
         if (w.empty()) return "a setup needs its number";
-        PrinterSetup s;
-        auto number1 = number(w[0], 1, toollayout::kSetups);
+        gedcom::PrinterSetup s;
+        auto number1 = number(w[0], 1, gedcom::writerlayout::kSetups);
         if (!number1) return "a setup number is 1 to 9";
         s.number = *number1;
         std::size_t control = 0;
@@ -340,7 +340,7 @@ private:
     std::string finish() {
         int count = static_cast<int>(model_.individuals.size());
         for (std::size_t k = 0; k < model_.marriages.size(); ++k) {
-            const Marriage& m = model_.marriages[k];
+            const gedcom::Marriage& m = model_.marriages[k];
             if (m.spouse1 > count || m.spouse2 > count) return "a marriage names an individual who is not described";
             model_.individuals[static_cast<std::size_t>(m.spouse1 - 1)].marriage = static_cast<int>(k) + 1;
             model_.individuals[static_cast<std::size_t>(m.spouse2 - 1)].marriage = static_cast<int>(k) + 1;
@@ -355,14 +355,14 @@ private:
         return {};
     }
 
-    DatabaseModel model_;
+    gedcom::DatabaseModel model_;
     std::vector<std::pair<int, int>> selected_;
     bool selectfile_ = false;  // a select, selectbyte or selectextra line was seen
 };
 
 }  // namespace
 
-std::optional<DatabaseModel> parsedescription(std::string_view text, DescriptionError& error) {
+std::optional<gedcom::DatabaseModel> parsedescription(std::string_view text, DescriptionError& error) {
     return Parser().parse(text, error);
 }
 

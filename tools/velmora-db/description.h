@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "database_model.h"
+#include "gedcom/database_model.h"
 
 namespace ttafel::dbtool {
 
@@ -34,7 +34,7 @@ struct DescriptionError {
     std::string message;
 };
 
-std::optional<DatabaseModel> parsedescription(std::string_view text, DescriptionError& error);
+std::optional<gedcom::DatabaseModel> parsedescription(std::string_view text, DescriptionError& error);
 
 // Code page 437 bytes of UTF-8 text; nullopt if a character has no code page 437 byte.
 std::optional<std::string> utf8tocp437(std::string_view text);

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "database_writer.h"
-#include "gedcom_import.h"
+#include "gedcom/database_writer.h"
+#include "gedcom/import.h"
 
 namespace ttafel::dbtool {
 
@@ -24,6 +24,7 @@ constexpr std::size_t kMaxBaseLength = 8;
 
 constexpr const char* kUsage =
     "usage: velmora-db import FILE.ged [--dir DIR] [--name BASE] [--married-names] [--stop-on-error]\n"
+    "         [--charset UTF-8|ANSEL|ANSI|IBMPC]\n"
     "         [--select ancestors:XREF|descendants:XREF]... [--list ancestors:XREF|descendants:XREF]...\n";
 
 // Smaller files are read too quickly for a progress count to be seen.
@@ -50,26 +51,11 @@ std::string basefrom(const fs::path& gedcom) {
     return base.empty() ? "GEDCOM" : base;
 }
 
-bool parsechoice(std::string_view text, RelativeChoice& choice) {
-    std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
-    std::string_view kind = text.substr(0, colon);
-    if (kind == "ancestors") {
-        choice.kind = RelativeChoice::Kind::Ancestors;
-    } else if (kind == "descendants") {
-        choice.kind = RelativeChoice::Kind::Descendants;
-    } else {
-        return false;
-    }
-    choice.xref = text.substr(colon + 1);
-    return true;
-}
-
 struct CommandLine {
     std::string gedcom;
     std::string dir = ".";
     std::string base;
-    ImportOptions options;
+    gedcom::ImportOptions options;
 };
 
 bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
@@ -90,11 +76,19 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
             const std::string* v = value();
             if (!v) return false;
             (a == "--dir" ? cl.dir : cl.base) = *v;
+        } else if (a == "--charset") {
+            const std::string* v = value();
+            if (!v) return false;
+            cl.options.charset = gedcom::charsetnamed(gedcom::asciicapitals(*v));
+            if (!cl.options.charset) {
+                error = "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not " + *v;
+                return false;
+            }
         } else if (a == "--select" || a == "--list") {
             const std::string* v = value();
             if (!v) return false;
-            RelativeChoice choice;
-            if (!parsechoice(*v, choice)) {
+            gedcom::RelativeChoice choice;
+            if (!gedcom::parserelativechoice(*v, choice)) {
                 error = a + " takes ancestors:XREF or descendants:XREF, not " + *v;
                 return false;
             }
@@ -118,16 +112,7 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
     return true;
 }
 
-bool readfile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    out = std::move(all).str();
-    return !in.bad();
-}
-
-bool writewhole(const fs::path& path, const Bytes& bytes, std::string& error) {
+bool writewhole(const fs::path& path, const gedcom::Bytes& bytes, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -148,7 +133,7 @@ bool writewhole(const fs::path& path, const Bytes& bytes, std::string& error) {
 
 struct OutputFile {
     fs::path path;
-    Bytes bytes;
+    gedcom::Bytes bytes;
 };
 
 // Writes every file under a temporary name beside its own and renames them
@@ -181,19 +166,14 @@ bool writeallornothing(const std::vector<OutputFile>& files, std::string& error)
     return ok;
 }
 
-std::vector<OutputFile> outputfiles(DatabaseModel& model, const fs::path& dir, const std::string& base) {
+std::vector<OutputFile> outputfiles(gedcom::DatabaseModel& model, const fs::path& dir, const std::string& base) {
     model.files.name = base + ".NAM";
     model.files.misc = base + ".MSC";
     model.files.index = base + ".IDX";
     model.files.select = base + ".SEL";
     model.files.rel = base + ".REL";
-    std::vector<OutputFile> files = {
-        {dir / model.files.name, namefilebytes(model)},
-        {dir / model.files.misc, miscfilebytes(model)},
-        {dir / model.files.index, indexfilebytes(model)},
-    };
-    if (model.selection) files.push_back({dir / model.files.select, selectfilebytes(model)});
-    if (model.lists) files.push_back({dir / model.files.rel, relfilebytes(model)});
+    std::vector<OutputFile> files;
+    for (gedcom::DatabaseFile& f : gedcom::databasefiles(model)) files.push_back({dir / f.name, std::move(f.bytes)});
     return files;
 }
 
@@ -207,8 +187,8 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "velmora-db import: " << error << "\n" << kUsage;
         return 2;
     }
-    std::string file;
-    if (!readfile(cl.gedcom, file)) {
+    std::ifstream file(cl.gedcom, std::ios::binary);
+    if (!file) {
         err << "velmora-db import: cannot read " << cl.gedcom << "\n";
         return 1;
     }
@@ -220,8 +200,8 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         };
     }
 
-    DatabaseModel model;
-    ImportResult result = importgedcom(std::move(file), cl.options, model);
+    gedcom::DatabaseModel model;
+    gedcom::ImportResult result = gedcom::importgedcom(file, cl.options, model);
     for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
     if (!result.ok) {
         err << "velmora-db import: " << result.error << "\n";
@@ -243,7 +223,7 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
     out << "imported " << cl.gedcom << " into";
     for (const OutputFile& f : files) out << " " << f.path.string();
     out << "\n";
-    for (const std::string& line : summarylines(result.summary)) out << "  " << line << "\n";
+    for (const std::string& line : gedcom::summarylines(result.summary)) out << "  " << line << "\n";
     return 0;
 }
 

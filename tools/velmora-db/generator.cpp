@@ -62,10 +62,10 @@ std::string surname(Random& rng) {
 
 }  // namespace
 
-DatabaseModel generatemodel(const GenerateOptions& options) {
+gedcom::DatabaseModel generatemodel(const GenerateOptions& options) {
     Random rng(options.seed);
-    const int count = std::clamp(options.count, 0, kMaxIndividuals);
-    DatabaseModel m;
+    const int count = std::clamp(options.count, 0, gedcom::kMaxIndividuals);
+    gedcom::DatabaseModel m;
     m.marriedindex = options.marriedindex;
 
     // One surname per three individuals; the first three are the very large families.
@@ -73,7 +73,7 @@ DatabaseModel generatemodel(const GenerateOptions& options) {
     std::vector<std::string> names;
     for (int g = 0; g < groups; ++g) names.push_back(surname(rng));
     for (int n = 1; n <= count; ++n) {
-        Individual ind;
+        gedcom::Individual ind;
         int group;
         if (n <= groups) {
             group = n - 1;  // every surname has at least one bearer
@@ -104,12 +104,12 @@ DatabaseModel generatemodel(const GenerateOptions& options) {
     }
     std::vector<bool> married(static_cast<std::size_t>(count) + 1, false);
     for (int n = 1; n <= count && !men.empty(); ++n) {
-        Individual& woman = m.individuals[static_cast<std::size_t>(n - 1)];
+        gedcom::Individual& woman = m.individuals[static_cast<std::size_t>(n - 1)];
         if (woman.sex != 'F' || !rng.percent(50)) continue;
         int man = men[static_cast<std::size_t>(rng.below(static_cast<int>(men.size())))];
         if (married[static_cast<std::size_t>(man)]) continue;
         married[static_cast<std::size_t>(man)] = married[static_cast<std::size_t>(n)] = true;
-        m.marriages.push_back(rng.percent(50) ? Marriage{man, n} : Marriage{n, man});
+        m.marriages.push_back(rng.percent(50) ? gedcom::Marriage{man, n} : gedcom::Marriage{n, man});
         int k = static_cast<int>(m.marriages.size());
         woman.marriage = k;
         m.individuals[static_cast<std::size_t>(man - 1)].marriage = k;
@@ -118,8 +118,8 @@ DatabaseModel generatemodel(const GenerateOptions& options) {
 
     // MISC pointers are 16-bit numbers: places beyond the last one are left out.
     int pointers = static_cast<int>(m.marriages.size());
-    for (Individual& ind : m.individuals) {
-        if (!ind.birthplace.empty() && ++pointers > kMaxMiscPointer) ind.birthplace.clear();
+    for (gedcom::Individual& ind : m.individuals) {
+        if (!ind.birthplace.empty() && ++pointers > gedcom::kMaxMiscPointer) ind.birthplace.clear();
     }
 
     // A selection of about a third, and three lists of the relative work file.
@@ -132,10 +132,10 @@ DatabaseModel generatemodel(const GenerateOptions& options) {
     }
     m.relblocksize = 25;
 
-    PrinterSetup plain;
+    gedcom::PrinterSetup plain;
     plain.number = 1;
     plain.control = {"\x1b@", "", "", "", ""};
-    PrinterSetup wide;
+    gedcom::PrinterSetup wide;
     wide.number = 2;
     wide.width = 132;
     wide.control = {"\x1b@\x0f", "", "", "", ""};

@@ -3,12 +3,12 @@
 // same count and seed on every machine.
 #include <cstdint>
 
-#include "database_model.h"
+#include "gedcom/database_model.h"
 
 namespace ttafel::dbtool {
 
 struct GenerateOptions {
-    int count = 1000;         // individuals, 0 to kMaxIndividuals
+    int count = 1000;         // individuals, 0 to gedcom::kMaxIndividuals
     std::uint32_t seed = 1;
     bool marriedindex = false;
 };
@@ -17,6 +17,6 @@ struct GenerateOptions {
 // married women, birth places for most individuals, some missing years, interest
 // levels here and there, a select work file and a relative work file, and a
 // printer setup table.
-DatabaseModel generatemodel(const GenerateOptions& options);
+gedcom::DatabaseModel generatemodel(const GenerateOptions& options);
 
 }  // namespace ttafel::dbtool

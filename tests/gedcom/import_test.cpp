@@ -1,10 +1,10 @@
-#include "gedcom_import.h"
+#include "gedcom/import.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 std::string gedcom(std::string_view records, std::string_view charline = "1 CHAR UTF-8\n") {
@@ -143,6 +143,16 @@ TEST(GedcomImport, SexYearAndPlaceOfAnIndividual) {
     }
 }
 
+TEST(GedcomImport, AYearTooLargeToKeepIsReportedWithItsLine) {
+    DatabaseModel model;
+    ImportResult r = import(gedcom("0 @I1@ INDI\n1 NAME A /B/\n1 BIRT\n2 DATE 12 MAY 18500\n"
+                                   "1 CHR\n2 DATE 1850\n"), model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(model.individuals[0].year, 1850);  // the christening's year, as for a birth without a year
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "line 8: year too large to keep (above 9999); the date is taken as having no year");
+}
+
 TEST(GedcomImport, AnselAndAnsiFiles) {
     DatabaseModel model;
     ImportResult r = import(gedcom("0 @I1@ INDI\n1 NAME Jos\xE2" "e /Mu\xE4noz/\n", "1 CHAR ANSEL\n"), model);
@@ -155,6 +165,14 @@ TEST(GedcomImport, AnselAndAnsiFiles) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(model.individuals[0].given, "Jos\x82");
     EXPECT_EQ(model.individuals[0].surname, "MU\xA5OZ");
+
+    // Every line with several blanks after its level, as one widely used program writes.
+    r = import("0 HEAD\n1   CHAR ANSI\n0   @I1@ INDI\n1   NAME Per /Nilsson/\n1   BIRT\n"
+               "2   PLAC L\xF6" "derup, Malm\xF6hus L\xE4n\n0   TRLR\n", model);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.summary.charset, Charset::Ansi);
+    EXPECT_EQ(model.individuals[0].birthplace, "L\x94" "derup, Malm\x94hus L\x84n");
+    EXPECT_TRUE(r.messages.empty());
 }
 
 TEST(GedcomImport, MalformedLinesAreReportedAndSkippedOrStopTheImport) {
@@ -256,4 +274,4 @@ TEST(GedcomImport, EachImportHasItsOwnDatabaseStamp) {
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

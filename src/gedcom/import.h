@@ -1,14 +1,16 @@
 #pragma once
 // Turning a GEDCOM file into a suite database model.
 #include <functional>
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "database_model.h"
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
+#include "gedcom/database_model.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 // A chosen person and the relatives that go with them into a work file.
 struct RelativeChoice {
@@ -17,8 +19,13 @@ struct RelativeChoice {
     std::string xref;  // the person's cross-reference, with or without its @ signs
 };
 
+// A choice as the command line writes it: "ancestors:I1" or "descendants:@I1@".
+// False when the text is neither.
+bool parserelativechoice(std::string_view text, RelativeChoice& choice);
+
 struct ImportOptions {
     bool stoponmalformed = false;        // a malformed line ends the import instead of being skipped
+    std::optional<Charset> charset;      // read the texts in this set, whatever the file says
     bool marriedindex = false;           // the INDEX groups married women under the spouse's surname
     std::vector<RelativeChoice> select;  // individuals marked in the select work file (all of them together)
     std::vector<RelativeChoice> lists;   // one list of the relative work file each
@@ -28,6 +35,7 @@ struct ImportOptions {
 
 struct ImportSummary {
     Charset charset = Charset::Utf8;
+    Encoding encoding = Encoding::Bytes;  // UTF-16 files are read as UTF-8
     int individuals = 0;
     int families = 0;
     int marriages = 0;        // marriage records: families with two spouses
@@ -46,11 +54,15 @@ struct ImportResult {
     ImportSummary summary;
 };
 
-// Reads the GEDCOM file's bytes into `model` (which is filled only when the
-// result is ok).
-ImportResult importgedcom(std::string file, const ImportOptions& options, DatabaseModel& model);
+// Reads the GEDCOM file into `model` (which is filled only when the result is
+// ok). The stream is read from its start three times (a file, or a string
+// stream), and never held whole: memory stays a small multiple of its
+// largest record, beside the model.
+ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model);
+// The same for a file held in memory.
+ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model);
 
 // The summary as the lines the import command prints.
 std::vector<std::string> summarylines(const ImportSummary& summary);
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

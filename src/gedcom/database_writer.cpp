@@ -1,14 +1,12 @@
-#include "database_writer.h"
+#include "gedcom/database_writer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "database/record_layouts.h"
-#include "shell/helpers.h"
-#include "tool_layout.h"
+#include "gedcom/writer_layout.h"
+#include "platform/text.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace layout = database::layout;
 
@@ -86,10 +84,10 @@ std::vector<int> indexorder(const DatabaseModel& model) {
         const Individual& x = *individual(model, a);
         const Individual& y = *individual(model, b);
         switch (field) {
-            case toollayout::kSortSurname:
+            case layout::index::kSurnameField:
                 return surnames[static_cast<std::size_t>(a)].compare(surnames[static_cast<std::size_t>(b)]);
-            case toollayout::kSortGiven: return x.given.compare(y.given);
-            case toollayout::kSortYear: return x.year - y.year;
+            case writerlayout::kSortGiven: return x.given.compare(y.given);
+            case writerlayout::kSortYear: return x.year - y.year;
             default: return 0;
         }
     };
@@ -120,7 +118,7 @@ Bytes namefilebytes(const DatabaseModel& model) {
         w.byte(r, name::kSex, ind.sex);
         w.int16(r, name::kYear, ind.year);
         w.text(r, name::kSurname, ind.surname, name::kSurnameLength);
-        w.text(r, toollayout::kGiven, ind.given, toollayout::kGivenLength);
+        w.text(r, writerlayout::kGiven, ind.given, writerlayout::kGivenLength);
     }
     return w.take();
 }
@@ -133,14 +131,14 @@ Bytes miscfilebytes(const DatabaseModel& model) {
     w.stamp(header, misc::kStamp, model.stamp);
     for (const Marriage& m : model.marriages) {
         int r = w.add();
-        w.byte(r, toollayout::kMiscKind, toollayout::kMarriageKind);
+        w.byte(r, writerlayout::kMiscKind, writerlayout::kMarriageKind);
         w.int16(r, misc::kSpouse1, m.spouse1);
         w.int16(r, misc::kSpouse2, m.spouse2);
     }
     for (const Individual& ind : model.individuals) {
         if (ind.birthplace.empty()) continue;
         int r = w.add();
-        w.byte(r, toollayout::kMiscKind, toollayout::kPlaceKind);
+        w.byte(r, writerlayout::kMiscKind, writerlayout::kPlaceKind);
         w.text(r, misc::kPlaceText, ind.birthplace, misc::kPlaceLength);
     }
     return w.take();
@@ -228,9 +226,9 @@ Bytes setuptablebytes(const DatabaseModel& model) {
     namespace setup = layout::setup;
     if (model.setups.empty()) return {};
     RecordWriter w(setup::kRecordLength);
-    for (int r = 0; r < toollayout::kSetups + 2; ++r) w.add();
+    for (int r = 0; r < writerlayout::kSetups + 2; ++r) w.add();
     for (const PrinterSetup& s : model.setups) {
-        if (s.number < 1 || s.number > toollayout::kSetups) continue;
+        if (s.number < 1 || s.number > writerlayout::kSetups) continue;
         int r = s.number + 2;
         w.text(r, setup::kTag, "PRINT", setup::kTagLength);
         w.byte(r, setup::kPrinterByte, s.printer);
@@ -257,40 +255,32 @@ std::string modelproblem(const DatabaseModel& model) {
     return {};
 }
 
-bool writedatabase(const DatabaseModel& model, const std::string& dir, std::string& error) {
+std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
+    std::vector<DatabaseFile> files = {
+        {model.files.name, namefilebytes(model)},
+        {model.files.misc, miscfilebytes(model)},
+        {model.files.index, indexfilebytes(model)},
+    };
+    if (model.selection) files.push_back({model.files.select, selectfilebytes(model)});
+    if (model.lists) files.push_back({model.files.rel, relfilebytes(model)});
+    if (!model.setups.empty()) files.push_back({model.files.setup, setuptablebytes(model)});
+    return files;
+}
+
+bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error) {
     error = modelproblem(model);
     if (!error.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir + ": " + ec.message();
-        return false;
-    }
-    struct File {
-        const std::string& name;
-        Bytes bytes;
-        bool wanted;
-    };
-    File files[] = {
-        {model.files.name, namefilebytes(model), true},
-        {model.files.misc, miscfilebytes(model), true},
-        {model.files.index, indexfilebytes(model), true},
-        {model.files.select, selectfilebytes(model), model.selection.has_value()},
-        {model.files.rel, relfilebytes(model), model.lists.has_value()},
-        {model.files.setup, setuptablebytes(model), !model.setups.empty()},
-    };
-    for (const File& f : files) {
-        if (!f.wanted) continue;
-        std::filesystem::path path = std::filesystem::path(dir) / f.name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
-        out.close();
-        if (!out) {
-            error = "cannot write " + path.string();
+    for (const DatabaseFile& f : databasefiles(model)) {
+        std::unique_ptr<platform::OutputChannel> out = files.openoutput(f.name);
+        const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
+        bool written = out && out->write(bytes);
+        if (out && !out->close()) written = false;
+        if (!written) {
+            error = "cannot write " + f.name;
             return false;
         }
     }
     return true;
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

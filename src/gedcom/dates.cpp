@@ -1,13 +1,13 @@
-#include "gedcom_dates.h"
+#include "gedcom/dates.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "gedcom_lines.h"
+#include "gedcom/lines.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -210,7 +210,7 @@ std::vector<std::string> words(std::string_view value) {
 
 }  // namespace
 
-std::int16_t yearofdate(std::string_view value) {
+std::int16_t yearofdate(std::string_view value, bool* toolarge) {
     std::vector<std::string> ws = words(value);
     DateParts first, second;
     DateParts* current = &first;
@@ -221,6 +221,10 @@ std::int16_t yearofdate(std::string_view value) {
     for (const std::string& w : ws) {
         if (w.starts_with("@")) {
             calendar = calendarnamed(std::string_view(w).substr(1));
+            continue;
+        }
+        if (w.starts_with("_")) {  // an extension's calendar or epoch: no common-era year
+            (current->tokens.empty() ? calendar : current->calendar) = Calendar::Unknown;
             continue;
         }
         switch (classify(w, leading)) {
@@ -249,7 +253,11 @@ std::int16_t yearofdate(std::string_view value) {
     } else {
         year = a > 0 ? a : b;
     }
-    return static_cast<std::int16_t>(year > 0 && year <= 9999 ? year : 0);
+    if (year > kLargestYear) {
+        if (toolarge) *toolarge = true;
+        return 0;
+    }
+    return static_cast<std::int16_t>(std::max(year, 0));
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,14 +1,14 @@
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "gedcom_letter_tables.h"
-#include "gedcom_lines.h"
+#include "gedcom/letter_tables.h"
+#include "gedcom/lines.h"
 #include "platform/cp437.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -100,6 +100,13 @@ private:
     char32_t pending_ = 0;
 };
 
+// Moves `i` past the sequence at `i` that is not UTF-8: its first byte and
+// the continuation bytes after it, as many as a character has at most.
+void skipnotutf8(std::string_view s, std::size_t& i) {
+    ++i;
+    for (int k = 0; k < 3 && i < s.size() && (static_cast<std::uint8_t>(s[i]) & 0xC0) == 0x80; ++k) ++i;
+}
+
 void decodeutf8(std::string_view s, Cp437Writer& w) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t c;
@@ -107,7 +114,7 @@ void decodeutf8(std::string_view s, Cp437Writer& w) {
             w.put(c);
         } else {
             w.lost();
-            ++i;
+            skipnotutf8(s, i);
         }
     }
 }
@@ -165,77 +172,8 @@ void decodeansel(std::string_view s, Cp437Writer& w) {
     }
 }
 
-// The value of the header's CHAR line and the version of GEDC.VERS, read as
-// bytes from the lines before the first record after HEAD.
-struct HeaderFacts {
-    std::string charvalue;
-    std::string version;
-};
+}  // namespace
 
-HeaderFacts readheaderfacts(std::string_view file) {
-    HeaderFacts facts;
-    bool ingedc = false;
-    bool first = true;
-    std::size_t pos = 0;
-    while (pos < file.size()) {
-        std::size_t end = file.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = file.size();
-        std::string_view line = file.substr(pos, end - pos);
-        pos = end + 1;
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos) continue;
-        line.remove_prefix(start);
-        if (line[0] == '0' && !first) break;
-        first = false;
-        std::size_t levelend = line.find_first_of(" \t");
-        if (levelend == std::string_view::npos) continue;
-        std::string_view level = line.substr(0, levelend);
-        std::string_view rest = line.substr(levelend + 1);
-        std::size_t tagend = rest.find_first_of(" \t");
-        std::string tag = asciicapitals(rest.substr(0, tagend));
-        std::string_view value = tagend == std::string_view::npos ? "" : rest.substr(tagend + 1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        if (level == "1") {
-            ingedc = tag == "GEDC";
-            if (tag == "CHAR" || tag == "CHARACTER") facts.charvalue = asciicapitals(value);
-        } else if (level == "2" && ingedc && tag == "VERS") {
-            facts.version = std::string(value);
-        }
-    }
-    return facts;
-}
-
-bool hasnonascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<std::uint8_t>(c) >= 0x80) return true;
-    return false;
-}
-
-// UTF-16 text (without its byte order mark) as UTF-8; an unpaired surrogate
-// becomes U+FFFD, which the code page conversion counts as lost.
-std::string utf16toutf8(std::string_view s, bool bigendian) {
-    std::string out;
-    out.reserve(s.size() / 2);
-    auto unit = [&](std::size_t i) -> char32_t {
-        auto a = static_cast<std::uint8_t>(s[i]), b = static_cast<std::uint8_t>(s[i + 1]);
-        return bigendian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-        char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
-            char32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        appendutf8(out, c);
-    }
-    return out;
-}
-
-// What a CHAR value names, as far as it is known.
 std::optional<Charset> charsetnamed(std::string_view value) {
     if (value == "UTF-8" || value == "UTF8" || value == "UNICODE") return Charset::Utf8;
     if (value == "ANSEL") return Charset::Ansel;
@@ -249,8 +187,6 @@ std::optional<Charset> charsetnamed(std::string_view value) {
     return std::nullopt;
 }
 
-}  // namespace
-
 std::string_view charsetname(Charset charset) {
     switch (charset) {
         case Charset::Utf8: return "UTF-8";
@@ -259,6 +195,15 @@ std::string_view charsetname(Charset charset) {
         case Charset::Ibmpc: return "IBMPC (code page 437)";
     }
     return "";
+}
+
+std::string_view charsetname(Charset charset, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf16le: return "UTF-16LE";
+        case Encoding::Utf16be: return "UTF-16BE";
+        case Encoding::Bytes: break;
+    }
+    return charsetname(charset);
 }
 
 void appendutf8(std::string& out, char32_t c) {
@@ -307,76 +252,85 @@ bool nextutf8(std::string_view s, std::size_t& i, char32_t& c) {
     return true;
 }
 
-bool validutf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
+CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomReader& reader,
+                              std::vector<std::string>& warnings) {
+    std::string charvalue, version;
+    auto trimmed = [](std::string_view v) {
+        std::size_t first = v.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return std::string_view();
+        return v.substr(first, v.find_last_not_of(" \t") - first + 1);
+    };
+    if (!head.empty()) {
+        for (int c = 1; c < head[0].end; c = head[c].end) {
+            if (head[c].tag == "CHAR" || head[c].tag == "CHARACTER") {
+                charvalue = asciicapitals(trimmed(head[c].value));
+            }
+            if (head[c].tag != "GEDC") continue;
+            for (int v = c + 1; v < head[c].end; v = head[v].end)
+                if (head[v].tag == "VERS") version = trimmed(head[v].value);
         }
-        char32_t c;
-        if (!nextutf8(bytes, i, c)) return false;
     }
-    return true;
-}
-
-CharsetClaim readcharsetclaim(std::string& file, std::vector<std::string>& warnings) {
-    auto startswith = [&](std::string_view prefix) { return file.starts_with(prefix); };
     CharsetClaim claim;
-    if (startswith("\xFF\xFE") || startswith("\xFE\xFF")) {
-        file = utf16toutf8(std::string_view(file).substr(2), file[0] == '\xFE');
-        claim.certain = true;
-    } else if (startswith(std::string_view("0\0", 2)) || startswith(std::string_view("\0" "0", 2))) {
-        file = utf16toutf8(file, file[0] == '\0');
-        claim.certain = true;
-    } else if (startswith("\xEF\xBB\xBF")) {
-        file.erase(0, 3);
-        claim.certain = true;
-    }
-
-    HeaderFacts facts = readheaderfacts(file);
-    claim.name = facts.charvalue;
-    if (claim.certain || facts.version.starts_with("7")) {
-        auto named = charsetnamed(facts.charvalue);
-        if (!facts.charvalue.empty() && named != Charset::Utf8) {
+    claim.name = charvalue;
+    if (reader.byteordermark() || reader.encoding() != Encoding::Bytes || version.starts_with("7")) {
+        auto named = charsetnamed(charvalue);
+        if (!charvalue.empty() && named != Charset::Utf8) {
             warnings.push_back("the file is UTF-8 by its byte order mark or version but its CHAR line says " +
-                               facts.charvalue + "; read as UTF-8");
+                               charvalue + "; read as UTF-8");
         }
         claim.charset = Charset::Utf8;
         claim.certain = true;
         return claim;
     }
-    claim.charset = charsetnamed(facts.charvalue);
+    claim.charset = charsetnamed(charvalue);
     return claim;
 }
 
-void TextBytes::add(std::string_view text) {
-    if (!utf8 && nonascii) return;  // nothing more to learn
-    if (hasnonascii(text)) {
-        nonascii = true;
-        if (utf8 && !validutf8(text)) utf8 = false;
+void TextBytes::add(std::string_view text, int line) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c;
+        if (nextutf8(text, i, c)) {
+            ++utf8;
+        } else {
+            if (notutf8++ == 0) firstnotutf8line = line;
+            skipnotutf8(text, i);
+        }
     }
 }
 
 Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                       std::vector<std::string>& warnings) {
-    if (claim.certain) return *claim.charset;
     auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };
-    const bool utf8bytes = bytes.nonascii && bytes.utf8;
-    if (claim.name.empty()) {
-        Charset charset = utf8bytes ? Charset::Utf8 : Charset::Ansel;
+    // A few stray bytes in UTF-8 text (a file cut in the middle of a letter)
+    // do not make it another set; the other sets hardly ever form UTF-8.
+    const bool mostlyutf8 = bytes.utf8 > bytes.notutf8;
+    Charset charset;
+    if (claim.certain) {
+        charset = *claim.charset;
+    } else if (claim.name.empty()) {
+        charset = mostlyutf8 ? Charset::Utf8 : Charset::Ansel;
         warnings.push_back("the header has no CHAR line" + readas(charset));
-        return charset;
+    } else {
+        charset = claim.charset.value_or(Charset::Ansi);
+        if (!claim.charset) warnings.push_back("character set " + claim.name + " is not known" + readas(charset));
+        if (charset == Charset::Utf8 && bytes.notutf8 > bytes.utf8) {
+            warnings.push_back("CHAR says " + claim.name + " but the file is not valid UTF-8" +
+                               readas(Charset::Ansi));
+            charset = Charset::Ansi;
+        } else if (charset != Charset::Utf8 && mostlyutf8) {
+            warnings.push_back("CHAR says " + claim.name + " but the file is UTF-8" + readas(Charset::Utf8));
+            charset = Charset::Utf8;
+        }
     }
-    Charset charset = claim.charset.value_or(Charset::Ansi);
-    if (!claim.charset) warnings.push_back("character set " + claim.name + " is not known" + readas(charset));
-    if (charset == Charset::Utf8 && !bytes.utf8) {
-        warnings.push_back("CHAR says " + claim.name + " but the file is not valid UTF-8" +
-                           readas(Charset::Ansi));
-        return Charset::Ansi;
-    }
-    if (charset != Charset::Utf8 && utf8bytes) {
-        warnings.push_back("CHAR says " + claim.name + " but the file is UTF-8" + readas(Charset::Utf8));
-        return Charset::Utf8;
+    if (charset == Charset::Utf8 && bytes.notutf8 > 0) {
+        const bool one = bytes.notutf8 == 1;
+        warnings.push_back(std::to_string(bytes.notutf8) + (one ? " sequence" : " sequences") +
+                           " of bytes that " + (one ? "is" : "are") + " not UTF-8, the first in line " +
+                           std::to_string(bytes.firstnotutf8line) + ", read as \"?\"");
     }
     return charset;
 }
@@ -395,4 +349,4 @@ std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
     return out;
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

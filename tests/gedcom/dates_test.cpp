@@ -1,8 +1,8 @@
-#include "gedcom_dates.h"
+#include "gedcom/dates.h"
 
 #include <gtest/gtest.h>
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 namespace {
 
 struct DateCase {
@@ -69,12 +69,31 @@ TEST(GedcomDates, BirthYearOfEachDateForm) {
         {"EITHER 1734 OR 1731", 1731},
         {"Bapt 18 Dec 1690", 1690},
         {"STILLBORN", 0},
-        {"12345", 0},
-        {"99999999999999999999", 0},
-        {"99999999999999999999999999999999999999/9999999999999999999999999999991855", 0},
+        {"FROM JULIAN 1670 TO 1800", 1670},  // calendars as words
+        {"HEBREW 5600", 1840},
+        {"FRENCH_R 3 VEND 11", 1802},
+        {"30 BCE", 0},
+        {"_ROMAN 754", 0},  // calendars and epochs of extensions
+        {"754 _AUC", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(yearofdate(c.value), c.year) << "date \"" << c.value << "\"";
+    for (const auto& c : cases) {
+        bool toolarge = false;
+        EXPECT_EQ(yearofdate(c.value, &toolarge), c.year) << "date \"" << c.value << "\"";
+        EXPECT_FALSE(toolarge) << "date \"" << c.value << "\"";
+    }
+}
+
+TEST(GedcomDates, AYearTooLargeToKeepIsTold) {
+    for (const char* value : {"10000", "12 MAY 12345", "99999999999999999999",
+                              "99999999999999999999999999999999999999/9999999999999999999999999999991855"}) {
+        bool toolarge = false;
+        EXPECT_EQ(yearofdate(value, &toolarge), 0) << value;
+        EXPECT_TRUE(toolarge) << value;
+    }
+    bool toolarge = false;
+    EXPECT_EQ(yearofdate("9999", &toolarge), 9999);
+    EXPECT_FALSE(toolarge);
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

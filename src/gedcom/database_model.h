@@ -1,14 +1,17 @@
 #pragma once
-// A whole suite database as the database tool makes it: what the description
-// file, the generator and the GEDCOM import produce, and what the writer turns
-// into files.
+// A whole suite database held in memory: what the GEDCOM import (and the
+// database tool's description file and generator) produce, and what the writer
+// turns into files.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace ttafel::dbtool {
+#include "database/record_layouts.h"
+#include "gedcom/writer_layout.h"
+
+namespace ttafel::gedcom {
 
 // A suite database numbers its individuals with 16-bit integers.
 inline constexpr int kMaxIndividuals = 32767;
@@ -57,7 +60,8 @@ struct DatabaseModel {
     std::vector<Individual> individuals;  // individual n is individuals[n - 1]
     std::vector<Marriage> marriages;
     bool marriedindex = false;            // INDEX groups married women under the spouse's name
-    std::vector<int> sortkeys{1, 2};      // INDEX sort-key field codes: 1 surname, 2 given names, 3 year
+    std::vector<int> sortkeys{database::layout::index::kSurnameField,  // INDEX sort-key field codes
+                              writerlayout::kSortGiven};
     std::optional<std::vector<std::uint8_t>> selection;  // select work file bytes, one per individual
     int selectextrahdr = 0;                              // further select header records
     std::optional<std::vector<RelList>> lists;           // relative work file lists 0..lastlist
@@ -66,4 +70,4 @@ struct DatabaseModel {
     FileNames files;
 };
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,16 +1,17 @@
-#include "gedcom_import.h"
+#include "gedcom/import.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "database/record_layouts.h"
-#include "gedcom_dates.h"
-#include "gedcom_lines.h"
+#include "gedcom/dates.h"
+#include "gedcom/lines.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 namespace {
 
@@ -123,17 +124,29 @@ struct Family {
     std::vector<int> children;
 };
 
+// What the import keeps of one FAM record until every individual is known:
+// the pointer lines of its spouses and children.
+struct FamilyLinks {
+    struct Link {
+        std::string tag;
+        std::string pointer;
+        int line = 0;
+    };
+    std::vector<Link> links;
+};
+
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
         : options_(options), result_(result), model_(model) {}
 
-    bool run(std::string& file);
+    bool run(std::istream& in);
 
 private:
-    void report(int line, const std::string& text) {
-        result_.messages.push_back("line " + std::to_string(line) + ": " + text);
+    std::string reportof(int line, const std::string& text) {
+        return "line " + std::to_string(line) + ": " + text;
     }
+    void report(int line, const std::string& text) { result_.messages.push_back(reportof(line, text)); }
     bool fail(std::string error) {
         result_.error = std::move(error);
         return false;
@@ -142,14 +155,15 @@ private:
         return tocp437(textof(line.value), charset_, result_.summary.lostcharacters);
     }
 
-    bool readlines(std::string& file);
-    bool indexrecords();
-    void readindividual(int record, Individual& out, Person& person);
-    void readname(int record, Individual& out);
-    void readbirth(int record, Individual& out);
+    bool survey(std::istream& in);
+    bool readrecords(std::istream& in);
+    // Of the INDI record in `lines_`.
+    void readindividual(Individual& out, Person& person);
+    void readname(Individual& out);
+    void readbirth(Individual& out);
     void readfamilies();
     void choosemarriages();
-    int individualnamed(const GedcomLine& line, std::string_view pointer);
+    int individualnamed(int line, std::string_view pointer);
     bool makeworkfiles();
     bool relatives(const RelativeChoice& choice, RelList& out);
 
@@ -157,73 +171,104 @@ private:
     ImportResult& result_;
     DatabaseModel& model_;
     Charset charset_ = Charset::Utf8;
-    GedcomLines gedcom_;
-    std::vector<int> indirecords_, famrecords_;
-    std::unordered_map<std::string, int> indivbyxref_;  // xref -> individual number
-    std::unordered_map<std::string, int> familybyxref_; // xref -> index in famrecords_
-    std::vector<Person> people_;                        // people_[n - 1] for individual n
-    std::vector<Family> families_;                      // in the order of famrecords_
+    int individuals_ = 0;                                // INDI records of the file
+    std::vector<GedcomLine> lines_;                      // the record being read
+    std::vector<std::string> recordreports_;             // reports of the individuals' lines
+    std::unordered_map<std::string, int> indivbyxref_;   // xref -> individual number
+    std::unordered_map<std::string, int> familybyxref_;  // xref -> index in families_
+    std::vector<Person> people_;                         // people_[n - 1] for individual n
+    std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
+    std::vector<Family> families_;                       // in the order of the FAM records
 };
 
-bool Importer::readlines(std::string& file) {
+// The first reading: the charset, the malformed lines and the number of
+// individuals, before anything is converted.
+bool Importer::survey(std::istream& in) {
+    GedcomReader reader(in, options_.stoponmalformed);
     std::vector<std::string> warnings;
-    CharsetClaim claim = readcharsetclaim(file, warnings);
-    gedcom_ = readgedcomlines(file, options_.stoponmalformed);
-    if (!gedcom_.fatal.empty()) return fail(gedcom_.fatal);
-    // The texts' bytes are judged as joined: a character may be split by CONC.
+    CharsetClaim claim;
     TextBytes bytes;
-    for (const GedcomLine& line : gedcom_.lines) bytes.add(line.value);
-    charset_ = choosecharset(claim, bytes, warnings);
-    result_.summary.charset = charset_;
-    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
-    for (const auto& p : gedcom_.joined) report(p.line, p.text);
-    for (const auto& p : gedcom_.skipped)
-        report(p.line, "malformed line (" + p.text + ")" + (gedcom_.stopped ? "" : ", skipped"));
-    result_.summary.joinedlines = static_cast<int>(gedcom_.joined.size());
-    result_.summary.skippedlines = gedcom_.skippedlines;
-    if (gedcom_.stopped) {
-        return fail("import stopped at the malformed line " +
-                    std::to_string(gedcom_.skipped.back().line) + "; nothing was written");
+    bool header = true;
+    while (reader.nextrecord(lines_)) {
+        if (header) claim = readcharsetclaim(lines_, reader, warnings);
+        header = false;
+        // The texts' bytes are judged as joined: a character may be split by CONC.
+        for (const GedcomLine& line : lines_) bytes.add(line.value, line.number);
+        if (lines_[0].tag == "INDI") ++individuals_;
     }
-    if (!gedcom_.complete) {
+    const GedcomReading& reading = reader.reading();
+    if (!reading.fatal.empty()) return fail(reading.fatal);
+    charset_ = options_.charset ? *options_.charset : choosecharset(claim, bytes, warnings);
+    result_.summary.charset = charset_;
+    result_.summary.encoding = reader.encoding();
+    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
+    for (const auto& p : reading.joined) report(p.line, p.text);
+    for (const auto& p : reading.skipped)
+        report(p.line, "malformed line (" + p.text + ")" + (reading.stopped ? "" : ", skipped"));
+    result_.summary.joinedlines = static_cast<int>(reading.joined.size());
+    result_.summary.skippedlines = reading.skippedlines;
+    if (reading.stopped) {
+        return fail("import stopped at the malformed line " + std::to_string(reading.skipped.back().line) +
+                    "; nothing was written");
+    }
+    if (!reading.complete) {
         std::string text = "the file has no \"0 TRLR\" line at its end and may be cut short";
         if (options_.stoponmalformed) return fail(text + "; nothing was written");
         result_.messages.push_back("warning: " + text);
     }
-    return true;
-}
-
-bool Importer::indexrecords() {
-    const auto& lines = gedcom_.lines;
-    for (int i = 0; i < static_cast<int>(lines.size()); i = lines[i].end) {
-        if (lines[i].tag == "INDI") indirecords_.push_back(i);
-        if (lines[i].tag == "FAM") famrecords_.push_back(i);
-    }
-    int count = static_cast<int>(indirecords_.size());
-    if (count > kMaxIndividuals) {
-        return fail("the file holds " + std::to_string(count) + " individuals; a database holds at most " +
+    if (individuals_ > kMaxIndividuals) {
+        return fail("the file holds " + std::to_string(individuals_) + " individuals; a database holds at most " +
                     std::to_string(kMaxIndividuals) + ", so nothing was written");
     }
-    for (int n = 1; n <= count; ++n) {
-        const GedcomLine& line = lines[indirecords_[n - 1]];
-        if (line.xref.empty()) continue;
-        if (!indivbyxref_.emplace(line.xref, n).second)
-            report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
-    }
-    for (int f = 0; f < static_cast<int>(famrecords_.size()); ++f) {
-        const GedcomLine& line = lines[famrecords_[f]];
-        if (!line.xref.empty() && !familybyxref_.emplace(line.xref, f).second)
-            report(line.number, "a second family @" + line.xref + "@; links to it go to the first");
-    }
     return true;
 }
 
-void Importer::readname(int record, Individual& out) {
-    const auto& lines = gedcom_.lines;
+// The second reading: the individuals and what the families say of them,
+// record by record.
+bool Importer::readrecords(std::istream& in) {
+    GedcomReader reader(in, options_.stoponmalformed);
+    model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
+    people_.assign(static_cast<std::size_t>(individuals_), Person{});
+    std::vector<std::string> familyreports;
+    int n = 0;
+    while (reader.nextrecord(lines_)) {
+        const GedcomLine& line = lines_[0];
+        if (line.tag == "INDI" && ++n <= individuals_) {
+            if (!line.xref.empty() && !indivbyxref_.emplace(line.xref, n).second) {
+                report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
+            }
+            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)],
+                           people_[static_cast<std::size_t>(n - 1)]);
+            if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
+        } else if (line.tag == "FAM") {
+            const int f = static_cast<int>(familylinks_.size());
+            if (!line.xref.empty() && !familybyxref_.emplace(line.xref, f).second) {
+                familyreports.push_back(
+                    reportof(line.number, "a second family @" + line.xref + "@; links to it go to the first"));
+            }
+            FamilyLinks& family = familylinks_.emplace_back();
+            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
+                std::string_view pointer = pointerof(l.value);
+                if (!pointer.empty() && (l.tag == "HUSB" || l.tag == "WIFE" || l.tag == "CHIL"))
+                    family.links.push_back({l.tag, std::string(pointer), l.number});
+            });
+        }
+    }
+    if (!reader.reading().fatal.empty() || n != individuals_) {
+        return fail("the file changed while it was read; nothing was written");
+    }
+    // In the order met before: the records' own reports after the duplicates.
+    result_.messages.insert(result_.messages.end(), familyreports.begin(), familyreports.end());
+    result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
+    return true;
+}
+
+void Importer::readname(Individual& out) {
+    const auto& lines = lines_;
     // The first name is the preferred one, unless it is only a married name or
     // an alias and the person's own name follows.
     int name = -1;
-    eachchild(lines, record, [&](const GedcomLine& l, int c) {
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
         if (l.tag != "NAME") return;
         if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
     });
@@ -261,14 +306,20 @@ void Importer::readname(int record, Individual& out) {
 
 // The year of the first birth with a year, else of the first christening;
 // the place of the first birth with a place, else of the first christening.
-void Importer::readbirth(int record, Individual& out) {
-    const auto& lines = gedcom_.lines;
+void Importer::readbirth(Individual& out) {
+    const auto& lines = lines_;
     for (std::string_view event : {"BIRT", "CHR"}) {
-        eachchild(lines, record, [&](const GedcomLine& l, int c) {
+        eachchild(lines, 0, [&](const GedcomLine& l, int c) {
             if (l.tag != event) return;
             if (out.year == 0) {
                 int date = childwith(lines, c, "DATE");
-                if (date >= 0) out.year = yearofdate(lines[date].value);
+                bool toolarge = false;
+                if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
+                if (toolarge) {
+                    recordreports_.push_back(reportof(
+                        lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
+                                                "); the date is taken as having no year"));
+                }
             }
             if (out.birthplace.empty()) {
                 int plac = childwith(lines, c, "PLAC");
@@ -278,41 +329,38 @@ void Importer::readbirth(int record, Individual& out) {
     }
 }
 
-void Importer::readindividual(int record, Individual& out, Person& person) {
-    const auto& lines = gedcom_.lines;
+void Importer::readindividual(Individual& out, Person& person) {
+    const auto& lines = lines_;
     out.sex = 'U';
-    readname(record, out);
-    readbirth(record, out);
-    eachchild(lines, record, [&](const GedcomLine& l, int) {
+    readname(out);
+    readbirth(out);
+    eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
         if (l.tag == "FAMS") person.spousefamilies.emplace_back(pointerof(l.value));
         if (l.tag == "FAMC") person.childfamilies.emplace_back(pointerof(l.value));
     });
 }
 
-int Importer::individualnamed(const GedcomLine& line, std::string_view pointer) {
+int Importer::individualnamed(int line, std::string_view pointer) {
     auto it = indivbyxref_.find(std::string(pointer));
     if (it != indivbyxref_.end()) return it->second;
     if (pointer != "VOID")
-        report(line.number, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
+        report(line, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
     return 0;
 }
 
 void Importer::readfamilies() {
-    const auto& lines = gedcom_.lines;
-    families_.resize(famrecords_.size());
-    for (std::size_t f = 0; f < famrecords_.size(); ++f) {
+    families_.resize(familylinks_.size());
+    for (std::size_t f = 0; f < familylinks_.size(); ++f) {
         Family& family = families_[f];
-        eachchild(lines, famrecords_[f], [&](const GedcomLine& l, int) {
-            std::string_view pointer = pointerof(l.value);
-            if (pointer.empty()) return;
-            if (l.tag == "HUSB" && family.husband == 0) family.husband = individualnamed(l, pointer);
-            if (l.tag == "WIFE" && family.wife == 0) family.wife = individualnamed(l, pointer);
+        for (const FamilyLinks::Link& l : familylinks_[f].links) {
+            if (l.tag == "HUSB" && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
+            if (l.tag == "WIFE" && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
             if (l.tag == "CHIL") {
-                int child = individualnamed(l, pointer);
+                int child = individualnamed(l.line, l.pointer);
                 if (child > 0) family.children.push_back(child);
             }
-        });
+        }
         if (family.husband > 0 && family.wife > 0 && family.husband != family.wife) {
             model_.marriages.push_back({family.husband, family.wife});
             family.marriage = static_cast<int>(model_.marriages.size());
@@ -328,7 +376,7 @@ void Importer::readfamilies() {
                 children.push_back(static_cast<int>(n));
         }
     }
-    result_.summary.families = static_cast<int>(famrecords_.size());
+    result_.summary.families = static_cast<int>(familylinks_.size());
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
 }
 
@@ -417,13 +465,16 @@ bool Importer::makeworkfiles() {
 }
 
 // A database stamp of the file's own, so that files of two imports are never
-// taken for one database: six letters and digits from a hash of the file.
-decltype(DatabaseModel::stamp) stampof(std::string_view file) {
+// taken for one database: six letters and digits from a hash of every byte.
+decltype(DatabaseModel::stamp) stampof(std::istream& in) {
     constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uint64_t hash = 14695981039346656037ull;
-    for (char c : file) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= 1099511628211ull;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            hash ^= static_cast<std::uint8_t>(chunk[i]);
+            hash *= 1099511628211ull;
+        }
     }
     decltype(DatabaseModel::stamp) stamp{};
     for (auto& b : stamp) {
@@ -433,17 +484,19 @@ decltype(DatabaseModel::stamp) stampof(std::string_view file) {
     return stamp;
 }
 
-bool Importer::run(std::string& file) {
-    auto stamp = stampof(file);
-    if (!readlines(file) || !indexrecords()) return false;
+// Back to the start of the file for the next reading.
+bool rewind(std::istream& in) {
+    in.clear();
+    in.seekg(0);
+    return !in.fail();
+}
 
-    int count = static_cast<int>(indirecords_.size());
-    model_.individuals.assign(count, Individual{});
-    people_.assign(count, Person{});
-    for (int n = 1; n <= count; ++n) {
-        readindividual(indirecords_[n - 1], model_.individuals[n - 1], people_[n - 1]);
-        if (options_.progress && (n % 4096 == 0 || n == count)) options_.progress(n, count);
-    }
+bool Importer::run(std::istream& in) {
+    auto stamp = stampof(in);
+    if (in.bad() || !rewind(in)) return fail("the file cannot be read");
+    if (!survey(in)) return false;
+    if (!rewind(in)) return fail("the file cannot be read");
+    if (!readrecords(in)) return false;
     readfamilies();
     choosemarriages();
     if (!makeworkfiles()) return false;
@@ -456,26 +509,46 @@ bool Importer::run(std::string& file) {
         else surnames.insert(indiv.surname.substr(0, layout::name::kSurnameLength));
         if (indiv.year == 0) ++result_.summary.noyear;
     }
-    result_.summary.individuals = count;
+    result_.summary.individuals = individuals_;
     result_.summary.surnames = static_cast<int>(surnames.size());
     return true;
 }
 
 }  // namespace
 
-ImportResult importgedcom(std::string file, const ImportOptions& options, DatabaseModel& model) {
+bool parserelativechoice(std::string_view text, RelativeChoice& choice) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+    std::string_view kind = text.substr(0, colon);
+    if (kind == "ancestors") {
+        choice.kind = RelativeChoice::Kind::Ancestors;
+    } else if (kind == "descendants") {
+        choice.kind = RelativeChoice::Kind::Descendants;
+    } else {
+        return false;
+    }
+    choice.xref = text.substr(colon + 1);
+    return true;
+}
+
+ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model) {
     ImportResult result;
     DatabaseModel imported;
     Importer importer(options, result, imported);
-    result.ok = importer.run(file);
+    result.ok = importer.run(in);
     if (result.ok) model = std::move(imported);
     return result;
+}
+
+ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model) {
+    std::istringstream in{std::string(file)};
+    return importgedcom(in, options, model);
 }
 
 std::vector<std::string> summarylines(const ImportSummary& s) {
     auto line = [](std::string_view label, int n) { return std::string(label) + std::to_string(n); };
     std::vector<std::string> out = {
-        "character set:        " + std::string(charsetname(s.charset)),
+        "character set:        " + std::string(charsetname(s.charset, s.encoding)),
         line("individuals:          ", s.individuals),
         line("families:             ", s.families),
         line("marriage records:     ", s.marriages),
@@ -489,4 +562,4 @@ std::vector<std::string> summarylines(const ImportSummary& s) {
     return out;
 }
 
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,7 +1,7 @@
 #pragma once
-// What the database tool writes into the spans the Tiny Tafel program does not
-// read. These are the tool's own choices; the program never depends on them.
-namespace ttafel::dbtool::toollayout {
+// What the database writer puts into the spans the Tiny Tafel program does not
+// read. These are the writer's own choices; the program never depends on them.
+namespace ttafel::gedcom::writerlayout {
 
 // NAME individual record: the given names, blank-padded.
 inline constexpr int kGiven = 70;
@@ -12,8 +12,7 @@ inline constexpr int kMiscKind = 0;
 inline constexpr char kMarriageKind = 'm';
 inline constexpr char kPlaceKind = 'p';
 
-// INDEX sort-key fields the tool sorts by (the second byte of each sort-key word).
-inline constexpr int kSortSurname = 1;
+// INDEX sort-key field codes the writer sorts by besides the surname's.
 inline constexpr int kSortGiven = 2;
 inline constexpr int kSortYear = 3;
 
@@ -21,4 +20,4 @@ inline constexpr int kSortYear = 3;
 // left as zero bytes, which reads as "not initialised".
 inline constexpr int kSetups = 9;
 
-}  // namespace ttafel::dbtool::toollayout
+}  // namespace ttafel::gedcom::writerlayout

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "database_model.h"
+#include "gedcom/database_model.h"
+#include "platform/files.h"
 
-namespace ttafel::dbtool {
+namespace ttafel::gedcom {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -35,9 +36,18 @@ Bytes setuptablebytes(const DatabaseModel& model);  // empty when the model has 
 // marriages and places than MISC pointers can reach); empty when it can be.
 std::string modelproblem(const DatabaseModel& model);
 
-// Writes every file the model has into `dir` (created if missing) under the
-// model's file names. Returns false and says why in `error`; a model with a
-// problem writes nothing.
-bool writedatabase(const DatabaseModel& model, const std::string& dir, std::string& error);
+// One file of the database: its name and its bytes.
+struct DatabaseFile {
+    std::string name;
+    Bytes bytes;
+};
+// Every file the model has, under the model's file names: the NAME, MISC and
+// INDEX files, then the select and relative work files and the printer setup
+// table when the model has them.
+std::vector<DatabaseFile> databasefiles(const DatabaseModel& model);
 
-}  // namespace ttafel::dbtool
+// Writes every file the model has into `files` (the disk, or files in memory).
+// Returns false and says why in `error`; a model with a problem writes nothing.
+bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error);
+
+}  // namespace ttafel::gedcom

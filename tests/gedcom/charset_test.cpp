@@ -1,8 +1,12 @@
-#include "gedcom_charset.h"
+#include "gedcom/charset.h"
 
 #include <gtest/gtest.h>
 
-namespace ttafel::dbtool {
+#include <algorithm>
+
+#include "gedcom/import.h"
+
+namespace ttafel::gedcom {
 namespace {
 
 struct TextCase {
@@ -64,6 +68,11 @@ std::string header(std::string charline, std::string body = "") {
            "\r\n0 TRLR\r\n";
 }
 
+bool warns(const ImportResult& r) {
+    return std::any_of(r.messages.begin(), r.messages.end(),
+                       [](const std::string& m) { return m.starts_with("warning: "); });
+}
+
 TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
     const DetectCase cases[] = {
         {"CHAR UTF-8", header("1 CHAR UTF-8\r\n", "J\xC3\xBCrgen"), Charset::Utf8, false},
@@ -72,6 +81,8 @@ TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
         {"CHAR ASCII", header("1 CHAR ASCII\r\n"), Charset::Ansi, false},
         {"CHAR ANSI", header("1 CHAR ANSI\r\n", "J\xFCrgen"), Charset::Ansi, false},
         {"lower case", header("1 CHAR ansel\r\n"), Charset::Ansel, false},
+        {"blanks after the level", header("1   CHAR ANSI\r\n", "J\xFCrgen"), Charset::Ansi, false},
+        {"tabs and blanks around the tag", header("1\tCHAR  ANSEL \r\n"), Charset::Ansel, false},
         {"CHAR IBMPC", header("1 CHAR IBMPC\r\n", "J\x81rgen"), Charset::Ibmpc, false},
         {"unknown name", header("1 CHAR MACINTOSH\r\n"), Charset::Ansi, true},
         {"UTF-8 that is not", header("1 CHAR UTF-8\r\n", "J\xFCrgen"), Charset::Ansi, true},
@@ -83,36 +94,68 @@ TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
         {"version 7", "0 HEAD\n1 GEDC\n2 VERS 7.0.14\n0 TRLR\n", Charset::Utf8, false},
     };
     for (const auto& c : cases) {
-        std::string file = c.file;
-        std::vector<std::string> warnings;
-        CharsetClaim claim = readcharsetclaim(file, warnings);
-        TextBytes bytes;
-        bytes.add(file);
-        EXPECT_EQ(choosecharset(claim, bytes, warnings), c.charset) << c.name;
-        EXPECT_EQ(!warnings.empty(), c.warns) << c.name;
-        EXPECT_TRUE(file.starts_with("0 HEAD")) << c.name;
+        DatabaseModel model;
+        ImportResult r = importgedcom(c.file, {}, model);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        EXPECT_EQ(r.summary.charset, c.charset) << c.name;
+        EXPECT_EQ(warns(r), c.warns) << c.name;
     }
 }
 
-TEST(GedcomCharset, Utf16FilesAreReadAsUtf8) {
-    std::u16string units = u"0 HEAD\r\n1 CHAR UNICODE\r\n1 NAME J\u00FCrgen \U0001F600\r\n0 TRLR\r\n";
+TEST(GedcomCharset, StrayBytesInUtf8AreReadAsQuestionMarksAndToldOnce) {
+    const std::string names = "1 NAME J\xC3\xBCrgen /M\xC3\xBCller/\n0 @I2@ INDI\n1 NAME Ren\xC3\xA9 /Dupr\xC3\xA9/\n";
+    for (const char* charline : {"1 CHAR UTF-8\n", ""}) {
+        // A stray 1252 byte in a NOTE, and a file cut in the middle of a letter.
+        std::string file = std::string("0 HEAD\n") + charline + "0 @I1@ INDI\n" + names +
+                           "1 NOTE caf\xE9 au lait\n1 BIRT\n2 PLAC Z\xC3\xBCrich \xE2\x82";
+        DatabaseModel model;
+        ImportResult r = importgedcom(file, {}, model);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.summary.charset, Charset::Utf8) << charline;
+        EXPECT_EQ(model.individuals[0].surname, "M\x9aLLER") << charline;
+        EXPECT_EQ(model.individuals[1].given, "Ren\x82") << charline;
+        EXPECT_EQ(model.individuals[1].birthplace, "Z\x81rich ?") << charline;
+        EXPECT_EQ(std::count(r.messages.begin(), r.messages.end(),
+                             "warning: 2 sequences of bytes that are not UTF-8, the first in line " +
+                                 std::string(*charline ? "7" : "6") + ", read as \"?\""),
+                  1)
+            << charline;
+    }
+}
+
+// The units of `text` as UTF-16 bytes, with or without a byte order mark.
+std::string utf16(std::u16string_view text, bool bigendian, bool mark) {
+    std::string file;
+    if (mark) file += bigendian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        file += bigendian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return file;
+}
+
+TEST(GedcomCharset, Utf16FilesAreReadAsUtf8AndNamedInTheSummary) {
     for (bool big : {false, true}) {
         for (bool mark : {false, true}) {
-            std::string file;
-            if (mark) file += big ? "\xFE\xFF" : "\xFF\xFE";
-            for (char16_t u : units) {
-                char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-                file += big ? std::string{hi, lo} : std::string{lo, hi};
-            }
-            std::vector<std::string> warnings;
-            CharsetClaim claim = readcharsetclaim(file, warnings);
-            EXPECT_TRUE(claim.certain);
-            EXPECT_EQ(claim.charset, Charset::Utf8);
-            EXPECT_EQ(file, "0 HEAD\r\n1 CHAR UNICODE\r\n1 NAME J\xC3\xBCrgen \xF0\x9F\x98\x80\r\n0 TRLR\r\n")
-                << "big endian " << big << ", mark " << mark;
+            // A NOTE long enough that the name's first letter, of two units,
+            // crosses from one block of the file as it is read to the next.
+            const std::u16string start = u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I1@ INDI\r\n1 NOTE \r\n1 NAME ";
+            const std::size_t pad = 32767 - (mark ? 1 : 0) - start.size();
+            std::u16string text = start;
+            text.insert(text.size() - 9, std::u16string(pad, u'x'));
+            text += u"\U0001D11EJ\u00FCrgen /\u0160imkus/\r\n0 TRLR\r\n";
+            DatabaseModel model;
+            ImportResult r = importgedcom(utf16(text, big, mark), {}, model);
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(model.individuals[0].given, "?J\x81rgen") << "big endian " << big << ", mark " << mark;
+            EXPECT_EQ(model.individuals[0].surname, "SIMKUS");
+            EXPECT_EQ(r.summary.lostcharacters, 1);  // the letter of two units, whole
+            EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+            EXPECT_EQ(summarylines(r.summary)[0], big ? "character set:        UTF-16BE"
+                                                      : "character set:        UTF-16LE");
         }
     }
 }
 
 }  // namespace
-}  // namespace ttafel::dbtool
+}  // namespace ttafel::gedcom

@@ -1,0 +1,73 @@
+#pragma once
+// Character sets of GEDCOM files and the conversion of their texts to the
+// suite's code page 437.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gedcom/lines.h"
+
+namespace ttafel::gedcom {
+
+enum class Charset {
+    Utf8,   // also UTF-16 files, which the reader turns into UTF-8
+    Ansel,  // combining marks stored before their letter
+    Ansi,   // Windows-1252; also what ASCII files hold above 127
+    Ibmpc,  // a DOS code page, taken as code page 437 byte for byte
+};
+
+std::string_view charsetname(Charset charset);
+
+// The set a CHAR value names (in capitals: UTF-8, ANSEL, ANSI, IBMPC and the
+// other names files give them), if it is known.
+std::optional<Charset> charsetnamed(std::string_view value);
+
+// What a file says of its character set: a byte order mark, UTF-16, or the
+// header's CHAR line (and GEDC.VERS: version 7 files are UTF-8).
+struct CharsetClaim {
+    std::optional<Charset> charset;  // none: no CHAR line, or one that names no known set
+    std::string name;                // the CHAR value as written, for messages
+    bool certain = false;            // a byte order mark, UTF-16 or version 7: the bytes need no check
+};
+
+// The claim of the file whose first record, the header, is `head`, read by
+// `reader`. A CHAR line that contradicts a certain claim is added to `warnings`.
+CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomReader& reader,
+                              std::vector<std::string>& warnings);
+
+// What the bytes of a file's texts show: how many characters above 127 are
+// well-formed UTF-8 and how many sequences are not.
+struct TextBytes {
+    int utf8 = 0;
+    int notutf8 = 0;
+    int firstnotutf8line = 0;  // the line whose value holds the first sequence that is not
+    void add(std::string_view text, int line);
+};
+
+// The charset to read the texts in: the claim, unless the texts' bytes
+// contradict it (files often say one thing and hold another) or there is no
+// claim. UTF-8 stays UTF-8 when most of its sequences are well-formed; the
+// others are then read as "?". Every guess or correction is added to `warnings`.
+Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
+                      std::vector<std::string>& warnings);
+
+// The set a file was read in, as the summary names it: the charset, or the
+// UTF-16 the file was turned from.
+std::string_view charsetname(Charset charset, Encoding encoding);
+
+// Appends the UTF-8 form of `c`.
+void appendutf8(std::string& out, char32_t c);
+
+// Decodes the UTF-8 character at `i` into `c` and moves `i` past it; false,
+// with `i` unchanged, when it is not well-formed.
+bool nextutf8(std::string_view s, std::size_t& i, char32_t& c);
+
+// The text in code page 437. Letters the code page lacks become their nearest
+// unaccented letter (Š -> S, Ø -> O, Œ -> OE); control characters are dropped,
+// tabs and line breaks become blanks. Each character with no such form, and
+// in UTF-8 each sequence that is not UTF-8, is written as "?" and counted in
+// `losses`.
+std::string tocp437(std::string_view bytes, Charset charset, int& losses);
+
+}  // namespace ttafel::gedcom

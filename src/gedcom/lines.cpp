@@ -1,0 +1,350 @@
+#include "gedcom/lines.h"
+
+#include <cstdint>
+
+#include "gedcom/charset.h"
+
+namespace ttafel::gedcom {
+
+namespace {
+
+constexpr const char* kNotGedcom = "not a GEDCOM file: the first line is not \"0 HEAD\"";
+
+bool blankchar(char c) { return c == ' ' || c == '\t'; }
+bool digitchar(char c) { return c >= '0' && c <= '9'; }
+bool istagchar(char c) {
+    return digitchar(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// One line split into its parts, as bytes.
+struct LineParts {
+    int level = 0;  // -1 when the level number is too long to be one
+    std::string_view xref, tag, value;
+};
+
+// Splits one line (leading blanks removed, starting with a digit) into its
+// parts; returns what is wrong with it, or "" when it is well-formed.
+std::string parseline(std::string_view s, LineParts& out) {
+    std::size_t i = 0;
+    int level = 0;
+    while (i < s.size() && digitchar(s[i])) {
+        if (i >= 4) {
+            out.level = -1;  // unknown: nothing after it is taken for its sub-lines
+            return "level number too long";
+        }
+        level = level * 10 + (s[i] - '0');
+        ++i;
+    }
+    out.level = level;
+    if (i == s.size()) return "no tag after the level number";
+    if (!blankchar(s[i])) return "no blank after the level number";
+    while (i < s.size() && blankchar(s[i])) ++i;
+    if (i < s.size() && s[i] == '@') {
+        std::size_t close = s.find('@', i + 1);
+        if (close == std::string_view::npos || close == i + 1) return "unclosed cross-reference";
+        out.xref = s.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (i == s.size() || !blankchar(s[i])) return "no tag after the cross-reference";
+        while (i < s.size() && blankchar(s[i])) ++i;
+    }
+    std::size_t tagstart = i;
+    while (i < s.size() && istagchar(s[i])) ++i;
+    if (i == tagstart) return "no tag";
+    out.tag = s.substr(tagstart, i - tagstart);
+    if (i < s.size()) {
+        if (!blankchar(s[i])) return "tag followed by '" + std::string(1, s[i]) + "'";
+        out.value = s.substr(i + 1);
+    }
+    return "";
+}
+
+constexpr std::size_t kChunk = 1 << 16;
+
+// The first CR or LF of `s` at or after `from`; npos when there is none. A
+// plain loop: a search for either of two bytes is several times slower.
+std::size_t lineend(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\n' || s[i] == '\r') return i;
+    return std::string_view::npos;
+}
+constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
+
+}  // namespace
+
+void GedcomReader::decode(std::string_view bytes) {
+    if (encoding_ == Encoding::Bytes) {
+        buffer_ += bytes;
+        return;
+    }
+    // UTF-16 units into UTF-8; an unpaired surrogate becomes U+FFFD, which
+    // the code page conversion counts as lost.
+    for (char ch : bytes) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (oddbyte_ < 0) {
+            oddbyte_ = b;
+            continue;
+        }
+        char32_t unit = encoding_ == Encoding::Utf16be ? (oddbyte_ << 8 | b) : (b << 8 | oddbyte_);
+        oddbyte_ = -1;
+        if (highsurrogate_ != 0) {
+            char32_t high = highsurrogate_;
+            highsurrogate_ = 0;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                appendutf8(buffer_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                continue;
+            }
+            appendutf8(buffer_, 0xFFFD);
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            highsurrogate_ = unit;
+        } else {
+            appendutf8(buffer_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+    }
+}
+
+// Reads the next bytes of the stream into the buffer.
+void GedcomReader::fill() {
+    char chunk[kChunk];
+    in_.read(chunk, sizeof chunk);
+    std::string_view bytes(chunk, static_cast<std::size_t>(in_.gcount()));
+    if (in_.bad()) reading_.fatal = "the file cannot be read";
+    if (!in_) endoffile_ = true;
+    if (!started_) {
+        // The first bytes tell the encoding: a byte order mark, or the "0" of
+        // "0 HEAD" in UTF-16.
+        start_ += bytes;
+        if (start_.size() < 3 && !endoffile_) return;
+        std::string_view head = start_;
+        started_ = true;
+        if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+            encoding_ = head[0] == '\xFE' ? Encoding::Utf16be : Encoding::Utf16le;
+            byteordermark_ = true;
+            head.remove_prefix(2);
+        } else if (head.starts_with(std::string_view("0\0", 2))) {
+            encoding_ = Encoding::Utf16le;
+        } else if (head.starts_with(std::string_view("\0" "0", 2))) {
+            encoding_ = Encoding::Utf16be;
+        } else if (head.starts_with("\xEF\xBB\xBF")) {
+            byteordermark_ = true;
+            head.remove_prefix(3);
+        }
+        decode(head);
+        start_.clear();
+    } else {
+        decode(bytes);
+    }
+    if (endoffile_ && highsurrogate_ != 0) {
+        appendutf8(buffer_, 0xFFFD);
+        highsurrogate_ = 0;
+    }
+}
+
+// The next physical line, numbered as an editor numbers them: CR LF is one
+// line end, a lone CR or LF another. A line longer than kMaxLineLength is
+// read past without being kept and given as empty, with `toolong` set.
+// False at the end of the file, or when it cannot be read.
+bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
+    toolong = false;
+    std::size_t from = pos_;  // where the line end is looked for
+    for (;;) {
+        std::size_t end = lineend(buffer_, from);
+        // A CR as the last byte read may be followed by an LF still to be read.
+        if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
+            if (end - pos_ > kMaxLineLength) toolong = true;
+            ++number_;
+            line = toolong ? std::string_view() : std::string_view(buffer_).substr(pos_, end - pos_);
+            pos_ = end + 1;
+            if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+            return true;
+        }
+        if (end == std::string::npos && endoffile_) {
+            std::string_view rest = std::string_view(buffer_).substr(pos_);
+            while (!rest.empty() && rest.back() == kEndOfFilePadding) rest.remove_suffix(1);
+            pos_ = buffer_.size();
+            if (rest.empty() && !toolong) return false;
+            if (rest.size() > kMaxLineLength) toolong = true;
+            ++number_;
+            line = toolong ? std::string_view() : rest;
+            return true;
+        }
+        // Read on, keeping the line so far; past the limit, none of it is kept.
+        if (buffer_.size() - pos_ > kMaxLineLength) toolong = true;
+        const bool crlast = end != std::string::npos;  // a CR is the last byte read
+        const std::size_t cut = !toolong ? pos_ : crlast ? end : buffer_.size();
+        buffer_.erase(0, cut);
+        from = crlast ? end - cut : buffer_.size();
+        pos_ = 0;
+        fill();
+        if (!reading_.fatal.empty()) return false;
+    }
+}
+
+void GedcomReader::closeto(int level) {
+    while (static_cast<int>(open_.size()) > level) {
+        current_[static_cast<std::size_t>(open_.back())].end = static_cast<int>(current_.size());
+        open_.pop_back();
+    }
+}
+
+void GedcomReader::skip(std::string text) {
+    reading_.skipped.push_back({number_, std::move(text)});
+    ++reading_.skippedlines;
+    if (stoponmalformed_) reading_.stopped = true;
+}
+
+bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
+    record.clear();
+    // The record read so far goes to the caller.
+    auto handover = [&] {
+        closeto(0);
+        record.swap(current_);
+        current_.clear();
+        return !record.empty();
+    };
+    auto end = [&](std::string fatal) {
+        if (!fatal.empty()) reading_.fatal = std::move(fatal);
+        done_ = true;
+        current_.clear();
+        return false;
+    };
+    std::string_view raw;
+    bool toolong = false;
+    while (!done_) {
+        if (!physicalline(raw, toolong)) {
+            done_ = true;
+            if (!reading_.fatal.empty()) return end("");
+            if (!anyline_) return end("the file is empty");
+            return handover();
+        }
+        if (toolong) {
+            if (!anyline_) return end(kNotGedcom);
+            skip("longer than " + std::to_string(kMaxLineLength) + " bytes");
+            skipbelow_ = -1;  // its level is unknown: nothing after it is taken for its sub-lines
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
+            continue;
+        }
+        std::size_t start = 0;
+        while (start < raw.size() && blankchar(raw[start])) ++start;
+        std::string_view text = raw.substr(start);
+        if (text.empty()) continue;
+
+        if (!digitchar(text[0])) {
+            // A line break inside a value, as some programs write: the text
+            // belongs to the value before it.
+            if (valueline_ < 0) {
+                if (!anyline_) return end(kNotGedcom);
+                skip("text without a level number");
+                if (reading_.stopped) return end("");
+                continue;
+            }
+            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
+            continued.value += '\n';
+            continued.value += raw;
+            reading_.joined.push_back({number_, "text without a level number joined to line " +
+                                                     std::to_string(continued.number)});
+            continue;
+        }
+
+        LineParts parsed;
+        std::string wrong = parseline(text, parsed);
+        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
+            return end(kNotGedcom);
+        }
+        if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
+            ++reading_.skippedlines;
+            continue;
+        }
+        if (!wrong.empty()) {
+            skip(wrong);  // with its sub-lines, which have lost their place
+            skipbelow_ = parsed.level;
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
+            continue;
+        }
+        skipbelow_ = -1;
+        int deepest = static_cast<int>(open_.size());  // the level a new line may have at most
+        if (parsed.level > deepest) {
+            skip("level " + std::to_string(parsed.level) + " after a line of level " +
+                 std::to_string(deepest - 1));
+            skipbelow_ = parsed.level;
+            valueline_ = -1;
+            if (reading_.stopped) return end("");
+            continue;
+        }
+
+        std::string tag = asciicapitals(parsed.tag);
+        if ((tag == "CONT" || tag == "CONC") && valueline_ >= 0 &&
+            parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
+            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
+            if (tag == "CONT") continued.value += '\n';
+            continued.value += parsed.value;
+            continue;
+        }
+        if (parsed.level == 0 && tag == "TRLR") {
+            reading_.complete = true;
+            done_ = true;
+            return handover();
+        }
+        // A level-0 line starts the next record: the one read so far is complete.
+        const bool complete = parsed.level == 0 && !current_.empty();
+        if (complete) handover();
+        closeto(parsed.level);
+        anyline_ = true;
+        GedcomLine& line = current_.emplace_back();
+        line.number = number_;
+        line.level = parsed.level;
+        line.xref = parsed.xref;
+        line.tag = std::move(tag);
+        line.value = parsed.value;
+        valueline_ = static_cast<int>(current_.size()) - 1;
+        open_.push_back(valueline_);
+        if (complete) return true;
+    }
+    return false;
+}
+
+std::string asciicapitals(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view pointerof(std::string_view value) {
+    if (value.size() < 3 || value.front() != '@' || value.back() != '@' || value[1] == '#')
+        return {};
+    value = value.substr(1, value.size() - 2);
+    if (value.find('@') != std::string_view::npos) return {};
+    return value;
+}
+
+std::string textof(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '@' && i + 1 < value.size()) {
+            if (value[i + 1] == '@') {
+                out += '@';
+                ++i;
+                continue;
+            }
+            if (value[i + 1] == '#') {
+                std::size_t close = value.find('@', i + 2);
+                if (close != std::string_view::npos) {
+                    i = close;
+                    if (i + 1 < value.size() && value[i + 1] == ' ') ++i;
+                    continue;
+                }
+            }
+        }
+        out += value[i];
+    }
+    std::size_t first = out.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return "";
+    std::size_t last = out.find_last_not_of(" \t\n");
+    return out.substr(first, last - first + 1);
+}
+
+}  // namespace ttafel::gedcom

@@ -1,0 +1,104 @@
+#pragma once
+// The lines of a GEDCOM file, read as bytes: level, cross-reference, tag and
+// value, with continuation lines folded into the value they continue.
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ttafel::gedcom {
+
+struct GedcomLine {
+    int number = 0;     // line number in the file, from 1
+    int level = 0;
+    std::string xref;   // the line's own cross-reference, without its @ signs
+    std::string tag;    // in capitals
+    std::string value;  // raw bytes; CONT adds a line break, CONC nothing
+    int end = 0;        // index just past this line's subtree: its children start at
+                        // the next index, and each child's `end` is where the next one starts
+};
+
+// Something the reader noticed, with the line it is about.
+struct GedcomProblem {
+    int line = 0;
+    std::string text;
+};
+
+// What the reader met besides the lines.
+struct GedcomReading {
+    std::vector<GedcomProblem> skipped;   // malformed lines that were left out
+    std::vector<GedcomProblem> joined;    // text without a level, joined to the value before it
+    int skippedlines = 0;                 // lines left out, sub-lines of a malformed line included
+    bool complete = false;                // the TRLR line was reached
+    bool stopped = false;                 // a malformed line stopped the reading (the last of `skipped`)
+    std::string fatal;                    // not a GEDCOM file at all, or it cannot be read
+};
+
+// How the file's bytes hold its characters: one byte (or a UTF-8 sequence)
+// each, or UTF-16, which the reader turns into UTF-8.
+enum class Encoding { Bytes, Utf16le, Utf16be };
+
+// The longest line the reader takes, in bytes without its line end. A longer
+// line is a malformed line; so memory stays bounded whatever the file holds.
+inline constexpr std::size_t kMaxLineLength = 1 << 20;
+
+// Reads a GEDCOM file record by record from a stream, so that no more than a
+// record is held at a time. A byte order mark is removed and UTF-16 turned
+// into UTF-8 as the bytes are read, so the lines can be read as bytes
+// whatever the charset. A malformed line is recorded in `skipped` and left
+// out with its sub-lines, or, with `stoponmalformed`, ends the reading.
+// Nothing after the TRLR line is read.
+class GedcomReader {
+public:
+    GedcomReader(std::istream& in, bool stoponmalformed) : in_(in), stoponmalformed_(stoponmalformed) {}
+    // The next record: a level-0 line and its sub-lines, each line's `end`
+    // counting within the record. False when there is none left: the TRLR
+    // line or the end of the file was reached, a malformed line stopped the
+    // reading, or the file is not GEDCOM (`reading().fatal`).
+    bool nextrecord(std::vector<GedcomLine>& record);
+    const GedcomReading& reading() const { return reading_; }
+    Encoding encoding() const { return encoding_; }
+    bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
+
+private:
+    bool physicalline(std::string_view& line, bool& toolong);
+    void fill();
+    void decode(std::string_view bytes);
+    void closeto(int level);
+    void skip(std::string text);
+
+    std::istream& in_;
+    bool stoponmalformed_;
+    GedcomReading reading_;
+    Encoding encoding_ = Encoding::Bytes;
+    bool byteordermark_ = false;
+    bool started_ = false;     // the encoding is known
+    bool endoffile_ = false;   // the stream has no more bytes
+    bool done_ = false;        // no more records
+    std::string start_;        // the first bytes, until the encoding is known
+    int oddbyte_ = -1;         // the first byte of a UTF-16 unit whose second is still to come
+    char32_t highsurrogate_ = 0;
+    std::string buffer_;       // decoded bytes; the next line starts at `pos_`
+    std::size_t pos_ = 0;
+    int number_ = 0;           // physical lines so far
+    bool anyline_ = false;     // a line was accepted
+    std::vector<GedcomLine> current_;  // the record being read
+    std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
+    int valueline_ = -1;       // the line that CONT and CONC lines continue
+    int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
+};
+
+// The cross-reference a pointer value names ("@I1@" -> "I1"), or "" when the
+// value is not a pointer.
+std::string_view pointerof(std::string_view value);
+
+// The text with the letters a-z in capitals: tags, keywords and month names
+// compare without regard to case.
+std::string asciicapitals(std::string_view s);
+
+// A text value as written: "@@" stands for "@", a calendar or other "@#...@"
+// escape is left out, and blanks at both ends are removed.
+std::string textof(std::string_view value);
+
+}  // namespace ttafel::gedcom
