@@ -5,7 +5,7 @@
 
 #include "database/record_layouts.h"
 #include "description.h"
-#include "shell/helpers.h"
+#include "platform/text.h"
 #include "gedcom/writer_layout.h"
 
 namespace ttafel::dbtool {
