@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "commands/command_line.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
@@ -46,7 +47,9 @@ bool readblock(const std::string& path, ttafel::HandoverBlock& block) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Commands run headless: no hand-over block, no terminal.
+    if (argc > 1) return ttafel::commands::runmain(argc, argv);
     const std::string path = ttafel::platform::blockpath();
     ttafel::HandoverBlock block;
     if (!readblock(path, block)) return 2;
