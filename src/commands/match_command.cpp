@@ -1,6 +1,7 @@
 #include "commands/match_command.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "commands/exit_status.h"
@@ -96,9 +97,18 @@ void writejson(const Found& f, std::ostream& out) {
     out << (f.matches.empty() ? "]\n" : "\n]\n");
 }
 
-bool samefile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
+// The file's identity on its file system, to know my own file under another name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity(const std::string& path) {
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return {};
+    return {s.st_dev, s.st_ino, true};
 }
 
 int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
@@ -144,13 +154,15 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     bool trouble = !problems.empty();
     for (const std::string& p : problems) io.err << prefix << p << '\n';
 
+    const FileIdentity mineidentity = identity(minepath);
     Found found{minepath, matcher, {}, {}};
     Progress progress(io, prefix.substr(0, prefix.size() - 2), paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         progress.done(i);
-        if (samefile(paths[i], minepath)) continue;  // my own file among the collected ones
+        if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
         const std::size_t file = found.files.size();
-        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); });
+        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
+                                     [&](std::string_view code) { return matcher.wants(code); });
         if (const std::string problem = readtafelfile(paths[i], reader); !problem.empty()) {
             io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
             matcher.dropfile(file);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -66,17 +67,17 @@ std::vector<std::string> tafelfiles(std::span<const std::string> operands,
 std::string readtafelfile(const std::string& path, matching::TafelReader& reader) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
-    std::string chunk(kReadChunk, '\0');
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
     std::string problem;
     while (!reader.refused()) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        const ssize_t n = ::read(fd, chunk.get(), kReadChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             problem = errno == EISDIR ? "is a directory" : std::strerror(errno);
             break;
         }
         if (n == 0) break;
-        reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        reader.feed(std::string_view(chunk.get(), static_cast<std::size_t>(n)));
     }
     platform::closedescriptor(fd);
     if (problem.empty()) reader.finish();

@@ -51,10 +51,22 @@ Range yearsof(const DataLine& line) {
     return {std::min(a, b), std::max(a, b)};
 }
 
+// Codes are a capital letter and three digits: each has a number below kCodes.
+constexpr std::size_t kCodes = 26 * 1000;
+std::size_t codenumber(std::string_view code) {
+    return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
+           static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
+}
+
 }  // namespace
 
+bool Matcher::wants(std::string_view code) const {
+    return !bycode_.empty() && !bycode_[codenumber(code)].empty();
+}
+
 void Matcher::addmine(DataLine line) {
-    bycode_[line.code].push_back(mine_.size());
+    bycode_.resize(kCodes);
+    bycode_[codenumber(line.code)].push_back(mine_.size());
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
     m.placewords = placewords(m.line);
@@ -69,11 +81,10 @@ bool Matcher::yearsmeet(const DataLine& a, const DataLine& b) const {
 }
 
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
-    const auto found = bycode_.find(theirs.code);
-    if (found == bycode_.end()) return;
+    if (!wants(theirs.code)) return;
     std::vector<std::string> theirwords;
     bool wordsknown = false;
-    for (const std::size_t index : found->second) {
+    for (const std::size_t index : bycode_[codenumber(theirs.code)]) {
         const Mine& m = mine_[index];
         if (!yearsmeet(m.line, theirs)) continue;
         if (!wordsknown) {

@@ -3,7 +3,6 @@
 // ranks the matches by how likely they are to be the same family.
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "matching/tafel_reader.h"
@@ -32,6 +31,8 @@ public:
 
     // All my lines are added before any of theirs is offered.
     void addmine(DataLine line);
+    // Whether any of my lines has the code: their lines with others need not be read.
+    bool wants(std::string_view code) const;
     // Matches one line of their file `file` against all of mine.
     void offer(const DataLine& theirs, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
@@ -54,7 +55,7 @@ private:
 
     MatchRules rules_;
     std::vector<Mine> mine_;
-    std::unordered_map<std::string, std::vector<std::size_t>> bycode_;
+    std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
     std::vector<Match> matches_;
 };
 

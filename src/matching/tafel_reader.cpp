@@ -79,7 +79,7 @@ std::string_view severityname(Severity severity) {
     return "";
 }
 
-TafelReader::TafelReader(DataSink sink) : sink_(std::move(sink)) {}
+TafelReader::TafelReader(DataSink sink, CodeFilter wanted) : sink_(std::move(sink)), wanted_(std::move(wanted)) {}
 
 void TafelReader::feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -148,20 +148,25 @@ std::string TafelReader::decode(std::string_view raw) {
 }
 
 void TafelReader::readline(std::string_view raw) {
-    raw = raw.substr(0, raw.find_last_not_of(" \t") + 1);
+    // One pass for the end of the text, the first control byte and whether
+    // any byte is above 127.
+    std::size_t end = 0;
+    std::size_t control = std::string_view::npos;
+    bool high = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        if (b != ' ' && b != '\t') end = i + 1;
+        if ((b < 0x20 || b == 0x7F) && control == std::string_view::npos) control = i;
+        high = high || b >= 0x80;
+    }
+    raw = raw.substr(0, end);
     if (raw.empty()) {
         find(line_, Severity::Warning, "blank line");
         return;
     }
     nonblank_ = true;
-    for (const char c : raw) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            find(line_, Severity::Warning, "control character " + hexbyte(b));
-            break;
-        }
-    }
-    if (!charsetknown_ && hashighbytes(raw)) {
+    if (control < end) find(line_, Severity::Warning, "control character " + hexbyte(raw[control]));
+    if (!charsetknown_ && high) {
         charsetknown_ = true;
         summary_.charset = guesscharset(raw);
         find(line_, Severity::Note, "text read as " + std::string(charsetname(summary_.charset)));
@@ -247,12 +252,16 @@ void TafelReader::readdata(std::string_view raw) {
         return;
     }
     recognised_ = true;
+    char code[kCodeLength] = {upper(raw[0]), raw[1], raw[2], raw[3]};
+    if (wanted_ && !wanted_(std::string_view(code, kCodeLength))) {
+        ++summary_.datalines;
+        return;
+    }
     if (islowerletter(raw[0]))
         find(line_, Severity::Warning, "lower-case Soundex letter " + quoted(raw.substr(0, 1)));
     DataLine d;
     d.line = line_;
-    d.code = std::string(raw.substr(0, kCodeLength));
-    d.code[0] = upper(d.code[0]);
+    d.code = std::string(code, kCodeLength);
     d.earliest = readyear(raw, kEarliestColumn);
     d.earlylevel = readflag(raw, kEarlyFlagColumn);
     d.latest = readyear(raw, kLatestColumn);

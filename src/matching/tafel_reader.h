@@ -65,7 +65,10 @@ struct TafelSummary {
 class TafelReader {
 public:
     using DataSink = std::function<void(DataLine&&)>;
-    explicit TafelReader(DataSink sink);
+    // Which Soundex codes the caller wants; lines with other codes are
+    // counted but neither read further nor given, and have no findings.
+    using CodeFilter = std::function<bool(std::string_view code)>;
+    explicit TafelReader(DataSink sink, CodeFilter wanted = {});
 
     // The next bytes of the file. Once refused() nothing more is read.
     void feed(std::string_view bytes);
@@ -90,6 +93,7 @@ private:
     std::string decode(std::string_view raw);
 
     DataSink sink_;
+    CodeFilter wanted_;
     TafelSummary summary_;
     std::string pending_;          // bytes of the line being read
     bool crseen_ = false;          // a CR ended the last byte: CR LF or CR alone
