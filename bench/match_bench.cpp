@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     Random next{7};
     const std::string mine = (dir / "mine.tt").string();
     writefile(mine, tafel(next, 0));
+    // A Tiny Tafel whose one code no generated surname has: the cost of
+    // reading the collection without the cost of matches.
+    const std::string lonely = (dir / "lonely.tt").string();
+    writefile(lonely, "N Nobody\r\nZ 1\r\nQ000 1800 1900 Qq\r\n");
     std::vector<std::string> paths;
     for (int i = 1; i <= kFiles; ++i) {
         paths.push_back((collection / ("tafel" + std::to_string(i) + ".tt")).string());
@@ -118,22 +122,28 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 0, outbytes = 0;
     int status = 0;
-    std::vector<double> floors, matches;
+    const auto match = [&](const std::string& tafel) {
+        std::ostringstream out, err;
+        ttafel::commands::Streams io{out, err, false};
+        const std::vector<std::string> args{"match", "--format", "csv", tafel, collection.string()};
+        const int s = ttafel::commands::runcommandline(args, io);
+        if (tafel == mine) status = s, outbytes = out.str().size();
+    };
+    std::vector<double> floors, matches, readings;
     for (int run = 0; run < kRuns; ++run) {
         floors.push_back(milliseconds([&] { bytes = readall(paths); }));
-        matches.push_back(milliseconds([&] {
-            std::ostringstream out, err;
-            ttafel::commands::Streams io{out, err, false};
-            const std::vector<std::string> args{"match", "--format", "csv", mine, collection.string()};
-            status = ttafel::commands::runcommandline(args, io);
-            outbytes = out.str().size();
-        }));
+        matches.push_back(milliseconds([&] { match(mine); }));
+        readings.push_back(milliseconds([&] { match(lonely); }));
     }
     if (!keep) fs::remove_all(dir);
-    const double floor = median(floors), match = median(matches);
+    const double floor = median(floors), matching = median(matches), reading = median(readings);
     std::cout << std::fixed << std::setprecision(1) << "match: 1 Tiny Tafel of " << kLinesPerFile << " lines against "
               << kFiles << " files of " << kLinesPerFile << " lines (" << bytes / 1024 << " KB, status " << status
-              << ", " << outbytes / 1024 << " KB of matches): median " << match << " ms; floor (reading the files once) "
-              << floor << " ms; " << match / floor << "x the floor over " << kRuns << " runs\n";
+              << ", " << outbytes / 1024 << " KB of matches in CSV): median " << matching << " ms, "
+              << matching / floor << "x the floor\n"
+              << "  the same collection against a line that matches nothing: " << reading << " ms, "
+              << reading / floor << "x the floor\n"
+              << "  floor (reading the bytes of the files once): " << floor << " ms; medians of " << kRuns
+              << " runs\n";
     return status == 0 ? 0 : 1;
 }

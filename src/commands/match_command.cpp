@@ -54,13 +54,14 @@ std::string reason(const Match& m) {
 
 void writetext(const Found& f, std::ostream& out) {
     for (const Match& m : f.matches) {
-        const DataLine& mine = f.matcher.mine(m.mine);
-        const TheirFile& theirs = f.files[m.file];
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
         out << mine.code << ' ' << printable(mine.surname) << ": " << reason(m) << '\n'
             << "  mine:     " << printable(mine.text) << "  (" << printable(f.minepath) << ':' << mine.line << ")\n"
-            << "  theirs:   " << printable(m.theirs.text) << "  (" << printable(theirs.path) << ':'
-            << m.theirs.line << ")\n"
-            << "  write to: " << (theirs.name.empty() ? "(no N line)" : printable(theirs.name)) << "\n\n";
+            << "  theirs:   " << printable(theirs.text) << "  (" << printable(file.path) << ':' << theirs.line
+            << ")\n"
+            << "  write to: " << (file.name.empty() ? "(no N line)" : printable(file.name)) << "\n\n";
     }
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
@@ -70,12 +71,13 @@ void writecsv(const Found& f, std::ostream& out) {
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
-        const DataLine& mine = f.matcher.mine(m.mine);
-        const TheirFile& theirs = f.files[m.file];
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
         out << csvfield(mine.code) << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
             << m.interest << ',' << csvfield(f.minepath) << ',' << mine.line << ',' << csvfield(mine.text) << ','
-            << csvfield(theirs.path) << ',' << m.theirs.line << ',' << csvfield(m.theirs.text) << ','
-            << csvfield(theirs.name) << '\n';
+            << csvfield(file.path) << ',' << theirs.line << ',' << csvfield(theirs.text) << ','
+            << csvfield(file.name) << '\n';
     }
 }
 
@@ -83,15 +85,16 @@ void writejson(const Found& f, std::ostream& out) {
     out << '[';
     const char* separator = "\n";
     for (const Match& m : f.matches) {
-        const DataLine& mine = f.matcher.mine(m.mine);
-        const TheirFile& theirs = f.files[m.file];
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
         out << separator << "  {\"code\": " << jsonstring(mine.code)
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
             << ",\n   \"mine\": {\"file\": " << jsonstring(f.minepath) << ", \"line\": " << mine.line
-            << ", \"text\": " << jsonstring(mine.text) << "},\n   \"theirs\": {\"file\": " << jsonstring(theirs.path)
-            << ", \"line\": " << m.theirs.line << ", \"text\": " << jsonstring(m.theirs.text)
-            << ", \"name\": " << jsonstring(theirs.name) << "}}";
+            << ", \"text\": " << jsonstring(mine.text) << "},\n   \"theirs\": {\"file\": " << jsonstring(file.path)
+            << ", \"line\": " << theirs.line << ", \"text\": " << jsonstring(theirs.text)
+            << ", \"name\": " << jsonstring(file.name) << "}}";
         separator = ",\n";
     }
     out << (f.matches.empty() ? "]\n" : "\n]\n");
@@ -161,8 +164,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         progress.done(i);
         if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
         const std::size_t file = found.files.size();
-        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
-                                     [&](std::string_view code) { return matcher.wants(code); });
+        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },
+                                     [&](const matching::LineKey& key) { return matcher.wants(key); });
         if (const std::string problem = readtafelfile(paths[i], reader); !problem.empty()) {
             io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
             matcher.dropfile(file);

@@ -44,8 +44,8 @@ std::string printable(std::string_view text) {
 }
 
 std::string csvfield(std::string_view text) {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    for (const char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
     if (!quote) return std::string(text);
     std::string out = "\"";
     for (const char c : text) {

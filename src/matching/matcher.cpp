@@ -45,7 +45,7 @@ struct Range {
 };
 
 // The years a line covers; a line with one year covers that year.
-Range yearsof(const DataLine& line) {
+Range yearsof(const LineKey& line) {
     const int a = line.earliest > 0 ? line.earliest : line.latest;
     const int b = line.latest > 0 ? line.latest : line.earliest;
     return {std::min(a, b), std::max(a, b)};
@@ -60,8 +60,15 @@ std::size_t codenumber(std::string_view code) {
 
 }  // namespace
 
-bool Matcher::wants(std::string_view code) const {
-    return !bycode_.empty() && !bycode_[codenumber(code)].empty();
+const std::vector<std::size_t>& Matcher::withcode(std::string_view code) const {
+    static const std::vector<std::size_t> none;
+    return bycode_.empty() ? none : bycode_[codenumber(code)];
+}
+
+bool Matcher::wants(const LineKey& theirs) const {
+    for (const std::size_t index : withcode(theirs.code))
+        if (yearsmeet(mine_[index].line.key(), theirs)) return true;
+    return false;
 }
 
 void Matcher::addmine(DataLine line) {
@@ -73,28 +80,28 @@ void Matcher::addmine(DataLine line) {
     mine_.push_back(std::move(m));
 }
 
-bool Matcher::yearsmeet(const DataLine& a, const DataLine& b) const {
+bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
     if (!a.dated() || !b.dated()) return rules_.undated;
     const Range ra = yearsof(a);
     const Range rb = yearsof(b);
     return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
 }
 
-void Matcher::offer(const DataLine& theirs, std::size_t file) {
-    if (!wants(theirs.code)) return;
+void Matcher::offer(DataLine&& theirs, std::size_t file) {
     std::vector<std::string> theirwords;
-    bool wordsknown = false;
-    for (const std::size_t index : bycode_[codenumber(theirs.code)]) {
+    bool wordsknown = false;  // and the line kept
+    for (const std::size_t index : withcode(theirs.code)) {
         const Mine& m = mine_[index];
-        if (!yearsmeet(m.line, theirs)) continue;
+        if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!wordsknown) {
             theirwords = placewords(theirs);
             wordsknown = true;
+            theirs_.push_back(theirs);
         }
         std::vector<std::string> shared;
         std::set_intersection(m.placewords.begin(), m.placewords.end(), theirwords.begin(),
                               theirwords.end(), std::back_inserter(shared));
-        matches_.push_back(Match{index, theirs, file, folded(theirs.surname) == m.foldedsurname,
+        matches_.push_back(Match{index, theirs_.size() - 1, file, folded(theirs.surname) == m.foldedsurname,
                                  static_cast<int>(shared.size()),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
@@ -102,13 +109,13 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
+    theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
 }
 
 std::vector<Match> Matcher::ranked() const {
     std::vector<Match> out = matches_;
     const auto key = [](const Match& m) {
-        return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file,
-                               m.theirs.line);
+        return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file, m.theirs);
     };
     std::stable_sort(out.begin(), out.end(),
                      [&](const Match& a, const Match& b) { return key(a) < key(b); });

@@ -16,7 +16,7 @@ struct MatchRules {
 
 struct Match {
     std::size_t mine = 0;      // which of my lines, in the order they were added
-    DataLine theirs;
+    std::size_t theirs = 0;    // which of the lines of theirs that matched
     std::size_t file = 0;      // the caller's number of their file
     bool samespelling = false;
     int sharedplaces = 0;      // place words both lines name
@@ -31,16 +31,19 @@ public:
 
     // All my lines are added before any of theirs is offered.
     void addmine(DataLine line);
-    // Whether any of my lines has the code: their lines with others need not be read.
-    bool wants(std::string_view code) const;
-    // Matches one line of their file `file` against all of mine.
-    void offer(const DataLine& theirs, std::size_t file);
+    // Whether a line of theirs with this code and years would match one of
+    // mine: the others need not be read further.
+    bool wants(const LineKey& theirs) const;
+    // Matches one line of their file `file` against all of mine; the line is
+    // kept when it matched.
+    void offer(DataLine&& theirs, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
     // it must be the file offered last.
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
-    const DataLine& mine(std::size_t index) const { return mine_[index].line; }
+    const DataLine& mine(const Match& m) const { return mine_[m.mine].line; }
+    const DataLine& theirs(const Match& m) const { return theirs_[m.theirs]; }
     // The matches, best first; ties in the order of my lines, their files
     // and their lines.
     std::vector<Match> ranked() const;
@@ -51,11 +54,13 @@ private:
         std::string foldedsurname;
         std::vector<std::string> placewords;  // sorted, distinct
     };
-    bool yearsmeet(const DataLine& a, const DataLine& b) const;
+    bool yearsmeet(const LineKey& a, const LineKey& b) const;
+    const std::vector<std::size_t>& withcode(std::string_view code) const;
 
     MatchRules rules_;
     std::vector<Mine> mine_;
     std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
+    std::vector<DataLine> theirs_;  // their lines that matched, in the order offered
     std::vector<Match> matches_;
 };
 

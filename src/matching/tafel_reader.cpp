@@ -38,11 +38,12 @@ bool isletter(char c) { return isupperletter(c) || islowerletter(c); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return islowerletter(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool isblank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 bool headerlike(std::string_view raw) {
@@ -79,7 +80,7 @@ std::string_view severityname(Severity severity) {
     return "";
 }
 
-TafelReader::TafelReader(DataSink sink, CodeFilter wanted) : sink_(std::move(sink)), wanted_(std::move(wanted)) {}
+TafelReader::TafelReader(DataSink sink, LineFilter wanted) : sink_(std::move(sink)), wanted_(std::move(wanted)) {}
 
 void TafelReader::feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -89,13 +90,12 @@ void TafelReader::feed(std::string_view bytes) {
             return;
         }
         if (crseen_) {
+            // The line before a CR that ended the last piece waits in pending_.
             crseen_ = false;
-            if (bytes[i] == '\n') {
-                ++i;
-                endline(LineEnd::CrLf);
-            } else {
-                endline(LineEnd::Cr);
-            }
+            text_ = pending_;
+            const bool crlf = bytes[i] == '\n';
+            i += crlf ? 1 : 0;
+            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
             continue;
         }
         std::size_t stop = i;
@@ -105,18 +105,30 @@ void TafelReader::feed(std::string_view bytes) {
                                   " bytes; not a Tiny Tafel");
             return;
         }
-        pending_.append(bytes.substr(i, stop - i));
+        // A line that lies wholly in these bytes is read where it is.
+        if (pending_.empty() && stop < bytes.size()) {
+            text_ = bytes.substr(i, stop - i);
+        } else {
+            pending_.append(bytes.substr(i, stop - i));
+            text_ = pending_;
+        }
         if (stop == bytes.size()) return;
         const char c = bytes[stop];
         i = stop + 1;
         if (c == '\n') {
             endline(LineEnd::Lf);
-        } else if (c == '\r') {
+        } else if (c == '\r' && i == bytes.size()) {
+            // Whether a LF follows shows in the next piece.
+            if (pending_.empty()) pending_.assign(text_);
             crseen_ = true;
+        } else if (c == '\r') {
+            const bool crlf = bytes[i] == '\n';
+            i += crlf ? 1 : 0;
+            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
         } else if (c == '\0') {
             refuse(line_ + 1, "binary data (a NUL byte); not a Tiny Tafel");
         } else {
-            if (!pending_.empty()) endline(LineEnd::None);
+            if (!text_.empty()) endline(LineEnd::None);
             endmark_ = true;
         }
     }
@@ -124,7 +136,7 @@ void TafelReader::feed(std::string_view bytes) {
 
 void TafelReader::endline(LineEnd end) {
     // A file that starts with a lone CR, as DOS programs (ours too) write them.
-    if (line_ == 0 && pending_.empty() && end == LineEnd::Cr && !leadingcr_) {
+    if (line_ == 0 && text_.empty() && end == LineEnd::Cr && !leadingcr_) {
         leadingcr_ = true;
         find(1, Severity::Note, "a carriage return before the first line");
         return;
@@ -139,7 +151,8 @@ void TafelReader::endline(LineEnd end) {
             find(line_, Severity::Note, "line ends differ from those of the lines before");
         }
     }
-    readline(pending_);
+    readline(text_);
+    text_ = {};
     pending_.clear();
 }
 
@@ -148,24 +161,28 @@ std::string TafelReader::decode(std::string_view raw) {
 }
 
 void TafelReader::readline(std::string_view raw) {
-    // One pass for the end of the text, the first control byte and whether
-    // any byte is above 127.
-    std::size_t end = 0;
-    std::size_t control = std::string_view::npos;
-    bool high = false;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const auto b = static_cast<unsigned char>(raw[i]);
-        if (b != ' ' && b != '\t') end = i + 1;
-        if ((b < 0x20 || b == 0x7F) && control == std::string_view::npos) control = i;
-        high = high || b >= 0x80;
-    }
-    raw = raw.substr(0, end);
+    while (!raw.empty() && isblank(raw.back())) raw.remove_suffix(1);
     if (raw.empty()) {
         find(line_, Severity::Warning, "blank line");
         return;
     }
     nonblank_ = true;
-    if (control < end) find(line_, Severity::Warning, "control character " + hexbyte(raw[control]));
+    // One branch-free pass: any control byte, any byte above 127.
+    const auto iscontrol = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    };
+    bool control = false;
+    unsigned char highbits = 0;
+    for (const char c : raw) {
+        control |= iscontrol(c);
+        highbits |= static_cast<unsigned char>(c);
+    }
+    const bool high = highbits >= 0x80;
+    if (control) {
+        const char first = *std::find_if(raw.begin(), raw.end(), iscontrol);
+        find(line_, Severity::Warning, "control character " + hexbyte(static_cast<unsigned char>(first)));
+    }
     if (!charsetknown_ && high) {
         charsetknown_ = true;
         summary_.charset = guesscharset(raw);
@@ -218,18 +235,27 @@ void TafelReader::readheader(std::string_view raw) {
 }
 
 int TafelReader::readyear(std::string_view raw, std::size_t column) {
-    std::string field(raw.substr(std::min(column, raw.size()), kYearLength));
-    field.resize(kYearLength, ' ');
-    if (field.find_first_not_of(' ') == std::string::npos) return 0;
+    char field[kYearLength];
+    bool blank = true, digits = true;
+    int year = 0;
+    for (std::size_t k = 0; k < kYearLength; ++k) {
+        field[k] = column + k < raw.size() ? raw[column + k] : ' ';
+        blank = blank && field[k] == ' ';
+        digits = digits && isdigit(field[k]);
+        year = year * 10 + (field[k] - '0');
+    }
+    const std::string_view text(field, kYearLength);
+    if (blank) return 0;
+    if (digits && year > 0) return year;
     for (const std::string_view unknown : kUnknownYears) {
-        if (field == unknown) {
-            find(line_, Severity::Note, "year " + quoted(field) + " read as unknown");
+        if (text == unknown) {
+            find(line_, Severity::Note, "year " + quoted(text) + " read as unknown");
             return 0;
         }
     }
-    if (std::all_of(field.begin(), field.end(), isdigit)) return std::stoi(field);
+    if (digits) return year;
     find(line_, Severity::Error,
-         "year " + quoted(decode(field)) + " in columns " + std::to_string(column + 1) + "-" +
+         "year " + quoted(decode(text)) + " in columns " + std::to_string(column + 1) + "-" +
              std::to_string(column + kYearLength) + " is not four digits; read as unknown");
     return 0;
 }
@@ -252,24 +278,27 @@ void TafelReader::readdata(std::string_view raw) {
         return;
     }
     recognised_ = true;
-    char code[kCodeLength] = {upper(raw[0]), raw[1], raw[2], raw[3]};
-    if (wanted_ && !wanted_(std::string_view(code, kCodeLength))) {
+    if (islowerletter(raw[0]))
+        find(line_, Severity::Warning, "lower-case Soundex letter " + quoted(raw.substr(0, 1)));
+    const char code[kCodeLength] = {upper(raw[0]), raw[1], raw[2], raw[3]};
+    const LineKey key{std::string_view(code, kCodeLength), readyear(raw, kEarliestColumn),
+                      readyear(raw, kLatestColumn)};
+    if (wanted_ && !wanted_(key)) {
         ++summary_.datalines;
         return;
     }
-    if (islowerletter(raw[0]))
-        find(line_, Severity::Warning, "lower-case Soundex letter " + quoted(raw.substr(0, 1)));
     DataLine d;
     d.line = line_;
-    d.code = std::string(code, kCodeLength);
-    d.earliest = readyear(raw, kEarliestColumn);
+    d.code = key.code;
+    d.earliest = key.earliest;
+    d.latest = key.latest;
     d.earlylevel = readflag(raw, kEarlyFlagColumn);
-    d.latest = readyear(raw, kLatestColumn);
     d.latelevel = readflag(raw, kLateFlagColumn);
 
     // The surname, then "\" and the earliest place, then "/" and the latest.
     const std::string_view rest = raw.size() > kSurnameColumn ? raw.substr(kSurnameColumn) : "";
-    const auto surnameend = std::min(rest.find_first_of("\\/"), rest.size());
+    const auto surnameend = static_cast<std::size_t>(
+        std::find_if(rest.begin(), rest.end(), [](char c) { return c == '\\' || c == '/'; }) - rest.begin());
     const std::string_view surname = trimmed(rest.substr(0, surnameend));
     if (surname.empty()) {
         find(line_, Severity::Error, "no surname from column 16 on; line ignored");
@@ -326,11 +355,12 @@ void TafelReader::refuse(int line, std::string message) {
 
 void TafelReader::finish() {
     if (refused()) return;
+    text_ = pending_;
     if (crseen_) {
         crseen_ = false;
         endline(LineEnd::Cr);
     }
-    if (!pending_.empty()) endline(LineEnd::None);
+    if (!text_.empty()) endline(LineEnd::None);
     if (!nonblank_) {
         refuse(0, "empty file; not a Tiny Tafel");
         return;

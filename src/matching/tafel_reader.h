@@ -34,20 +34,30 @@ struct Finding {
 // An interest level 0-3 from its flag: blank, '.', ':' or '*'.
 inline constexpr std::string_view kInterestFlags = " .:*";
 
+// What decides whether a data line can match: its code and its years.
+struct LineKey {
+    std::string_view code;  // the Soundex code as written, its letter in capitals
+    int earliest = 0;       // birth year of the earliest ancestor; 0 unknown
+    int latest = 0;         // birth year of the latest descendant; 0 unknown
+
+    bool dated() const { return earliest > 0 || latest > 0; }
+};
+
 // One data line: a line of research on one surname. Texts are in UTF-8.
 struct DataLine {
     int line = 0;
     std::string text;     // the whole line, trailing blanks dropped
     std::string code;     // the Soundex code as written, its letter in capitals
-    int earliest = 0;     // birth year of the earliest ancestor; 0 unknown
-    int latest = 0;       // birth year of the latest descendant; 0 unknown
+    int earliest = 0;     // as in LineKey
+    int latest = 0;
     int earlylevel = 0;   // interest levels 0-3 at the two ends
     int latelevel = 0;
     std::string surname;
     std::string earlyplace;
     std::string lateplace;
 
-    bool dated() const { return earliest > 0 || latest > 0; }
+    LineKey key() const { return {code, earliest, latest}; }
+    bool dated() const { return key().dated(); }
 };
 
 struct TafelSummary {
@@ -65,10 +75,11 @@ struct TafelSummary {
 class TafelReader {
 public:
     using DataSink = std::function<void(DataLine&&)>;
-    // Which Soundex codes the caller wants; lines with other codes are
-    // counted but neither read further nor given, and have no findings.
-    using CodeFilter = std::function<bool(std::string_view code)>;
-    explicit TafelReader(DataSink sink, CodeFilter wanted = {});
+    // Which lines the caller wants, by their code and years; the others are
+    // counted but neither read further nor given, and their surnames and
+    // places have no findings.
+    using LineFilter = std::function<bool(const LineKey& key)>;
+    explicit TafelReader(DataSink sink, LineFilter wanted = {});
 
     // The next bytes of the file. Once refused() nothing more is read.
     void feed(std::string_view bytes);
@@ -93,9 +104,10 @@ private:
     std::string decode(std::string_view raw);
 
     DataSink sink_;
-    CodeFilter wanted_;
+    LineFilter wanted_;
     TafelSummary summary_;
-    std::string pending_;          // bytes of the line being read
+    std::string pending_;          // bytes of a line that began in an earlier piece
+    std::string_view text_;        // the line being ended: in pending_ or in the piece fed
     bool crseen_ = false;          // a CR ended the last byte: CR LF or CR alone
     bool leadingcr_ = false;       // past the place of a leading CR
     bool nonblank_ = false;        // any line with text

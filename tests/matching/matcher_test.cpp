@@ -24,7 +24,7 @@ std::vector<DataLine> datalines(const std::vector<std::string>& lines) {
 bool matches(const std::string& mine, const std::string& theirs, MatchRules rules = {}) {
     Matcher m(rules);
     m.addmine(datalines({mine}).at(0));
-    m.offer(datalines({theirs}).at(0), 0);
+    m.offer(std::move(datalines({theirs}).at(0)), 0);
     return !m.ranked().empty();
 }
 
@@ -71,25 +71,25 @@ TEST(Matcher, RanksSpellingAbovePlacesAboveInterest) {
         "S530 1850:1850 Smith",                  // 3: spelling and interest
         "S530 1850 1850 Smyth\\boston",          // 4: code only, a place word
     });
-    for (const DataLine& line : theirs) m.offer(line, 0);
+    for (DataLine line : theirs) m.offer(std::move(line), 0);
     // Same spelling first (SMITH matches Smith whatever the case), then the
     // place words in common, then interest; ties in the order of my lines and theirs.
     const std::vector<Match> ranked = m.ranked();
     ASSERT_EQ(ranked.size(), 10u);
     EXPECT_TRUE(ranked[0].samespelling);
     EXPECT_EQ(ranked[0].sharedplaces, 1);
-    EXPECT_EQ(ranked[0].theirs.line, theirs[2].line);
-    EXPECT_EQ(ranked[1].theirs.line, theirs[3].line);  // interest : above blank
-    EXPECT_EQ(ranked[2].theirs.line, theirs[1].line);
+    EXPECT_EQ(m.theirs(ranked[0]).line, theirs[2].line);
+    EXPECT_EQ(m.theirs(ranked[1]).line, theirs[3].line);  // interest : above blank
+    EXPECT_EQ(m.theirs(ranked[2]).line, theirs[1].line);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ranked[i].mine, 0u);
     // Then the same code only: the place word, the high interest, the rest.
     EXPECT_FALSE(ranked[3].samespelling);
-    EXPECT_EQ(ranked[3].theirs.line, theirs[4].line);
+    EXPECT_EQ(m.theirs(ranked[3]).line, theirs[4].line);
     EXPECT_EQ(ranked[3].mine, 0u);
-    EXPECT_EQ(ranked[4].theirs.line, theirs[0].line);
+    EXPECT_EQ(m.theirs(ranked[4]).line, theirs[0].line);
     EXPECT_EQ(ranked[4].interest, 3);
     EXPECT_EQ(ranked[4].mine, 0u);
-    EXPECT_EQ(ranked[5].theirs.line, theirs[0].line);
+    EXPECT_EQ(m.theirs(ranked[5]).line, theirs[0].line);
     EXPECT_EQ(ranked[5].mine, 1u);
 }
 
@@ -97,8 +97,8 @@ TEST(Matcher, ForgetsTheMatchesOfTheFileOfferedLast) {
     Matcher m({});
     m.addmine(datalines({"K530 1793 1957 Kennedy"}).at(0));
     const DataLine theirs = datalines({"K530 1800 1810 Kennedy"}).at(0);
-    m.offer(theirs, 0);
-    m.offer(theirs, 1);
+    m.offer(DataLine(theirs), 0);
+    m.offer(DataLine(theirs), 1);
     m.dropfile(1);
     ASSERT_EQ(m.ranked().size(), 1u);
     EXPECT_EQ(m.ranked()[0].file, 0u);
