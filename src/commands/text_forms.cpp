@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "matching/text_decoding.h"
+#include "platform/utf8.h"
 
 namespace ttafel::commands {
 
@@ -24,7 +24,7 @@ std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
-        const matching::Utf8Char d = matching::decodeutf8(text);
+        const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
             out += hexform("\\x%02X", static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);
@@ -58,9 +58,9 @@ std::string csvfield(std::string_view text) {
 std::string jsonstring(std::string_view text) {
     std::string out = "\"";
     while (!text.empty()) {
-        const matching::Utf8Char d = matching::decodeutf8(text);
+        const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
-            matching::appendutf8(out, 0xFFFD);
+            platform::appendutf8(out, 0xFFFD);
             text.remove_prefix(1);
             continue;
         }

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,16 +23,5 @@ std::string toutf8(std::string_view text, Charset charset);
 // The text in code page 437, as the Soundex routine codes it: characters the
 // code page lacks become '?'.
 std::string tocp437(std::string_view utf8);
-
-// One UTF-8 sequence at the start of a text: the character and the bytes it
-// takes; 0 bytes when the sequence is invalid.
-struct Utf8Char {
-    char32_t ch;
-    std::size_t length;
-};
-Utf8Char decodeutf8(std::string_view text);
-
-// Appends the UTF-8 form of one character.
-void appendutf8(std::string& out, char32_t ch);
 
 }  // namespace ttafel::matching
