@@ -115,7 +115,8 @@ FileIdentity identity(const std::string& path) {
 }
 
 int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
-    const std::string prefix = std::string(kProgramName) + " " + std::string(spec.name) + ": ";
+    const std::string command = std::string(kProgramName) + " " + std::string(spec.name);
+    const std::string prefix = command + ": ";
     matching::MatchRules rules;
     rules.undated = args.has("undated");
     if (const auto slack = args.value("slack")) {
@@ -159,9 +160,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
 
     const FileIdentity mineidentity = identity(minepath);
     Found found{minepath, matcher, {}, {}};
-    Progress progress(io, prefix.substr(0, prefix.size() - 2), paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        progress.done(i);
+    Progress progress(io, command, paths.size());
+    for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },

@@ -89,22 +89,24 @@ bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
 
 void Matcher::offer(DataLine&& theirs, std::size_t file) {
     std::vector<std::string> theirwords;
-    bool wordsknown = false;  // and the line kept
+    std::string theirsurname;
+    bool matched = false;
     for (const std::size_t index : withcode(theirs.code)) {
         const Mine& m = mine_[index];
         if (!yearsmeet(m.line.key(), theirs.key())) continue;
-        if (!wordsknown) {
+        if (!matched) {
             theirwords = placewords(theirs);
-            wordsknown = true;
-            theirs_.push_back(theirs);
+            theirsurname = folded(theirs.surname);
+            matched = true;
         }
         std::vector<std::string> shared;
         std::set_intersection(m.placewords.begin(), m.placewords.end(), theirwords.begin(),
                               theirwords.end(), std::back_inserter(shared));
-        matches_.push_back(Match{index, theirs_.size() - 1, file, folded(theirs.surname) == m.foldedsurname,
+        matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
                                  static_cast<int>(shared.size()),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
+    if (matched) theirs_.push_back(std::move(theirs));
 }
 
 void Matcher::dropfile(std::size_t file) {
