@@ -43,7 +43,11 @@ void collectdirectory(const std::string& dir, std::vector<std::string>& files,
         std::error_code typeerror;
         if (istafelname(it->path()) && it->is_regular_file(typeerror)) found.push_back(it->path().string());
     }
-    if (ec) problems.push_back(printable(dir) + ": cannot read the directory: " + ec.message());
+    if (ec) {
+        problems.push_back(printable(dir) + ": cannot read the directory: " + ec.message());
+    } else if (found.empty()) {
+        problems.push_back(printable(dir) + ": no files ending in .tt");
+    }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
 }

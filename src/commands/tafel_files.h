@@ -13,10 +13,10 @@
 
 namespace ttafel::commands {
 
-// The files the operands name: a file as given, a directory searched
-// through for files ending in ".tt" in any case, in name order. A name that
-// is neither, or a directory that cannot be read, adds a message to
-// `problems`.
+// The files the operands name: a directory is searched through for files
+// ending in ".tt" in any case, in name order; any other name is taken as a
+// file. A directory that cannot be read, or holds no such file, adds a
+// message to `problems`.
 std::vector<std::string> tafelfiles(std::span<const std::string> operands,
                                     std::vector<std::string>& problems);
 

@@ -65,6 +65,10 @@ TEST_F(Commands, CheckExitStatuses) {
     const Ran missing = run({"check", (folder.path / "gone.tt").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("gone.tt: cannot read: No such file or directory"), std::string::npos);
+    std::filesystem::create_directory(folder.path / "nothing");
+    const Ran nothing = run({"check", (folder.path / "nothing").string()});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find("nothing: no files ending in .tt"), std::string::npos) << nothing.err;
     const Ran usage = run({"check"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
