@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/command_line.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
@@ -10,7 +11,9 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Commands run headless: no hand-over block, no terminal.
+    if (argc > 1) return ttafel::commands::runmain(argc, argv);
     const std::string path = ttafel::platform::blockpath();
     ttafel::BlockFile handed = ttafel::readblockfile(path);
     if (handed.status == ttafel::BlockFile::Status::kFailed) {

@@ -1,0 +1,55 @@
+// Command lines of any words (the input split at NUL bytes) for every command
+// of the table: the parser gives arguments within the command's bounds and
+// options of its table, or a usage error; a usage error ends with status 2
+// and nothing on standard output, and --help with status 0 and the help.
+// Command lines that would read files are parsed only.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace ttafel::commands;
+    std::vector<std::string> words(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            words.emplace_back();
+        } else {
+            words.back() += static_cast<char>(data[i]);
+        }
+    }
+    for (const CommandSpec* spec : commandtable()) {
+        const auto parsed = parsearguments(*spec, words);
+        std::vector<std::string> line{std::string(spec->name)};
+        line.insert(line.end(), words.begin(), words.end());
+        std::ostringstream out, err;
+        Streams io{out, err, false};
+        if (const auto* args = std::get_if<Arguments>(&parsed)) {
+            if (!args->help) {
+                if (args->operands.size() < spec->minoperands || args->operands.size() > spec->maxoperands)
+                    std::abort();
+                for (const auto& [name, value] : args->options) {
+                    bool known = false;
+                    for (const OptionSpec& o : spec->options) known = known || o.name == name;
+                    if (!known) std::abort();
+                }
+                continue;
+            }
+            if (runcommandline(line, io) != 0 || out.str() != helptext(*spec)) std::abort();
+        } else if (runcommandline(line, io) != 2 || !out.str().empty() || err.str().empty()) {
+            std::abort();
+        }
+    }
+    // The program's own options and unknown commands never reach a file.
+    if (words[0].empty() || words[0][0] == '-') {
+        std::ostringstream out, err;
+        Streams io{out, err, false};
+        const int status = runcommandline(words, io);
+        if (status != 0 && (status != 2 || !out.str().empty())) std::abort();
+    }
+    return 0;
+}

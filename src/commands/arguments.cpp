@@ -1,0 +1,141 @@
+#include "commands/arguments.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+#include "commands/program_name.h"
+
+namespace ttafel::commands {
+
+namespace {
+
+constexpr std::string_view kHelpName = "help";
+constexpr char kHelpLetter = 'h';
+
+const OptionSpec* findlong(const CommandSpec& spec, std::string_view name) {
+    for (const OptionSpec& o : spec.options)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+const OptionSpec* findshort(const CommandSpec& spec, char letter) {
+    for (const OptionSpec& o : spec.options)
+        if (o.letter != 0 && o.letter == letter) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Arguments::has(std::string_view name) const {
+    for (const auto& [given, value] : options)
+        if (given == name) return true;
+    return false;
+}
+
+std::optional<std::string_view> Arguments::value(std::string_view name) const {
+    std::optional<std::string_view> last;
+    for (const auto& [given, value] : options)
+        if (given == name) last = value;
+    return last;
+}
+
+std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
+                                                   std::span<const std::string> args) {
+    Arguments parsed;
+    bool optionsended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsended || arg.size() < 2 || arg[0] != '-') {
+            parsed.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsended = true;
+            continue;
+        }
+        const OptionSpec* option = nullptr;
+        std::optional<std::string> attached;  // a value in the same argument
+        std::string shown;                    // the option as the user wrote it
+        if (arg[1] == '-') {
+            std::string_view name = std::string_view(arg).substr(2);
+            if (const auto equals = name.find('='); equals != std::string_view::npos) {
+                attached = std::string(name.substr(equals + 1));
+                name = name.substr(0, equals);
+            }
+            if (name == kHelpName && !attached) {
+                parsed.help = true;
+                return parsed;
+            }
+            option = findlong(spec, name);
+            shown = "--" + std::string(name);
+        } else {
+            if (arg[1] == kHelpLetter && arg.size() == 2) {
+                parsed.help = true;
+                return parsed;
+            }
+            option = findshort(spec, arg[1]);
+            shown = arg.substr(0, 2);
+            if (arg.size() > 2) attached = arg.substr(2);
+        }
+        if (!option) return UsageError{"unknown option " + shown};
+        if (option->value.empty()) {
+            if (attached) return UsageError{"the option " + shown + " takes no value"};
+            parsed.options.emplace_back(option->name, "");
+            continue;
+        }
+        if (!attached) {
+            if (i + 1 >= args.size()) return UsageError{"the option " + shown + " needs a value"};
+            attached = args[++i];
+        }
+        parsed.options.emplace_back(option->name, std::move(*attached));
+    }
+    if (parsed.operands.size() < spec.minoperands) return UsageError{"too few arguments"};
+    if (parsed.operands.size() > spec.maxoperands) return UsageError{"too many arguments"};
+    return parsed;
+}
+
+std::string synopsis(const CommandSpec& spec) {
+    std::string text(kProgramName);
+    text += ' ';
+    text += spec.name;
+    if (!spec.options.empty()) text += " [OPTIONS]";
+    if (!spec.operands.empty()) {
+        text += ' ';
+        text += spec.operands;
+    }
+    return text;
+}
+
+std::string helptext(const CommandSpec& spec) {
+    std::string text = "usage: " + synopsis(spec) + "\n" + std::string(spec.purpose) + ".\n";
+    if (!spec.options.empty()) text += "\nOptions:\n";
+    for (const OptionSpec& o : spec.options) {
+        std::string form = "  ";
+        if (o.letter) form += std::string("-") + o.letter + ", ";
+        form += "--" + std::string(o.name);
+        if (!o.value.empty()) form += " " + std::string(o.value);
+        constexpr std::size_t kHelpColumn = 24;
+        form.resize(std::max(form.size() + 2, kHelpColumn), ' ');
+        text += form + std::string(o.help) + "\n";
+    }
+    text += "  -h, --help              this help\n";
+    if (!spec.details.empty()) text += "\n" + std::string(spec.details);
+    return text;
+}
+
+void showusageerror(const CommandSpec& spec, std::string_view message, std::ostream& err) {
+    err << kProgramName << ' ' << spec.name << ": " << message << "\n"
+        << "usage: " << synopsis(spec) << "\n"
+        << "Try '" << kProgramName << ' ' << spec.name << " --help' for more information.\n";
+}
+
+std::optional<int> parsenumber(std::string_view text, int smallest, int largest) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < smallest || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace ttafel::commands

@@ -1,0 +1,78 @@
+#pragma once
+// The command line as a table: each command lists its options and operands,
+// and one parser, one usage line and one help text serve them all.
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ttafel::commands {
+
+// Where a command writes. errterminal says whether progress lines may be shown.
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+    bool errterminal = false;
+};
+
+struct OptionSpec {
+    std::string_view name;    // the long form without its dashes: "slack"
+    char letter = 0;          // the short form, 'o' for -o; 0 for none
+    std::string_view value;   // what the value is called in the help ("N"); empty for a switch
+    std::string_view help;
+};
+
+// The options and operands of one command line, as given.
+struct Arguments {
+    std::vector<std::pair<std::string_view, std::string>> options;  // name and value, in order
+    std::vector<std::string> operands;
+    bool help = false;
+
+    bool has(std::string_view name) const;
+    // The value given last for the option.
+    std::optional<std::string_view> value(std::string_view name) const;
+};
+
+struct CommandSpec;
+using CommandRun = int (*)(const CommandSpec& spec, const Arguments& args, Streams& io);
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view operands;   // "MINE OTHER..."
+    std::string_view purpose;    // one line
+    std::span<const OptionSpec> options;
+    std::size_t minoperands = 0;
+    std::size_t maxoperands = 0;  // kAnyNumber for no limit
+    std::string_view details;     // more help text after the options
+    CommandRun run = nullptr;     // null: not built yet
+};
+
+inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
+
+struct UsageError {
+    std::string message;
+};
+
+// Long options as --name VALUE or --name=VALUE, short ones as -o VALUE or
+// -oVALUE; "--" ends the options; "-" alone is an operand. --help (or -h)
+// anywhere among the options asks for the help and nothing else.
+std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
+                                                   std::span<const std::string> args);
+
+// "ttafel match [OPTIONS] MINE OTHER..."
+std::string synopsis(const CommandSpec& spec);
+// The synopsis and purpose, each option with its help, then the details.
+std::string helptext(const CommandSpec& spec);
+// A usage error as it goes to standard error: the message, the synopsis and
+// where to find more.
+void showusageerror(const CommandSpec& spec, std::string_view message, std::ostream& err);
+
+// A whole number between the bounds, or nothing.
+std::optional<int> parsenumber(std::string_view text, int smallest, int largest);
+
+}  // namespace ttafel::commands

@@ -1,0 +1,128 @@
+#include "commands/command_line.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <vector>
+
+#include "commands/check_command.h"
+#include "commands/exit_status.h"
+#include "commands/match_command.h"
+#include "commands/program_name.h"
+#include "commands/text_forms.h"
+#include "platform/command_line.h"
+
+namespace ttafel::commands {
+
+namespace {
+
+// Commands still to be built: in the table, so that the help names them.
+const CommandSpec kExportCommand{
+    .name = "export",
+    .operands = "[NAMEFILE]",
+    .purpose = "the Tiny Tafel of a suite database",
+    .options = {},
+    .minoperands = 0,
+    .maxoperands = kAnyNumber,
+    .details = {},
+};
+const CommandSpec kGedcomCommand{
+    .name = "gedcom",
+    .operands = "FILE.ged",
+    .purpose = "the Tiny Tafel of a GEDCOM file, in one step",
+    .options = {},
+    .minoperands = 0,
+    .maxoperands = kAnyNumber,
+    .details = {},
+};
+
+std::string programusage() {
+    std::string text = "usage: ";
+    text += kProgramName;
+    text += "                   the full-screen program, as the suite's menu starts it\n";
+    for (const CommandSpec* c : commandtable()) text += "       " + synopsis(*c) + "\n";
+    text += "       " + std::string(kProgramName) + " --help | --version\n";
+    return text;
+}
+
+std::string programhelp() {
+    std::string text = programusage() + "\nCommands:\n";
+    for (const CommandSpec* c : commandtable()) {
+        std::string line = "  " + std::string(c->name);
+        line.resize(10, ' ');
+        text += line + std::string(c->purpose) + "\n";
+    }
+    text += "\n'" + std::string(kProgramName) + " COMMAND --help' tells more of each command.\n";
+    return text;
+}
+
+void programusageerror(std::string_view message, std::ostream& err) {
+    err << kProgramName << ": " << message << '\n'
+        << programusage() << "Try '" << kProgramName << " --help' for more information.\n";
+}
+
+const CommandSpec* findcommand(std::string_view name) {
+    for (const CommandSpec* c : commandtable())
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+int runcommand(const CommandSpec& spec, std::span<const std::string> args, Streams& io) {
+    auto parsed = parsearguments(spec, args);
+    if (auto* error = std::get_if<UsageError>(&parsed)) {
+        showusageerror(spec, error->message, io.err);
+        return kStatusTrouble;
+    }
+    const Arguments& arguments = std::get<Arguments>(parsed);
+    if (arguments.help) {
+        io.out << helptext(spec);
+        return kStatusSuccess;
+    }
+    if (!spec.run) {
+        io.err << kProgramName << ' ' << spec.name << ": not built yet\n";
+        return kStatusTrouble;
+    }
+    return spec.run(spec, arguments, io);
+}
+
+}  // namespace
+
+std::span<const CommandSpec* const> commandtable() {
+    static const CommandSpec* const table[] = {&kExportCommand, &kGedcomCommand, &checkcommand(),
+                                               &matchcommand()};
+    return table;
+}
+
+int runcommandline(std::span<const std::string> args, Streams& io) {
+    int status;
+    const std::string& first = args.empty() ? std::string() : args[0];
+    if (first == "--help" || first == "-h") {
+        io.out << programhelp();
+        status = kStatusSuccess;
+    } else if (first == "--version") {
+        io.out << kProgramName << ' ' << platform::version() << '\n';
+        status = kStatusSuccess;
+    } else if (const CommandSpec* spec = findcommand(first)) {
+        status = runcommand(*spec, args.subspan(1), io);
+    } else {
+        programusageerror((!first.empty() && first[0] == '-' ? "unknown option " : "unknown command ") +
+                              printable(first),
+                          io.err);
+        return kStatusTrouble;
+    }
+    // Output that did not reach its file is lost: say so.
+    if (!io.out.flush()) {
+        io.err << kProgramName << ": cannot write the output\n";
+        return kStatusTrouble;
+    }
+    return status;
+}
+
+int runmain(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Streams io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+    return runcommandline(args, io);
+}
+
+}  // namespace ttafel::commands

@@ -1,0 +1,20 @@
+#pragma once
+// ttafel with arguments: the commands of the table, --help and --version.
+#include <span>
+#include <string>
+
+#include "commands/arguments.h"
+
+namespace ttafel::commands {
+
+// The commands in the order the help lists them.
+std::span<const CommandSpec* const> commandtable();
+
+// Runs the command the arguments (without the program name) ask for and
+// gives its exit status.
+int runcommandline(std::span<const std::string> args, Streams& io);
+
+// runcommandline on the process's own arguments and standard streams.
+int runmain(int argc, char** argv);
+
+}  // namespace ttafel::commands

@@ -1,0 +1,222 @@
+#include "commands/match_command.h"
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include "commands/exit_status.h"
+#include "commands/program_name.h"
+#include "commands/tafel_files.h"
+#include "commands/text_forms.h"
+#include "matching/matcher.h"
+
+namespace ttafel::commands {
+
+namespace {
+
+using matching::DataLine;
+using matching::Match;
+
+constexpr int kLargestSlack = 1000;
+
+constexpr OptionSpec kOptions[] = {
+    {"slack", 0, "N", "let year ranges miss each other by up to N years (default 0)"},
+    {"undated", 0, "", "let lines without years match on their Soundex code alone"},
+    {"format", 0, "FORMAT", "text (default), csv or json"},
+};
+
+enum class Format { Text, Csv, Json };
+
+struct FormatName {
+    std::string_view name;
+    Format format;
+};
+constexpr FormatName kFormats[] = {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}};
+
+struct TheirFile {
+    std::string path;
+    std::string name;  // the researcher's N line
+};
+
+struct Found {
+    std::string minepath;
+    const matching::Matcher& matcher;
+    std::vector<Match> matches;
+    std::vector<TheirFile> files;
+};
+
+std::string reason(const Match& m) {
+    std::string text = m.samespelling ? "same spelling" : "same Soundex code";
+    if (m.sharedplaces > 0)
+        text += ", " + std::to_string(m.sharedplaces) + " place word" + (m.sharedplaces == 1 ? "" : "s") + " in common";
+    return text;
+}
+
+void writetext(const Found& f, std::ostream& out) {
+    for (const Match& m : f.matches) {
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
+        out << mine.code << ' ' << printable(mine.surname) << ": " << reason(m) << '\n'
+            << "  mine:     " << printable(mine.text) << "  (" << printable(f.minepath) << ':' << mine.line << ")\n"
+            << "  theirs:   " << printable(theirs.text) << "  (" << printable(file.path) << ':' << theirs.line
+            << ")\n"
+            << "  write to: " << (file.name.empty() ? "(no N line)" : printable(file.name)) << "\n\n";
+    }
+    out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
+        << (f.files.size() == 1 ? " file" : " files") << " read\n";
+}
+
+void writecsv(const Found& f, std::ostream& out) {
+    out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
+           "their_file,their_line,theirs,their_name\n";
+    for (const Match& m : f.matches) {
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
+        out << csvfield(mine.code) << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
+            << m.interest << ',' << csvfield(f.minepath) << ',' << mine.line << ',' << csvfield(mine.text) << ','
+            << csvfield(file.path) << ',' << theirs.line << ',' << csvfield(theirs.text) << ','
+            << csvfield(file.name) << '\n';
+    }
+}
+
+void writejson(const Found& f, std::ostream& out) {
+    out << '[';
+    const char* separator = "\n";
+    for (const Match& m : f.matches) {
+        const DataLine& mine = f.matcher.mine(m);
+        const DataLine& theirs = f.matcher.theirs(m);
+        const TheirFile& file = f.files[m.file];
+        out << separator << "  {\"code\": " << jsonstring(mine.code)
+            << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
+            << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
+            << ",\n   \"mine\": {\"file\": " << jsonstring(f.minepath) << ", \"line\": " << mine.line
+            << ", \"text\": " << jsonstring(mine.text) << "},\n   \"theirs\": {\"file\": " << jsonstring(file.path)
+            << ", \"line\": " << theirs.line << ", \"text\": " << jsonstring(theirs.text)
+            << ", \"name\": " << jsonstring(file.name) << "}}";
+        separator = ",\n";
+    }
+    out << (f.matches.empty() ? "]\n" : "\n]\n");
+}
+
+// The file's identity on its file system, to know my own file under another name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity(const std::string& path) {
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return {};
+    return {s.st_dev, s.st_ino, true};
+}
+
+int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
+    const std::string command = std::string(kProgramName) + " " + std::string(spec.name);
+    const std::string prefix = command + ": ";
+    matching::MatchRules rules;
+    rules.undated = args.has("undated");
+    if (const auto slack = args.value("slack")) {
+        const auto n = parsenumber(*slack, 0, kLargestSlack);
+        if (!n) {
+            showusageerror(spec, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), io.err);
+            return kStatusTrouble;
+        }
+        rules.slack = *n;
+    }
+    Format format = Format::Text;
+    if (const auto name = args.value("format")) {
+        const FormatName* known = nullptr;
+        for (const FormatName& f : kFormats)
+            if (f.name == *name) known = &f;
+        if (!known) {
+            showusageerror(spec, "--format is text, csv or json", io.err);
+            return kStatusTrouble;
+        }
+        format = known->format;
+    }
+
+    matching::Matcher matcher(rules);
+    const std::string& minepath = args.operands[0];
+    matching::TafelReader minereader([&](DataLine&& line) { matcher.addmine(std::move(line)); });
+    if (const std::string problem = readtafelfile(minepath, minereader); !problem.empty()) {
+        io.err << prefix << printable(minepath) << ": cannot read: " << problem << '\n';
+        return kStatusTrouble;
+    }
+    if (!minereader.summary().usable()) {
+        io.err << prefix << printable(minepath) << ": not usable for matching (see " << kProgramName
+               << " check)\n";
+        return kStatusTrouble;
+    }
+
+    std::vector<std::string> problems;
+    const std::vector<std::string> paths =
+        tafelfiles(std::span<const std::string>(args.operands).subspan(1), problems);
+    bool trouble = !problems.empty();
+    for (const std::string& p : problems) io.err << prefix << p << '\n';
+
+    const FileIdentity mineidentity = identity(minepath);
+    Found found{minepath, matcher, {}, {}};
+    Progress progress(io, command, paths.size());
+    for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
+        if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
+        const std::size_t file = found.files.size();
+        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },
+                                     [&](const matching::LineKey& key) { return matcher.wants(key); });
+        if (const std::string problem = readtafelfile(paths[i], reader); !problem.empty()) {
+            io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
+            matcher.dropfile(file);
+            trouble = true;
+            continue;
+        }
+        if (reader.refused()) {
+            const matching::Finding& why = reader.summary().findings.front();
+            io.err << prefix << printable(paths[i]) << (why.line > 0 ? ":" + std::to_string(why.line) : "")
+                   << ": " << why.message << "; skipped\n";
+            matcher.dropfile(file);
+            continue;
+        }
+        found.files.push_back({paths[i], reader.summary().name});
+    }
+    found.matches = matcher.ranked();
+    switch (format) {
+        case Format::Text: writetext(found, io.out); break;
+        case Format::Csv: writecsv(found, io.out); break;
+        case Format::Json: writejson(found, io.out); break;
+    }
+    if (trouble) return kStatusTrouble;
+    return found.matches.empty() ? kStatusNegative : kStatusSuccess;
+}
+
+constexpr std::string_view kDetails =
+    "A line of MINE matches a line of another Tiny Tafel when both have the same\n"
+    "Soundex code and their year ranges (earliest to latest year; one year when only\n"
+    "one is given) overlap, or miss each other by no more than --slack years. Lines\n"
+    "without years match only with --undated. Matches with the same spelling of the\n"
+    "surname come first, then those naming more of the same place words, then those\n"
+    "flagged with more interest (* high, : moderate, . low). Each match shows the\n"
+    "code, both lines, their file and the N line of the researcher to write to.\n"
+    "OTHER may be a directory: its files ending in .tt (any case) are read, at any\n"
+    "depth; MINE itself is skipped there. Exit status 0 when something matched, 1\n"
+    "when nothing did, 2 on errors.\n";
+
+}  // namespace
+
+const CommandSpec& matchcommand() {
+    static const CommandSpec spec{
+        .name = "match",
+        .operands = "MINE OTHER...",
+        .purpose = "the lines of MINE that match lines of the others",
+        .options = kOptions,
+        .minoperands = 2,
+        .maxoperands = kAnyNumber,
+        .details = kDetails,
+        .run = runmatch,
+    };
+    return spec;
+}
+
+}  // namespace ttafel::commands

@@ -1,0 +1,10 @@
+#pragma once
+#include "commands/arguments.h"
+
+namespace ttafel::commands {
+
+// ttafel match [OPTIONS] MINE OTHER...: the lines of my Tiny Tafel that match
+// lines of the others, best matches first.
+const CommandSpec& matchcommand();
+
+}  // namespace ttafel::commands

@@ -1,0 +1,127 @@
+#include "matching/matcher.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ttafel::matching {
+
+namespace {
+
+// Surnames and place words compare without regard to the case of ASCII letters.
+std::string folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The words of both places: runs of letters and digits (any non-ASCII
+// character counts as a letter), folded, sorted, each once.
+std::vector<std::string> placewords(const DataLine& line) {
+    std::vector<std::string> words;
+    for (const std::string* place : {&line.earlyplace, &line.lateplace}) {
+        std::string word;
+        for (const char c : *place + " ") {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+                word += c;
+            } else if (!word.empty()) {
+                words.push_back(folded(word));
+                word.clear();
+            }
+        }
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+int highestlevel(const DataLine& line) {
+    return std::max(line.earlylevel, line.latelevel);
+}
+
+struct Range {
+    int first, last;
+};
+
+// The years a line covers; a line with one year covers that year.
+Range yearsof(const LineKey& line) {
+    const int a = line.earliest > 0 ? line.earliest : line.latest;
+    const int b = line.latest > 0 ? line.latest : line.earliest;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// Codes are a capital letter and three digits: each has a number below kCodes.
+constexpr std::size_t kCodes = 26 * 1000;
+std::size_t codenumber(std::string_view code) {
+    return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
+           static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
+}
+
+}  // namespace
+
+const std::vector<std::size_t>& Matcher::withcode(std::string_view code) const {
+    static const std::vector<std::size_t> none;
+    return bycode_.empty() ? none : bycode_[codenumber(code)];
+}
+
+bool Matcher::wants(const LineKey& theirs) const {
+    for (const std::size_t index : withcode(theirs.code))
+        if (yearsmeet(mine_[index].line.key(), theirs)) return true;
+    return false;
+}
+
+void Matcher::addmine(DataLine line) {
+    bycode_.resize(kCodes);
+    bycode_[codenumber(line.code)].push_back(mine_.size());
+    Mine m{std::move(line), {}, {}};
+    m.foldedsurname = folded(m.line.surname);
+    m.placewords = placewords(m.line);
+    mine_.push_back(std::move(m));
+}
+
+bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
+    if (!a.dated() || !b.dated()) return rules_.undated;
+    const Range ra = yearsof(a);
+    const Range rb = yearsof(b);
+    return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
+}
+
+void Matcher::offer(DataLine&& theirs, std::size_t file) {
+    std::vector<std::string> theirwords;
+    std::string theirsurname;
+    bool matched = false;
+    for (const std::size_t index : withcode(theirs.code)) {
+        const Mine& m = mine_[index];
+        if (!yearsmeet(m.line.key(), theirs.key())) continue;
+        if (!matched) {
+            theirwords = placewords(theirs);
+            theirsurname = folded(theirs.surname);
+            matched = true;
+        }
+        std::vector<std::string> shared;
+        std::set_intersection(m.placewords.begin(), m.placewords.end(), theirwords.begin(),
+                              theirwords.end(), std::back_inserter(shared));
+        matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
+                                 static_cast<int>(shared.size()),
+                                 highestlevel(m.line) + highestlevel(theirs)});
+    }
+    if (matched) theirs_.push_back(std::move(theirs));
+}
+
+void Matcher::dropfile(std::size_t file) {
+    while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
+    theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
+}
+
+std::vector<Match> Matcher::ranked() const {
+    std::vector<Match> out = matches_;
+    const auto key = [](const Match& m) {
+        return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file, m.theirs);
+    };
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const Match& a, const Match& b) { return key(a) < key(b); });
+    return out;
+}
+
+}  // namespace ttafel::matching

@@ -1,0 +1,67 @@
+#pragma once
+// Matches my data lines against those of other researchers' Tiny Tafels and
+// ranks the matches by how likely they are to be the same family.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "matching/tafel_reader.h"
+
+namespace ttafel::matching {
+
+struct MatchRules {
+    int slack = 0;         // years by which two ranges may miss each other
+    bool undated = false;  // lines without years match on their code alone
+};
+
+struct Match {
+    std::size_t mine = 0;      // which of my lines, in the order they were added
+    std::size_t theirs = 0;    // which of the lines of theirs that matched
+    std::size_t file = 0;      // the caller's number of their file
+    bool samespelling = false;
+    int sharedplaces = 0;      // place words both lines name
+    int interest = 0;          // both sides' highest interest levels, added (0-6)
+};
+
+class Matcher {
+public:
+    explicit Matcher(MatchRules rules) : rules_(rules) {}
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
+
+    // All my lines are added before any of theirs is offered.
+    void addmine(DataLine line);
+    // Whether a line of theirs with this code and years would match one of
+    // mine: the others need not be read further.
+    bool wants(const LineKey& theirs) const;
+    // Matches one line of their file `file` against all of mine; the line is
+    // kept when it matched.
+    void offer(DataLine&& theirs, std::size_t file);
+    // Forgets the matches of a file found not to be a Tiny Tafel after all;
+    // it must be the file offered last.
+    void dropfile(std::size_t file);
+
+    std::size_t minecount() const { return mine_.size(); }
+    const DataLine& mine(const Match& m) const { return mine_[m.mine].line; }
+    const DataLine& theirs(const Match& m) const { return theirs_[m.theirs]; }
+    // The matches, best first; ties in the order of my lines, their files
+    // and their lines.
+    std::vector<Match> ranked() const;
+
+private:
+    struct Mine {
+        DataLine line;
+        std::string foldedsurname;
+        std::vector<std::string> placewords;  // sorted, distinct
+    };
+    bool yearsmeet(const LineKey& a, const LineKey& b) const;
+    const std::vector<std::size_t>& withcode(std::string_view code) const;
+
+    MatchRules rules_;
+    std::vector<Mine> mine_;
+    std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
+    std::vector<DataLine> theirs_;  // their lines that matched, in the order offered
+    std::vector<Match> matches_;
+};
+
+}  // namespace ttafel::matching

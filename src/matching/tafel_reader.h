@@ -1,0 +1,128 @@
+#pragma once
+// Reads Tiny Tafels written by any program: the published format and the
+// variants met in circulated files. Bytes go in by the chunk, so memory stays
+// bounded whatever the input; data lines come out one by one, and what breaks
+// the format is kept as findings.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matching/text_decoding.h"
+
+namespace ttafel::matching {
+
+// A line longer than this is no line of a Tiny Tafel: the file is refused.
+inline constexpr std::size_t kLongestLine = 4096;
+// Findings kept per file; the rest are only counted.
+inline constexpr std::size_t kMostFindings = 100;
+
+// Note: how the file was read. Warning: a variant that breaks the published
+// format but is read. Error: text that cannot be read as the format says.
+enum class Severity { Note, Warning, Error };
+
+std::string_view severityname(Severity severity);
+
+struct Finding {
+    int line = 0;  // 0: the file as a whole
+    Severity severity = Severity::Note;
+    std::string message;
+};
+
+// An interest level 0-3 from its flag: blank, '.', ':' or '*'.
+inline constexpr std::string_view kInterestFlags = " .:*";
+
+// What decides whether a data line can match: its code and its years.
+struct LineKey {
+    std::string_view code;  // the Soundex code as written, its letter in capitals
+    int earliest = 0;       // birth year of the earliest ancestor; 0 unknown
+    int latest = 0;         // birth year of the latest descendant; 0 unknown
+
+    bool dated() const { return earliest > 0 || latest > 0; }
+};
+
+// One data line: a line of research on one surname. Texts are in UTF-8.
+struct DataLine {
+    int line = 0;
+    std::string text;     // the whole line, trailing blanks dropped
+    std::string code;     // the Soundex code as written, its letter in capitals
+    int earliest = 0;     // as in LineKey
+    int latest = 0;
+    int earlylevel = 0;   // interest levels 0-3 at the two ends
+    int latelevel = 0;
+    std::string surname;
+    std::string earlyplace;
+    std::string lateplace;
+
+    LineKey key() const { return {code, earliest, latest}; }
+    bool dated() const { return key().dated(); }
+};
+
+struct TafelSummary {
+    bool refused = false;     // not a Tiny Tafel at all; reading stopped
+    int datalines = 0;        // data lines read and usable for matching
+    int errors = 0, warnings = 0, notes = 0;
+    std::size_t unshown = 0;  // findings beyond kMostFindings
+    std::vector<Finding> findings;
+    std::string name;         // the text of the first N line
+    Charset charset = Charset::Ascii;
+
+    bool usable() const { return !refused && datalines > 0; }
+};
+
+class TafelReader {
+public:
+    using DataSink = std::function<void(DataLine&&)>;
+    // Which lines the caller wants, by their code and years; the others are
+    // counted but neither read further nor given, and their surnames and
+    // places have no findings.
+    using LineFilter = std::function<bool(const LineKey& key)>;
+    explicit TafelReader(DataSink sink, LineFilter wanted = {});
+
+    // The next bytes of the file. Once refused() nothing more is read.
+    void feed(std::string_view bytes);
+    // The end of the file: the last line and the checks of the whole file.
+    void finish();
+
+    bool refused() const { return summary_.refused; }
+    const TafelSummary& summary() const { return summary_; }
+
+private:
+    enum class Section { Header, Data, Closed };
+    enum class LineEnd { None, CrLf, Lf, Cr };
+
+    void endline(LineEnd end);
+    void readline(std::string_view raw);
+    void readheader(std::string_view raw);
+    void readdata(std::string_view raw);
+    int readyear(std::string_view raw, std::size_t column);
+    int readflag(std::string_view raw, std::size_t column);
+    void find(int line, Severity severity, std::string message);
+    void refuse(int line, std::string message);
+    std::string decode(std::string_view raw);
+
+    DataSink sink_;
+    LineFilter wanted_;
+    TafelSummary summary_;
+    std::string pending_;          // bytes of a line that began in an earlier piece
+    std::string_view text_;        // the line being ended: in pending_ or in the piece fed
+    bool crseen_ = false;          // a CR ended the last byte: CR LF or CR alone
+    bool leadingcr_ = false;       // past the place of a leading CR
+    bool nonblank_ = false;        // any line with text
+    bool endmark_ = false;         // a Ctrl+Z was read: the rest is ignored
+    bool afterend_ = false;        // text followed the end-of-file mark
+    int line_ = 0;                 // lines completed
+    LineEnd lineends_ = LineEnd::None;
+    bool mixedends_ = false;
+    bool charsetknown_ = false;
+    Section section_ = Section::Header;
+    bool recognised_ = false;      // any header or data line at all
+    bool seenN_ = false, seenT_ = false;
+    int zline_ = 0;
+    std::optional<long> zcount_;
+    int datalinesafterz_ = 0;      // every data line after the Z line, usable or not
+};
+
+}  // namespace ttafel::matching

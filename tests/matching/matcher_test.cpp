@@ -1,0 +1,108 @@
+// Which lines match and in what order the matches come.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "matching/matcher.h"
+
+namespace ttafel::matching {
+namespace {
+
+// The data lines of a Tiny Tafel made of these lines after a Z line.
+std::vector<DataLine> datalines(const std::vector<std::string>& lines) {
+    std::vector<DataLine> out;
+    TafelReader reader([&](DataLine&& line) { out.push_back(std::move(line)); });
+    std::string bytes = "N Test\r\nT 1\r\nZ " + std::to_string(lines.size()) + "\r\n";
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    reader.feed(bytes);
+    reader.finish();
+    EXPECT_EQ(out.size(), lines.size());
+    return out;
+}
+
+bool matches(const std::string& mine, const std::string& theirs, MatchRules rules = {}) {
+    Matcher m(rules);
+    m.addmine(datalines({mine}).at(0));
+    m.offer(std::move(datalines({theirs}).at(0)), 0);
+    return !m.ranked().empty();
+}
+
+TEST(Matcher, MatchesEqualCodesWhoseYearsOverlap) {
+    const MatchRules none{}, slack5{5, false}, undated{0, true};
+    const struct {
+        std::string name, mine, theirs;
+        MatchRules rules;
+        bool match;
+    } cases[] = {
+        {"overlapping ranges", "K530 1793 1957 Kennedy", "K530 1900 1990 Canady", none, true},
+        {"ranges that touch", "K530 1793 1850 Kennedy", "K530 1850 1900 Kennedy", none, true},
+        {"one range inside the other", "K530 1700 1990 Kennedy", "K530 1800 1810 Kennedy", none, true},
+        {"another code", "K530 1793 1957 Kennedy", "K520 1793 1957 Kenney", none, false},
+        {"ranges apart", "K530 1793 1850 Kennedy", "K530 1855 1900 Kennedy", none, false},
+        {"ranges apart within the slack", "K530 1793 1850 Kennedy", "K530 1855 1900 Kennedy", slack5, true},
+        {"ranges apart by more than the slack", "K530 1793 1850 Kennedy", "K530 1856 1900 Kennedy", slack5, false},
+        {"the slack at the other end", "K530 1855 1900 Kennedy", "K530 1793 1850 Kennedy", slack5, true},
+        {"one year only", "K530      1850 Kennedy", "K530 1800 1850 Kennedy", none, true},
+        {"one year only, outside", "K530 1851      Kennedy", "K530 1800 1850 Kennedy", none, false},
+        {"mine undated", "K530           Kennedy", "K530 1800 1850 Kennedy", none, false},
+        {"theirs undated", "K530 1800 1850 Kennedy", "K530           Kennedy", none, false},
+        {"mine undated with --undated", "K530           Kennedy", "K530 1800 1850 Kennedy", undated, true},
+        {"both undated with --undated", "K530           Kennedy", "K530           Kennedy", undated, true},
+        {"dated lines still need their years to meet", "K530 1793 1850 Kennedy", "K530 1900 1950 Kennedy",
+         undated, false},
+        {"years the wrong way round", "K530 1957 1793 Kennedy", "K530 1800 1810 Kennedy", none, true},
+        {"a lower-case code letter", "k530 1793 1957 Kennedy", "K530 1800 1810 Kennedy", none, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matches(c.mine, c.theirs, c.rules), c.match);
+    }
+}
+
+TEST(Matcher, RanksSpellingAbovePlacesAboveInterest) {
+    Matcher m({});
+    for (DataLine& line : datalines({"S530 1800 1900 Smith\\Boston, MA", "S530 1800 1900 Schmidt"}))
+        m.addmine(std::move(line));
+    const std::vector<DataLine> theirs = datalines({
+        "S530 1850*1850*Smyth",                  // 0: code only, high interest
+        "S530 1850 1850 Smith",                  // 1: spelling
+        "S530 1850 1850 SMITH\\Boston/Salem",    // 2: spelling and a place word
+        "S530 1850:1850 Smith",                  // 3: spelling and interest
+        "S530 1850 1850 Smyth\\boston",          // 4: code only, a place word
+    });
+    for (DataLine line : theirs) m.offer(std::move(line), 0);
+    // Same spelling first (SMITH matches Smith whatever the case), then the
+    // place words in common, then interest; ties in the order of my lines and theirs.
+    const std::vector<Match> ranked = m.ranked();
+    ASSERT_EQ(ranked.size(), 10u);
+    EXPECT_TRUE(ranked[0].samespelling);
+    EXPECT_EQ(ranked[0].sharedplaces, 1);
+    EXPECT_EQ(m.theirs(ranked[0]).line, theirs[2].line);
+    EXPECT_EQ(m.theirs(ranked[1]).line, theirs[3].line);  // interest : above blank
+    EXPECT_EQ(m.theirs(ranked[2]).line, theirs[1].line);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ranked[i].mine, 0u);
+    // Then the same code only: the place word, the high interest, the rest.
+    EXPECT_FALSE(ranked[3].samespelling);
+    EXPECT_EQ(m.theirs(ranked[3]).line, theirs[4].line);
+    EXPECT_EQ(ranked[3].mine, 0u);
+    EXPECT_EQ(m.theirs(ranked[4]).line, theirs[0].line);
+    EXPECT_EQ(ranked[4].interest, 3);
+    EXPECT_EQ(ranked[4].mine, 0u);
+    EXPECT_EQ(m.theirs(ranked[5]).line, theirs[0].line);
+    EXPECT_EQ(ranked[5].mine, 1u);
+}
+
+TEST(Matcher, ForgetsTheMatchesOfTheFileOfferedLast) {
+    Matcher m({});
+    m.addmine(datalines({"K530 1793 1957 Kennedy"}).at(0));
+    const DataLine theirs = datalines({"K530 1800 1810 Kennedy"}).at(0);
+    m.offer(DataLine(theirs), 0);
+    m.offer(DataLine(theirs), 1);
+    m.dropfile(1);
+    ASSERT_EQ(m.ranked().size(), 1u);
+    EXPECT_EQ(m.ranked()[0].file, 0u);
+}
+
+}  // namespace
+}  // namespace ttafel::matching
