@@ -354,6 +354,12 @@ bool TmuxTerminal::keypadtransmit() const {
     return tmux({"display-message", "-p", "-t", "e2e", "#{keypad_cursor_flag}#{keypad_flag}"}).starts_with("11");
 }
 
+std::string TmuxTerminal::title() const {
+    std::string title = tmux({"display-message", "-p", "-t", "e2e", "#{pane_title}"});
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
+}
+
 pid_t TmuxTerminal::programpid() const {
     std::string shell = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
     pid_t shellpid = std::atoi(shell.c_str());

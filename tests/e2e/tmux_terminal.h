@@ -116,6 +116,9 @@ public:
     // application sequences (keypad transmit).
     bool keypadtransmit() const;
 
+    // The pane's title, as the programs in it have set it.
+    std::string title() const;
+
     // The process running in the pane (the program, or whatever it handed over to).
     pid_t programpid() const;
     std::string panetty() const;
