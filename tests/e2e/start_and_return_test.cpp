@@ -54,7 +54,8 @@ TEST_F(EndToEndStartTest, WithoutTheMenuProgramF9AsksForTheProgramDiskUntilItIsT
 // not act on the terminal.
 TEST_F(EndToEndStartTest, ADamagedBlockIsToldInPrintableTextAndTheTerminalKeepsItsScreenAndTitle) {
     std::string text = formatblock(block);
-    text.replace(text.find("spareint 0"), 10, "spareint \x1b]0;PWNED\x07\x1b[2J" + std::string(100000, 'x'));
+    const std::string damaged = "spareint \x1b]0;PWNED\x07\x1b[2J" + std::string(100000, 'x');
+    text.replace(text.find("spareint 0"), 10, damaged);
     std::ofstream(terminal.dir() / "velmora.blk", std::ios::binary) << text;
     Launch launch = ttafel();
     launch.argv.insert(launch.argv.begin(), {"sh", "-c", "echo shown before; exec \"$0\""});
@@ -62,12 +63,14 @@ TEST_F(EndToEndStartTest, ADamagedBlockIsToldInPrintableTextAndTheTerminalKeepsI
 
     ASSERT_TRUE(waitforexit(terminal, 2));
     const PaneCapture pane = terminal.capture();
-    EXPECT_TRUE(pane.rowtext(1).starts_with("shown before")) << "the screen was cleared:" << pane.text();
+    EXPECT_TRUE(pane.rowtext(1).starts_with("shown before")) << "the screen was cleared:"
+                                                             << pane.text();
     // One message of two rows' width, the value cut after 24 bytes.
     EXPECT_TRUE(pane.rowtext(2).starts_with(
         "ttafel: the hand-over block velmora.blk is damaged at line 4: spareint: \"\\x1b]0;"))
         << pane.text();
-    EXPECT_TRUE(pane.rowtext(3).starts_with("PWNED\\x07\\x1b[2Jxxxxxxxxxx\"... is not a whole number"))
+    EXPECT_TRUE(
+        pane.rowtext(3).starts_with("PWNED\\x07\\x1b[2Jxxxxxxxxxx\"... is not a whole number"))
         << pane.text();
     EXPECT_TRUE(pane.rowtext(4).starts_with("[exit 2]")) << pane.text();
     EXPECT_NE(terminal.title(), "PWNED");

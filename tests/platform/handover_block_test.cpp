@@ -92,9 +92,11 @@ TEST(HandoverBlock, DamagedValuesAreQuotedShortAndPrintable) {
         std::string shown;
     };
     const Case cases[] = {
-        {"spareint \x1b]0;PWNED\x07\x1b[2J", "\"\\x1b]0;PWNED\\x07\\x1b[2J\" is not a whole number"},
+        {"spareint \x1b]0;PWNED\x07\x1b[2J",
+         "\"\\x1b]0;PWNED\\x07\\x1b[2J\" is not a whole number"},
         {"spareint 12" + std::string(1, '\0') + "34", "\"12\\x0034\" is not a whole number"},
-        {"spareint " + std::string(8 << 20, '7'), "\"" + std::string(24, '7') + "\"... is not a whole number"},
+        {"spareint " + std::string(8 << 20, '7'),
+         "\"" + std::string(24, '7') + "\"... is not a whole number"},
         {std::string(8 << 20, 'x'), "found \"" + std::string(24, 'x') + "\"..."},
         {"spare\rint 0", "found \"spare\\x0dint\""},
     };
