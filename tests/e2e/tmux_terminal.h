@@ -104,6 +104,10 @@ public:
     void resize(int columns, int rows);
 
     PaneCapture capture() const;
+    // The pane as a terminal shows it, blanks that were only erased included,
+    // which capture() leaves out: drawn by a second, read-only tmux client on a
+    // terminal without back-colour erase, where tmux writes every blank.
+    PaneCapture shown() const;
     // Waits until the pane shows `text` anywhere, or `ready` holds; fails with
     // the pane's contents after kTimeout.
     ::testing::AssertionResult waitfor(std::string_view text);
