@@ -330,8 +330,8 @@ PaneCapture TmuxTerminal::capture() const {
 PaneCapture TmuxTerminal::shown() const {
     const std::string viewer = (dir_.parent_path() / "viewer.sock").string();
     const std::string conf = (dir_.parent_path() / "tmux.conf").string();
-    const std::string attach = "env -u TMUX TERM=screen-256color tmux -u -S " + shellquote(socket_) +
-                               " attach -r -t e2e";
+    const std::string attach =
+        "env -u TMUX TERM=screen-256color tmux -u -S " + shellquote(socket_) + " attach -r -t e2e";
     const PaneCapture pane = capture();
     const std::string columns = std::to_string(pane.columns()), rows = std::to_string(pane.rows());
     runcommand({"tmux", "-u", "-S", viewer, "-f", conf, "new-session", "-d", "-s", "viewer", "-x",
@@ -340,10 +340,9 @@ PaneCapture TmuxTerminal::shown() const {
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     do {
         std::this_thread::sleep_for(kPollInterval);
-        drawn = PaneCapture::parse(
-            runcommand({"tmux", "-u", "-S", viewer, "capture-pane", "-p", "-e", "-N", "-t", "viewer"})
-                .output,
-            pane.columns(), pane.rows());
+        const CommandResult captured =
+            runcommand({"tmux", "-u", "-S", viewer, "capture-pane", "-p", "-e", "-N", "-t", "viewer"});
+        drawn = PaneCapture::parse(captured.output, pane.columns(), pane.rows());
     } while (drawn.text() != pane.text() && std::chrono::steady_clock::now() < deadline);
     runcommand({"tmux", "-S", viewer, "kill-server"});
     return drawn;
