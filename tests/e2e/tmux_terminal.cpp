@@ -340,8 +340,8 @@ PaneCapture TmuxTerminal::shown() const {
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     do {
         std::this_thread::sleep_for(kPollInterval);
-        const CommandResult captured =
-            runcommand({"tmux", "-u", "-S", viewer, "capture-pane", "-p", "-e", "-N", "-t", "viewer"});
+        const CommandResult captured = runcommand(
+            {"tmux", "-u", "-S", viewer, "capture-pane", "-p", "-e", "-N", "-t", "viewer"});
         drawn = PaneCapture::parse(captured.output, pane.columns(), pane.rows());
     } while (drawn.text() != pane.text() && std::chrono::steady_clock::now() < deadline);
     runcommand({"tmux", "-S", viewer, "kill-server"});
