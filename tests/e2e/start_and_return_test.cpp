@@ -33,27 +33,7 @@ TEST_F(EndToEndStartTest, F9HandsTheBlockBackToTheMenu) {
 }
 
 TEST_F(EndToEndStartTest, WithoutTheMenuProgramF9AsksForTheProgramDiskUntilItIsThere) {
-    const std::filesystem::path programs = terminal.dir().parent_path() / "programs";
-    std::filesystem::create_directory(programs);
-    Launch launch = ttafel();
-    launch.env = {{"VELMORA_BIN", programs.string()}};
-    startprogram(launch);
-
-    terminal.keys({"F9"});
-    ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
-    terminal.keys({"Enter"});  // tries again, and fails again
-    ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
-
-    std::filesystem::copy_file(TmuxTerminal::built("velmenu"), programs / "velmenu");
-    terminal.keys({"Escape"});  // Esc too only tries again
-    ASSERT_TRUE(waitformenu(terminal));
-    EXPECT_EQ(readblock(terminal), block);
-}
-
-// The prompt replaces the whole status line in the frame's colours, which
-// here differ from those of the blank line it replaces.
-TEST_F(EndToEndStartTest, TheProgramDiskPromptFillsTheStatusLineInTheFramesColours) {
-    block.fgcolor[11] = 14;
+    block.fgcolor[11] = 14;  // the frame's colours differ from those of the status line
     block.bgcolor[11] = 4;
     const std::filesystem::path programs = terminal.dir().parent_path() / "programs";
     std::filesystem::create_directory(programs);
@@ -63,12 +43,20 @@ TEST_F(EndToEndStartTest, TheProgramDiskPromptFillsTheStatusLineInTheFramesColou
 
     terminal.keys({"F9"});
     ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
+    // The prompt replaces the whole status line, in the frame's colours.
     const PaneCapture pane = terminal.shown();
     for (int col = 1; col <= 78; ++col) {
         EXPECT_TRUE(pane.cell(25, col).reported) << "column " << col << pane.text();
         EXPECT_TRUE(inpair(pane, 25, col, block, 11));
     }
     EXPECT_FALSE(inpair(pane, 25, 79, block, 11)) << "column 79 is never written";
+    terminal.keys({"Enter"});  // tries again, and fails again
+    ASSERT_TRUE(waitforstatus(terminal, 22, "Put PROGRAM disk in default drive..."));
+
+    std::filesystem::copy_file(TmuxTerminal::built("velmenu"), programs / "velmenu");
+    terminal.keys({"Escape"});  // Esc too only tries again
+    ASSERT_TRUE(waitformenu(terminal));
+    EXPECT_EQ(readblock(terminal), block);
 }
 
 // The block's text reaches the terminal in the message; what it holds must
