@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,30 @@ TEST_F(CreateReport, FileNamedLikeADatabaseFileIsNeverEmptied) {
     EXPECT_EQ(log.statusline(6), statusof(20, "SELECT:  (1)SCREEN  (2)PRINTER  (3)FILE"));
 }
 
+// $VELMORA_BLOCK as given while it lives (unset for an empty value), then as it was.
+class BlockPathSetting {
+  public:
+    explicit BlockPathSetting(const std::string& path) {
+        if (const char* was = std::getenv(kName)) was_ = was;
+        if (path.empty()) {
+            unsetenv(kName);
+        } else {
+            setenv(kName, path.c_str(), 1);
+        }
+    }
+    ~BlockPathSetting() {
+        if (was_) {
+            setenv(kName, was_->c_str(), 1);
+        } else {
+            unsetenv(kName);
+        }
+    }
+
+  private:
+    static constexpr const char* kName = "VELMORA_BLOCK";
+    std::optional<std::string> was_;
+};
+
 // The next program of the suite starts from the hand-over block: a report never
 // replaces it, under its own name, another case, a link or $VELMORA_BLOCK.
 TEST(CreateReportOverTheBlock, TheHandOverBlockIsNeverReplaced) {
@@ -271,12 +296,11 @@ TEST(CreateReportOverTheBlock, TheHandOverBlockIsNeverReplaced) {
         if (std::string_view(c.link) == "symlink") std::filesystem::create_symlink(block, link);
         if (std::string_view(c.link) == "hard") std::filesystem::create_hard_link(block, link);
         const bool named = std::string_view(c.blockfile) != "velmora.blk";
-        if (named) setenv("VELMORA_BLOCK", block.c_str(), 1);
+        const BlockPathSetting setting(named ? block : "");
         t.prog.block.fname[fnames::kTtafelFile] = fitted(c.ttafelfile, 14);
         ScreenLog log(t);
         t.typekeys({"F5", "1", "0", "Enter", "3", "x", "Esc"});
         t.run();
-        if (named) unsetenv("VELMORA_BLOCK");
         EXPECT_EQ(text(readbytes(t, c.blockfile)), "block") << c.ttafelfile << " " << c.link;
         EXPECT_TRUE(log.statusshowed("Unable to open file " + fitted(c.ttafelfile, 14) + "..."))
             << c.ttafelfile << " " << c.link;
