@@ -24,6 +24,10 @@ inline constexpr Message kUnmatchedMisc{25, "Unmatched NAME & MISC Files..."};
 inline constexpr Message kInvalidIndex{30, "Invalid INDEX File..."};
 inline constexpr Message kUnmatchedIndex{25, "Unmatched NAME & INDEX Files..."};
 inline constexpr Message kIndexIncomplete{14, "INDEX File is incomplete...Continue (Y/N)?"};
+// + the individuals the file holds + kNameIncompleteOf + indivcount + kNameIncompleteEnd.
+inline constexpr Message kNameIncomplete{8, "NAME File is incomplete..."};
+inline constexpr std::string_view kNameIncompleteOf = " of ";
+inline constexpr std::string_view kNameIncompleteEnd = " Individuals...Continue (Y/N)?";
 inline constexpr Message kInvalidWork{29, "Invalid Work File..."};
 inline constexpr Message kUnmatchedWork{25, "Unmatched NAME & WORK Files..."};
 

@@ -27,6 +27,11 @@ void tellunable(const Work& work, const forms::Message& m, std::string_view name
     forms::tell(work, {m.column, text});
 }
 
+// The answer to a "Continue (Y/N)?".
+bool isyes(int key) {
+    return key == 'Y' || key == 'y';
+}
+
 // The name must open for reading before the file is opened for records.
 std::unique_ptr<RecordFile> openfile(const Work& work, std::string_view name, int reclen,
                                      Access access) {
@@ -58,6 +63,20 @@ void opennamefile(const Work& work) {
     db.openok = true;
     db.indivcount = header->int16at(name::kIndivCount);
     std::copy_n(header->bytes.begin() + name::kStamp, layout::kStampLength, db.dbstamp.begin());
+}
+
+bool namefilewhole(const Work& work) {
+    const auto& db = work.db;
+    const auto records = db.namefile->size() / layout::name::kRecordLength;
+    const int held = static_cast<int>(std::clamp<std::int64_t>(records - 1, 0, db.indivcount));
+    if (held == db.indivcount) return true;
+    const std::string question = std::string(messages::kNameIncomplete.text) + numtext(held) +
+                                 std::string(messages::kNameIncompleteOf) + numtext(db.indivcount) +
+                                 std::string(messages::kNameIncompleteEnd);
+    if (!isyes(forms::tell(work, {messages::kNameIncomplete.column, question}))) return false;
+    // The next question may be shorter than this one.
+    forms::clearstatus(work);
+    return true;
 }
 
 void openmiscfile(const Work& work) {
@@ -134,9 +153,8 @@ void openindexfile(const Work& work) {
     db.marriedidx = (header[index::kHdrByte] & index::kMarriedFlag) != 0;
     int sortkeys = (length - index::kMinHeaderLength) / 2;
     db.entrycount = getint16(header.data() + index::kEntryCount);
-    if (db.indivcount > db.entrycount) {
-        int key = forms::tell(work, messages::kIndexIncomplete);
-        if (key != 'Y' && key != 'y') return;
+    if (db.indivcount > db.entrycount && !isyes(forms::tell(work, messages::kIndexIncomplete))) {
+        return;
     }
     if (sortkeys >= 1) {
         int field = header[index::kSortKeys + 1];

@@ -10,6 +10,11 @@ namespace ttafel::database {
 // NAME file, for reading and writing (read-only when the file may not be
 // written). Sets indivcount and the database stamp the other files must match.
 void opennamefile(const Work& work);
+// An open NAME file that holds fewer individuals' records than its header
+// counts is told with both numbers: "Y" or "y" clears the status line and goes
+// on, any other key stops and leaves the question there. True for a whole file
+// or a "Y".
+bool namefilewhole(const Work& work);
 // MISC file. Needs an open NAME file.
 void openmiscfile(const Work& work);
 // INDEX file; sets marriedidx, entrycount, surnamefirst and idxhdrrecs. Needs an

@@ -30,9 +30,14 @@ std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
                                                              fnames::kNameFile, n + 1);
 }
 
-bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec) {
+bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change) {
     if (!db.namefile || n < 1 || n > db.indivcount) return false;
-    return db.namefile->write(n + 1, rec.bytes);
+    return db.namefile->update(n + 1, [&](std::span<std::uint8_t> bytes) {
+        NameRecord rec;
+        std::copy(bytes.begin(), bytes.end(), rec.bytes.begin());
+        change(rec);
+        std::copy(rec.bytes.begin(), rec.bytes.end(), bytes.begin());
+    });
 }
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {

@@ -6,6 +6,7 @@
 // remembered in DatabaseFiles::unreadable.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,9 +91,12 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp);
 // Individual n (NAME record n + 1), for 1 <= n <= indivcount.
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n);
 
-// Writes individual n's whole record; it is on the disk when this returns true.
-// Nothing is written for a number outside 1 to indivcount.
-bool writeindividual(DatabaseFiles& db, int n, const NameRecord& rec);
+// Reads individual n's record from the NAME file itself under a lock on the
+// record, lets `change` alter it and writes it back whole; it is on the disk
+// when this returns true. What another program wrote into the record before is
+// kept. Nothing is written for a number outside 1 to indivcount, nor when the
+// record cannot be read whole.
+bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change);
 
 // The MISC record a pointer p >= 1 designates (record p + 1). Pointers of 0 or
 // less designate none.

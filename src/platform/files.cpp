@@ -54,6 +54,55 @@ std::string matchentry(const std::string& dir, std::string_view component) {
     return matches.front();
 }
 
+// An advisory write lock on a span of an open file, held while it lives. It
+// belongs to the open file, not to the process, so two opens of one file in
+// one process exclude each other as two programs do.
+class RecordLock {
+public:
+    RecordLock(int fd, std::int64_t start, std::int64_t length)
+        : fd_(fd), start_(start), length_(length), held_(apply(F_WRLCK)) {}
+    ~RecordLock() {
+        if (held_) apply(F_UNLCK);
+    }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+    // False when the file system cannot lock.
+    bool held() const { return held_; }
+
+private:
+    // Waits until the lock is given.
+    bool apply(short type) const {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(start_);
+        fl.l_len = static_cast<off_t>(length_);
+        int rc;
+        do {
+            rc = fcntl(fd_, F_OFD_SETLKW, &fl);
+        } while (rc != 0 && errno == EINTR);
+        return rc == 0;
+    }
+    int fd_;
+    std::int64_t start_;
+    std::int64_t length_;
+    bool held_;
+};
+
+// Reads up to n bytes at `offset` straight from the file. Returns how many:
+// fewer at the end of the file or when a read fails.
+size_t readfromfile(int fd, std::uint8_t* out, size_t n, std::int64_t offset) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t k = pread(fd, out + got, n - got,
+                          static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) break;
+        got += static_cast<size_t>(k);
+    }
+    return got;
+}
+
 // A record file read in blocks, each when a record in it is first asked for
 // and kept from then on: a later read of its records costs no system call, and
 // a function that looks only at a header reads only the first block. The
@@ -103,6 +152,18 @@ public:
             std::copy(record.begin(), record.end(), bytes_.get() + start);
         }
         return fdatasync(fd_) == 0;
+    }
+
+    bool update(std::int64_t r,
+                const std::function<void(std::span<std::uint8_t>)>& change) override {
+        if (fd_ < 0 || !writable_ || r < 1) return false;
+        const std::int64_t start = (r - 1) * reclen_;
+        const RecordLock lock(fd_, start, reclen_);
+        if (!lock.held()) return false;
+        std::vector<std::uint8_t> record(static_cast<size_t>(reclen_));
+        if (readfromfile(fd_, record.data(), record.size(), start) != record.size()) return false;
+        change(record);
+        return write(r, record);
     }
 
     bool close() override { return closedescriptor(fd_); }

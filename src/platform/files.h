@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,14 @@ public:
     virtual int read(std::int64_t r, std::span<std::uint8_t> out) = 0;
     // Writes the whole record r; it reaches the file before this returns.
     virtual bool write(std::int64_t r, std::span<const std::uint8_t> record) = 0;
+    // Reads record r from the file itself, not from a copy kept in memory, lets
+    // `change` alter it and writes it back whole, holding an advisory lock on
+    // the record from the read to the end of the write: another program doing
+    // the same waits, so neither loses the other's change. Later reads see what
+    // was written. False, with nothing written, when the lock cannot be taken or
+    // the file does not hold the record whole; false too when the write fails.
+    virtual bool update(std::int64_t r,
+                        const std::function<void(std::span<std::uint8_t>)>& change) = 0;
     virtual bool close() = 0;
 };
 

@@ -12,6 +12,7 @@ namespace ttafel {
 namespace {
 
 constexpr std::string_view kFirstLine = "VELMORA HAND-OVER BLOCK 1";
+constexpr std::string_view kCut = "...";
 
 void appendtext(std::string& out, std::string_view text) {
     out += '"';
@@ -25,6 +26,19 @@ void appendtext(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+// How much of a damaged value a message quotes.
+constexpr std::size_t kQuotedBytes = 24;
+
+// A value of a damaged block as a message shows it: quoted as in the file
+// form, its first kQuotedBytes bytes at most (then "..."), so the message stays
+// one short line of printable text whatever the file holds.
+std::string quoted(std::string_view value) {
+    std::string out;
+    appendtext(out, value.substr(0, kQuotedBytes));
+    if (value.size() > kQuotedBytes) out += kCut;
+    return out;
 }
 
 void appendints(std::string& out, std::string_view name, const std::vector<std::int16_t>& values) {
@@ -63,9 +77,9 @@ public:
         int v = 0;
         auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (word.empty() || ec != std::errc() || ptr != word.data() + word.size()) {
-            return std::string("\"").append(word).append("\" is not a whole number");
+            return quoted(word) + " is not a whole number";
         }
-        if (v < -32768 || v > 32767) return std::string(word) + " does not fit in 16 bits";
+        if (v < -32768 || v > 32767) return quoted(word) + " does not fit in 16 bits";
         value = static_cast<std::int16_t>(v);
         rest_.remove_prefix(word.size());
         return {};
@@ -164,8 +178,7 @@ std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
         std::string_view name = line.substr(0, line.find(' '));
         if (name != kNames[v]) {
             return BlockError{lineno, "value " + std::to_string(v + 1) + " must be " +
-                                          std::string(kNames[v]) + ", found \"" +
-                                          std::string(name) + "\""};
+                                          std::string(kNames[v]) + ", found " + quoted(name)};
         }
         LineReader reader(line.substr(name.size()));
         std::string err;

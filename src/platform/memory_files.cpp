@@ -40,6 +40,18 @@ class MemoryRecordFile : public RecordFile {
         return true;
     }
 
+    // The stored contents stand for the file itself, which other opens write.
+    bool update(std::int64_t r,
+                const std::function<void(std::span<std::uint8_t>)>& change) override {
+        if (!open_ || !writable_ || r < 1) return false;
+        const std::size_t start = static_cast<std::size_t>((r - 1) * reclen_);
+        if (stored_.size() < start + static_cast<std::size_t>(reclen_)) return false;
+        Bytes record(stored_.begin() + static_cast<long>(start),
+                     stored_.begin() + static_cast<long>(start) + reclen_);
+        change(record);
+        return write(r, record);
+    }
+
     bool close() override {
         open_ = false;
         return true;

@@ -35,7 +35,7 @@ constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
 
 bool openfiles(const Names& names) {
     database::opennamefile(names);
-    if (!names.db.openok) return false;
+    if (!names.db.openok || !database::namefilewhole(names)) return false;
     database::openmiscfile(names);
     if (!names.db.openok) return false;
     database::openindexfile(names);

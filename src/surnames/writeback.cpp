@@ -24,14 +24,15 @@ constexpr forms::Message kUpdateQuestion{15, "Update NAME File with Interest Lev
 constexpr forms::Message kProcessing{30, "Processing Entry #"};
 constexpr forms::Message kNotUpdated{8, "Unable to update NAME File at individual #"};
 
-// Puts the level bits `levelmask` of `flags` into individual n's intflags and
-// writes the record back whole. Only that byte differs from the record as read,
-// so even a write that stops partway leaves every other byte as it was.
+// Puts the level bits `levelmask` of `flags` into individual n's intflags, in
+// the record as the file holds it now (another program of the suite, or another
+// run of this one, may have changed it since the build), and writes the record
+// back whole. Only that byte differs from the record as read, so even a write
+// that stops partway leaves every other byte as it was.
 bool putlevel(const Names& names, int n, int levelmask, int flags) {
-    auto record = database::readindividual(names.db, n);
-    if (!record) return false;
-    record->setintflags((record->intflags() & ~levelmask) | (flags & levelmask));
-    return database::writeindividual(names.db, n, *record);
+    return database::updateindividual(names.db, n, [&](database::NameRecord& record) {
+        record.setintflags((record.intflags() & ~levelmask) | (flags & levelmask));
+    });
 }
 
 // Writes entry i's changed levels, the latest end first, clearing each change

@@ -11,6 +11,7 @@
 #include "forms/status_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/handoff.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/output_channels.h"
@@ -44,11 +45,13 @@ bool isscreen(std::string_view name) {
 constexpr int kDatabaseFiles[] = {fnames::kNameFile,   fnames::kMiscFile, fnames::kIndexFile,
                                   fnames::kSelectFile, fnames::kRelFile,  fnames::kSetupTable};
 
-bool overwritesdatabase(const ReportJob& job, std::string_view name) {
+// True when output under `name` would replace a database file or the
+// hand-over block, which the suite's next program needs.
+bool overwritessuitefile(const ReportJob& job, std::string_view name) {
     for (int f : kDatabaseFiles) {
         if (job.files.samefile(name, job.block.fname[f])) return true;
     }
-    return false;
+    return job.files.samefile(name, platform::blockpath());
 }
 
 // Puts seq in the order asked for, sorting only when it holds the other.
@@ -139,7 +142,7 @@ bool opendestination(const ReportJob& job) {
     rpt.output.reset();
     if (isscreen(rpt.rptname)) {
         rpt.output = std::make_unique<platform::ScreenOutput>(job.console);
-    } else if (!overwritesdatabase(job, rpt.rptname)) {
+    } else if (!overwritessuitefile(job, rpt.rptname)) {
         rpt.output = job.files.openoutput(rpt.rptname);
     }
     if (!rpt.output) return false;

@@ -285,6 +285,41 @@ TEST(OpenIndexFile, AnIncompleteIndexAsksWhetherToGoOn) {
     }
 }
 
+// The small database has 5 individuals: records 2 to 6 of 100 bytes.
+TEST(OpenNameFile, AFileShorterThanItsHeaderSaysAsksWhetherToGoOn) {
+    const std::string question =
+        statusof(8, "NAME File is incomplete...3 of 5 Individuals...Continue (Y/N)?");
+    struct Case {
+        std::size_t bytes;  // the file cut to this length
+        const char* key;
+        bool goeson;
+        std::string shown;  // at the wait; empty for none
+    };
+    const Case cases[] = {
+        {600, "N", true, ""},
+        {650, "N", true, ""},  // more than the header counts
+        {400, "Y", true, question},
+        {450, "y", true, question},  // half a fourth record holds no individual
+        {400, "N", false, question},
+        {400, "Esc", false, question},
+        {100, "Y", true,
+         statusof(8, "NAME File is incomplete...0 of 5 Individuals...Continue (Y/N)?")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.bytes) + " " + k.key);
+        OpenCase c;
+        c.patch("DEMO.NAM", [&](Bytes& bytes) { bytes.resize(k.bytes, ' '); });
+        c.t.typekeys({k.key});
+        database::opennamefile(c.t.prog);
+        ASSERT_TRUE(c.t.prog.db.openok);
+        EXPECT_EQ(database::namefilewhole(c.t.prog), k.goeson);
+        EXPECT_EQ(c.waits, k.shown.empty() ? 0 : 1);
+        EXPECT_EQ(c.atwait, k.shown);
+        // A "no" leaves the question; a "yes" clears it for the next, shorter one.
+        EXPECT_EQ(c.t.statusline(), k.goeson ? kBlank : k.shown);
+    }
+}
+
 TEST(OpenRelFile, ReadsTheListCount) {
     OpenCase c;
     gedcom::DatabaseModel m = smallmodel();

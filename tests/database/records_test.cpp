@@ -75,10 +75,9 @@ TEST(Records, MarriageAndPlaceRecordsThroughTheNameRecord) {
 TEST(Records, WritingAnIndividualChangesOnlyItsRecordOnDisk) {
     OpenDatabase d;
     gedcom::Bytes before = testing::readbytes(d.t, "DEMO.NAM");
-    auto rec = database::readindividual(d.db(), 3);
-    ASSERT_TRUE(rec);
-    rec->setintflags(0x8F);
-    ASSERT_TRUE(database::writeindividual(d.db(), 3, *rec));
+    ASSERT_TRUE(database::updateindividual(d.db(), 3, [](database::NameRecord& rec) {
+        rec.setintflags(0x8F);
+    }));
     gedcom::Bytes after = testing::readbytes(d.t, "DEMO.NAM");
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -93,9 +92,13 @@ TEST(Records, WritingAnIndividualChangesOnlyItsRecordOnDisk) {
 
 TEST(Records, WritesOutsideTheIndividualsOrToAProtectedFileFail) {
     OpenDatabase d;
-    auto rec = database::readindividual(d.db(), 1);
-    EXPECT_FALSE(database::writeindividual(d.db(), 0, *rec));  // the header
-    EXPECT_FALSE(database::writeindividual(d.db(), 6, *rec));
+    int changes = 0;
+    auto change = [&](database::NameRecord& rec) {
+        rec.setintflags(0x8F);
+        ++changes;
+    };
+    EXPECT_FALSE(database::updateindividual(d.db(), 0, change));  // the header
+    EXPECT_FALSE(database::updateindividual(d.db(), 6, change));
 
     TestProgram t;
     testing::writemodel(t, testing::smallmodel());
@@ -103,7 +106,8 @@ TEST(Records, WritesOutsideTheIndividualsOrToAProtectedFileFail) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     database::opennamefile(t.prog);
     ASSERT_TRUE(t.prog.db.openok);
-    EXPECT_FALSE(database::writeindividual(t.prog.db, 1, *rec));
+    EXPECT_FALSE(database::updateindividual(t.prog.db, 1, change));
+    EXPECT_EQ(changes, 0);
 }
 
 }  // namespace

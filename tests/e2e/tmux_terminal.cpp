@@ -327,6 +327,27 @@ PaneCapture TmuxTerminal::capture() const {
     return PaneCapture::parse(tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}), columns, rows);
 }
 
+PaneCapture TmuxTerminal::shown() const {
+    const std::string viewer = (dir_.parent_path() / "viewer.sock").string();
+    const std::string conf = (dir_.parent_path() / "tmux.conf").string();
+    const std::string attach =
+        "env -u TMUX TERM=screen-256color tmux -u -S " + shellquote(socket_) + " attach -r -t e2e";
+    const PaneCapture pane = capture();
+    const std::string columns = std::to_string(pane.columns()), rows = std::to_string(pane.rows());
+    runcommand({"tmux", "-u", "-S", viewer, "-f", conf, "new-session", "-d", "-s", "viewer", "-x",
+                columns, "-y", rows, attach});
+    PaneCapture drawn;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    do {
+        std::this_thread::sleep_for(kPollInterval);
+        const CommandResult captured = runcommand(
+            {"tmux", "-u", "-S", viewer, "capture-pane", "-p", "-e", "-N", "-t", "viewer"});
+        drawn = PaneCapture::parse(captured.output, pane.columns(), pane.rows());
+    } while (drawn.text() != pane.text() && std::chrono::steady_clock::now() < deadline);
+    runcommand({"tmux", "-S", viewer, "kill-server"});
+    return drawn;
+}
+
 ::testing::AssertionResult TmuxTerminal::waituntil(const std::function<bool(const PaneCapture&)>& ready,
                                                    std::string_view what) {
     auto deadline = std::chrono::steady_clock::now() + kTimeout;
@@ -352,6 +373,12 @@ bool TmuxTerminal::bellrang() const {
 
 bool TmuxTerminal::keypadtransmit() const {
     return tmux({"display-message", "-p", "-t", "e2e", "#{keypad_cursor_flag}#{keypad_flag}"}).starts_with("11");
+}
+
+std::string TmuxTerminal::title() const {
+    std::string title = tmux({"display-message", "-p", "-t", "e2e", "#{pane_title}"});
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
 }
 
 pid_t TmuxTerminal::programpid() const {

@@ -104,6 +104,10 @@ public:
     void resize(int columns, int rows);
 
     PaneCapture capture() const;
+    // The pane as a terminal shows it, blanks that were only erased included,
+    // which capture() leaves out: drawn by a second, read-only tmux client on a
+    // terminal without back-colour erase, where tmux writes every blank.
+    PaneCapture shown() const;
     // Waits until the pane shows `text` anywhere, or `ready` holds; fails with
     // the pane's contents after kTimeout.
     ::testing::AssertionResult waitfor(std::string_view text);
@@ -115,6 +119,9 @@ public:
     // Whether the program in the pane has switched the keypad to sending its
     // application sequences (keypad transmit).
     bool keypadtransmit() const;
+
+    // The pane's title, as the programs in it have set it.
+    std::string title() const;
 
     // The process running in the pane (the program, or whatever it handed over to).
     pid_t programpid() const;

@@ -1,13 +1,17 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace ttafel::platform {
 namespace {
@@ -123,6 +127,62 @@ TEST_F(FilesTest, RecordsOfALargeFileAcrossItsBlocks) {
     ASSERT_EQ(disk.size(), 150200u);
     EXPECT_EQ(disk.substr(65500, 100), changed(656));
     EXPECT_EQ(disk.substr(0, 100), changed(1));
+}
+
+// Writes `bytes` at `offset` of the file as another program would.
+void writeoutside(const std::string& path, std::int64_t offset, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file << bytes;
+}
+
+TEST_F(FilesTest, AnUpdateChangesTheRecordAsTheFileHoldsItNow) {
+    make("r.dat", "AAAABBBBCC");
+    auto f = fs.openrecords(at("r.dat"), 4, Access::ReadWrite);
+    ASSERT_TRUE(f);
+    std::uint8_t rec[4];
+    ASSERT_EQ(f->read(2, rec), 4);  // the record is in memory now
+    writeoutside(at("r.dat"), 4, "b");
+    auto lastbyte = [](std::span<std::uint8_t> record) { record[3] = 'z'; };
+    EXPECT_TRUE(f->update(2, lastbyte));
+    ASSERT_EQ(f->read(2, rec), 4);
+    EXPECT_EQ(std::string(rec, rec + 4), "bBBz");  // what was written, not the older copy
+    EXPECT_FALSE(f->update(3, lastbyte));  // not held whole: nothing written
+    EXPECT_FALSE(f->update(4, lastbyte));
+    f->close();
+    std::ifstream in(at("r.dat"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "AAAAbBBzCC");
+}
+
+// Another program holding the record's lock: the update waits for it and then
+// keeps what that program wrote.
+TEST_F(FilesTest, AnUpdateWaitsForTheLockOfAnotherOpenFile) {
+    make("r.dat", "AAAABBBBCCCC");
+    auto f = fs.openrecords(at("r.dat"), 4, Access::ReadWrite);
+    ASSERT_TRUE(f);
+    const int other = open(at("r.dat").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 6;  // part of record 2 is enough
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+
+    std::atomic<bool> done = false;
+    std::thread updating([&] {
+        EXPECT_TRUE(f->update(2, [](std::span<std::uint8_t> record) { record[0] = 'x'; }));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done) << "the update did not wait for the lock";
+    ASSERT_EQ(pwrite(other, "y", 1, 7), 1);
+    lock.l_type = F_UNLCK;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+    updating.join();
+    close(other);
+    std::ifstream in(at("r.dat"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "AAAAxBByCCCC");
 }
 
 TEST_F(FilesTest, AWriteProtectedFileOpensForReadingOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +78,38 @@ TEST(HandoverBlock, MalformedBlocksAreRefusedWithLineAndReason) {
         const auto& err = std::get<BlockError>(parsed);
         EXPECT_EQ(err.line, c.line) << c.words;
         EXPECT_NE(err.message.find(c.words), std::string::npos) << err.message;
+    }
+}
+
+// A damaged value reaches the terminal in the message: only a short part of
+// it, every byte outside printable ASCII written as \xNN.
+TEST(HandoverBlock, DamagedValuesAreQuotedShortAndPrintable) {
+    const std::string good = formatblock(defaultblock());
+    const std::string afterspareint = good.substr(good.find("framechars"));
+    const std::string beforespareint = good.substr(0, good.find("spareint"));
+    struct Case {
+        std::string line;  // in place of the spareint line
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"spareint \x1b]0;PWNED\x07\x1b[2J",
+         "\"\\x1b]0;PWNED\\x07\\x1b[2J\" is not a whole number"},
+        {"spareint 12" + std::string(1, '\0') + "34", "\"12\\x0034\" is not a whole number"},
+        {"spareint " + std::string(8 << 20, '7'),
+         "\"" + std::string(24, '7') + "\"... is not a whole number"},
+        {std::string(8 << 20, 'x'), "found \"" + std::string(24, 'x') + "\"..."},
+        {"spare\rint 0", "found \"spare\\x0dint\""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseblock(beforespareint + c.line + "\n" + afterspareint);
+        ASSERT_TRUE(std::holds_alternative<BlockError>(parsed)) << c.shown;
+        const std::string& message = std::get<BlockError>(parsed).message;
+        const std::string start = message.substr(0, 100);
+        EXPECT_NE(message.find(c.shown), std::string::npos) << start;
+        EXPECT_LT(message.size(), 100u) << start;
+        EXPECT_TRUE(std::all_of(message.begin(), message.end(),
+                                [](unsigned char ch) { return ch >= 32 && ch < 127; }))
+            << start;
     }
 }
 

@@ -50,9 +50,20 @@ TEST(MemoryFiles, AnswerRecordOperationsAsTheFilesOnDiskDo) {
         answer("write record 0", f->write(0, whole));
         answer("size", f->size());
         answer("read the written", f->read(4, rec));
+        // An update starts from what another open wrote, and later reads see it.
+        auto other = fs.openrecords("R.DAT", 4, Access::ReadWrite);
+        const std::uint8_t others[4] = {'O', 'O', 'O', 'O'};
+        answer("another open writes", other->write(2, others));
+        const auto firstbyte = [](std::span<std::uint8_t> r) { r[0] = 'U'; };
+        answer("update", f->update(2, firstbyte));
+        answer("read the updated", f->read(2, rec));
+        answers.back() += " " + std::string(reinterpret_cast<char*>(rec), 4);
+        answer("update past the end", f->update(5, firstbyte));
+        answer("update record 0", f->update(0, firstbyte));
         answer("close", f->close());
         answer("read after close", f->read(1, rec));
         answer("write after close", f->write(1, whole));
+        answer("update after close", f->update(1, firstbyte));
         answer("missing", fs.openrecords("NONE", 4, Access::ReadOnly) == nullptr);
         return answers;
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ class TableBuild : public ::testing::Test {
     std::vector<std::string> shown;
     SurnameTable& table = tp.prog.table;
 };
+
+// A NAME file cut short: the build says so before it starts, and builds only
+// when told to go on.
+TEST(TableBuildFromMenu, F3TellsANameFileShorterThanItsHeader) {
+    for (const char* answer : {"N", "Y"}) {
+        SCOPED_TRACE(answer);
+        TestProgram tp;
+        testing::writemodel(tp, testing::smallmodel());
+        std::filesystem::resize_file(tp.path("DEMO.NAM"), 400);  // 3 of the 5 individuals
+        std::vector<std::string> shown;
+        tp.keyboard.onwait = [&] { shown.push_back(tp.statusline()); };
+        tp.typekeys({"F3", "A", answer, "Enter", "0", "Enter", "Enter"});
+        tp.run();
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(shown[2],
+                  statusof(8, "NAME File is incomplete...3 of 5 Individuals...Continue (Y/N)?"));
+        if (std::string_view(answer) == "N") {
+            EXPECT_EQ(shown[3], std::string(78, ' ')) << "back in the main loop, no limits asked";
+            EXPECT_EQ(tp.prog.table.NS, 0);
+        } else {
+            EXPECT_EQ(shown[3], statusof(17, "Enter Maximum Number of Surnames to Record:1000"));
+            EXPECT_EQ(shown.back(), statusof(22, "Surname Table contains 2 entries..."));
+        }
+    }
+}
 
 TEST(TableBuildFromMenu, F3BuildsTheTableOfTheChosenBase) {
     struct Case {
@@ -145,6 +171,7 @@ TEST_F(TableBuild, AnIndividualMissingFromTheNameFileIsNotTaken) {
     f.people = {{"ADAMS", 1800}, {"ADAMS", 1900}};
     f.write(tp);
     std::filesystem::resize_file(tp.path("TEST.NAM"), 250);  // individual 2 is cut short
+    tp.typekeys({"Y"});  // go on with the incomplete file
     tp.typekeys(kDefaultLimits);
     buildtable(tp.prog);
     EXPECT_EQ(entries(table), (std::vector<Entry>{{1, 1, 1, 0, 1352}}));

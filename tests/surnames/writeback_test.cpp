@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/handover_block.h"
 #include "surnames/browse_fixture.h"
 #include "surnames/name_fixture.h"
 #include "surnames/surname_table.h"
@@ -148,6 +150,36 @@ TEST(WriteBackQuestion, LeavingTheBrowseScreenRestoresTheMainScreen) {
     }
 }
 
+// Two programs on one database, each with the table built before the other
+// wrote: A sets the earliest level of a group of one, B its latest, and both
+// answer Y. B writes last and keeps A's level, and a byte another program of
+// the suite wrote into the record meanwhile.
+TEST(WriteBackTwoPrograms, NeitherLosesTheOthersChange) {
+    TestProgram a, b;
+    testing::writedatabase(a, {{"LONE", 1850, 0xF0}});
+    b.prog.block.fname[fnames::kNameFile] = a.path("DEMO.NAM");
+    b.prog.block.fname[fnames::kMiscFile] = a.path("DEMO.MSC");
+    for (TestProgram* t : {&a, &b}) testing::settable(*t, {{1, 1, 1, 0, 12500}});
+    const auto before = testing::namefilebytes(a);
+    constexpr std::size_t kNotReadByte = 100;  // offset 0 of individual 1's record
+
+    a.typekeys({"F6", "Tab", "*", "F1", "y"});  // AIL "*"
+    b.typekeys({"F6", "Tab", "Tab", ".", "F1", "y"});  // DIL "."
+    bool arun = false;
+    b.keyboard.onwait = [&] {
+        if (arun || b.statusline().find(kUpdateQuestion) == std::string::npos) return;
+        arun = true;  // B has read the record for its browse screen
+        a.run();
+        std::fstream name(a.path("DEMO.NAM"), std::ios::in | std::ios::out | std::ios::binary);
+        name.seekp(kNotReadByte);
+        name.put('#');
+    };
+    b.run();
+    ASSERT_TRUE(arun);
+    expectonly(before, testing::namefilebytes(a),
+               {{testing::intflagsoffset(1), 0xF0 | 12 | 1}, {kNotReadByte, '#'}});
+}
+
 // Twenty entries of one individual each, every DIL changed to "." and not yet written.
 void writependingtable(TestProgram& t) {
     testing::writeplaintable(t, 20);
@@ -188,10 +220,14 @@ class WatchedNameFile : public platform::RecordFile {
     bool writable() const override { return file_->writable(); }
     int read(std::int64_t r, std::span<std::uint8_t> out) override { return file_->read(r, out); }
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
+        return file_->write(r, record);
+    }
+    bool update(std::int64_t r,
+                const std::function<void(std::span<std::uint8_t>)>& change) override {
         ++log_.writes;
         log_.statuses.push_back(t_.statusline());
         if (log_.failat > 0 && log_.writes >= log_.failat) return false;
-        return file_->write(r, record);
+        return file_->update(r, change);
     }
     bool close() override { return file_->close(); }
 

@@ -20,6 +20,12 @@ public:
         if (owner_.fails("write " + name_)) return false;
         return inner_->write(r, record);
     }
+    // A read and a write; either may fail, and then nothing is written.
+    bool update(std::int64_t r,
+                const std::function<void(std::span<std::uint8_t>)>& change) override {
+        if (owner_.fails("read " + name_) || owner_.fails("write " + name_)) return false;
+        return inner_->update(r, change);
+    }
     bool close() override {
         const bool ok = inner_->close();
         return !owner_.fails("close " + name_) && ok;
