@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sessions.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace ttafel::e2e {
 namespace {
