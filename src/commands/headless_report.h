@@ -1,0 +1,58 @@
+#pragma once
+// F3 and F5 to FILE without a terminal: the Tiny Tafel of a database, held
+// in memory until the command knows it is whole.
+#include <span>
+#include <string>
+
+#include "commands/exit_status.h"
+#include "commands/report_request.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
+
+namespace ttafel::commands {
+
+// export and gedcom: the report could not be made.
+inline constexpr int kStatusFailed = kStatusNegative;
+
+// The block the full-screen program would work with: the file's, or, where
+// there is none or an empty one, the one velinit writes. False (with
+// handed.problem) when the file cannot be read or is damaged.
+bool handedblock(const std::string& path, HandoverBlock& block, BlockFile& handed);
+
+struct ReportOutcome {
+    bool ok = false;
+    std::string bytes;       // the whole report, when ok
+    std::string file;        // the database file a failure concerns, as the block names it
+    std::string problem;     // what the status line said of the failure
+    int surnames = 0;        // entries of the surname table
+    bool tablefull = false;  // the build stopped at --max surnames
+};
+
+// Builds the surname table of the database that `block` names in `files` and
+// writes its report with `header` and the W line's `today`, as F3 and F5 to
+// FILE do with the request's answers. Line ends and margin follow the block.
+ReportOutcome writeheadless(platform::FileSystem& files, const HandoverBlock& block,
+                            const ReportRequest& request, const settings::HeaderInfo& header,
+                            const std::string& today);
+
+// A file the report must never be written over, and what it is.
+struct GuardedFile {
+    std::string path;
+    std::string role;  // "the NAME file", "the hand-over block"
+};
+
+// The guarded file that `output` is (under any name, through links), if any.
+const GuardedFile* guardedfile(const std::string& output, std::span<const GuardedFile> guarded);
+
+// Writes the report to the path; gives what went wrong, or empty.
+std::string writereportfile(const std::string& path, std::string_view bytes);
+
+// Sends the report where the request says (after a warning when the table
+// is full) and gives the exit status; errors start with `prefix`.
+int deliverreport(const ReportOutcome& outcome, const ReportRequest& request, const std::string& prefix,
+                  Streams& io);
+
+// The day the report is dated: the request's, else the clock's.
+std::string reportday(const ReportRequest& request);
+
+}  // namespace ttafel::commands
