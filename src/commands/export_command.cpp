@@ -104,13 +104,7 @@ int runexport(const CommandSpec& spec, const Arguments& args, Streams& io) {
         paths.emplace(name, path);
         guarded.push_back({path, std::string(f.role)});
     }
-    if (!request.output.empty()) {
-        if (const GuardedFile* g = guardedfile(request.output, guarded)) {
-            io.err << prefix << printable(request.output) << ": is " << g->role << " ("
-                   << printable(g->path) << "); a report never replaces it\n";
-            return kStatusFailed;
-        }
-    }
+    if (refusesoutput(request, guarded, prefix, io)) return kStatusFailed;
     settings::HeaderInfo header;
     if (!request.headerfile.empty()) {
         if (const std::string problem = readheaderfile(request.headerfile, header); !problem.empty()) {

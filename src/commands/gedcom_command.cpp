@@ -83,17 +83,12 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
         io.err << prefix << handed.problem << '\n';
         return kStatusFailed;
     }
-    if (!r.output.empty()) {
-        std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {blockpath, "the hand-over block"}};
-        for (int f : {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile, fnames::kSelectFile,
-                      fnames::kRelFile, fnames::kSetupTable})
-            guarded.push_back({std::string(platform::trimname(block.fname[f])), "a file of the suite's database"});
-        if (const GuardedFile* g = guardedfile(r.output, guarded)) {
-            io.err << prefix << printable(r.output) << ": is " << g->role << " (" << printable(g->path)
-                   << "); a report never replaces it\n";
-            return kStatusFailed;
-        }
-    }
+    // The suite's database that the block names is guarded too: it is the user's.
+    std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {blockpath, "the hand-over block"}};
+    for (int f : {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile, fnames::kSelectFile, fnames::kRelFile,
+                  fnames::kSetupTable})
+        guarded.push_back({std::string(platform::trimname(block.fname[f])), "a file of the suite's database"});
+    if (refusesoutput(r, guarded, prefix, io)) return kStatusFailed;
     settings::HeaderInfo header;
     if (!r.headerfile.empty()) {
         if (const std::string problem = readheaderfile(r.headerfile, header); !problem.empty()) {

@@ -179,15 +179,20 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
     return outcome;
 }
 
-const GuardedFile* guardedfile(const std::string& output, std::span<const GuardedFile> guarded) {
+bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
+                   Streams& io) {
     struct stat out;
-    if (::stat(output.c_str(), &out) != 0) return nullptr;  // a new file is none of them
+    if (request.output.empty() || ::stat(request.output.c_str(), &out) != 0) return false;  // a new file is none
     for (const GuardedFile& g : guarded) {
         struct stat file;
         const std::string path = platform::resolvepath(g.path);
-        if (::stat(path.c_str(), &file) == 0 && file.st_dev == out.st_dev && file.st_ino == out.st_ino) return &g;
+        if (::stat(path.c_str(), &file) != 0 || file.st_dev != out.st_dev || file.st_ino != out.st_ino) continue;
+        io.err << prefix << printable(request.output) << ": is " << g.role;
+        if (g.path != request.output) io.err << " (" << printable(g.path) << ")";
+        io.err << "; a report never replaces it\n";
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 std::string writereportfile(const std::string& path, std::string_view bytes) {

@@ -41,8 +41,10 @@ struct GuardedFile {
     std::string role;  // "the NAME file", "the hand-over block"
 };
 
-// The guarded file that `output` is (under any name, through links), if any.
-const GuardedFile* guardedfile(const std::string& output, std::span<const GuardedFile> guarded);
+// True (and told) when the request's output file is one of the guarded
+// files, under any name or through links.
+bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
+                   Streams& io);
 
 // Writes the report to the path; gives what went wrong, or empty.
 std::string writereportfile(const std::string& path, std::string_view bytes);
