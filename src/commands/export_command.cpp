@@ -10,7 +10,6 @@
 #include "commands/headless_report.h"
 #include "commands/program_name.h"
 #include "commands/text_forms.h"
-#include "platform/handoff.h"
 
 namespace ttafel::commands {
 
@@ -79,17 +78,13 @@ int runexport(const CommandSpec& spec, const Arguments& args, Streams& io) {
         return kStatusTrouble;
     }
     const ReportRequest& request = std::get<ReportRequest>(parsed);
-    const std::string blockpath = platform::blockpath();
-    BlockFile handed;
-    HandoverBlock block;
-    if (!handedblock(blockpath, block, handed)) {
-        io.err << prefix << handed.problem << '\n';
-        return kStatusFailed;
-    }
+    ReportStart start;
+    if (!startreport(request, prefix, io, start)) return kStatusFailed;
+    HandoverBlock& block = start.block;
 
     // The paths as the user gave them, and the names the block holds.
     std::map<std::string, std::string, std::less<>> paths;
-    std::vector<GuardedFile> guarded{{blockpath, "the hand-over block"},
+    std::vector<GuardedFile> guarded{{start.blockpath, "the hand-over block"},
                                      {std::string(platform::trimname(block.fname[fnames::kSetupTable])),
                                       "the printer setup table"}};
     const std::string namefile = args.operands.empty() ? std::string() : args.operands[0];
@@ -105,16 +100,9 @@ int runexport(const CommandSpec& spec, const Arguments& args, Streams& io) {
         guarded.push_back({path, std::string(f.role)});
     }
     if (refusesoutput(request, guarded, prefix, io)) return kStatusFailed;
-    settings::HeaderInfo header;
-    if (!request.headerfile.empty()) {
-        if (const std::string problem = readheaderfile(request.headerfile, header); !problem.empty()) {
-            io.err << prefix << printable(problem) << '\n';
-            return kStatusFailed;
-        }
-    }
 
     NamedFiles files(paths);
-    const ReportOutcome outcome = writeheadless(files, block, request, header, reportday(request));
+    const ReportOutcome outcome = writeheadless(files, block, request, start.header, reportday(request));
     if (!outcome.ok) {
         io.err << prefix << printable(files.path(outcome.file)) << ": " << printable(outcome.problem) << '\n';
         return kStatusFailed;

@@ -12,7 +12,6 @@
 #include "commands/text_forms.h"
 #include "gedcom/database_writer.h"
 #include "gedcom/import.h"
-#include "platform/handoff.h"
 #include "platform/memory_files.h"
 
 namespace ttafel::commands {
@@ -76,26 +75,15 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
     const std::string& gedcomfile = args.operands[0];
     const std::string shown = printable(gedcomfile);
 
-    const std::string blockpath = platform::blockpath();
-    BlockFile handed;
-    HandoverBlock block;
-    if (!handedblock(blockpath, block, handed)) {
-        io.err << prefix << handed.problem << '\n';
-        return kStatusFailed;
-    }
+    ReportStart start;
+    if (!startreport(r, prefix, io, start)) return kStatusFailed;
+    HandoverBlock& block = start.block;
     // The suite's database that the block names is guarded too: it is the user's.
-    std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {blockpath, "the hand-over block"}};
+    std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {start.blockpath, "the hand-over block"}};
     for (int f : {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile, fnames::kSelectFile, fnames::kRelFile,
                   fnames::kSetupTable})
         guarded.push_back({std::string(platform::trimname(block.fname[f])), "a file of the suite's database"});
     if (refusesoutput(r, guarded, prefix, io)) return kStatusFailed;
-    settings::HeaderInfo header;
-    if (!r.headerfile.empty()) {
-        if (const std::string problem = readheaderfile(r.headerfile, header); !problem.empty()) {
-            io.err << prefix << printable(problem) << '\n';
-            return kStatusFailed;
-        }
-    }
 
     std::ifstream in(gedcomfile, std::ios::binary);
     if (!in) {
@@ -132,7 +120,7 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
     block.fname[fnames::kIndexFile] = model.files.index;
     block.fname[fnames::kSelectFile] = model.files.select;
     block.fname[fnames::kRelFile] = model.files.rel;
-    const ReportOutcome outcome = writeheadless(files, block, r, header, reportday(r));
+    const ReportOutcome outcome = writeheadless(files, block, r, start.header, reportday(r));
     if (!outcome.ok) {
         io.err << prefix << shown << ": " << printable(outcome.problem) << '\n';
         return kStatusFailed;

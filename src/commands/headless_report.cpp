@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/default_block.h"
+#include "platform/handoff.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -139,6 +140,25 @@ void takefailure(std::string said, const HandoverBlock& block, int base, ReportO
     outcome.problem = said.empty() ? "the report could not be written" : said;
 }
 
+// Writes the report to the path; gives what went wrong, or empty.
+std::string writereportfile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return why;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& handed, const ReportRequest& request,
@@ -195,24 +215,6 @@ bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> gu
     return false;
 }
 
-std::string writereportfile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            return why;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::strerror(errno);
-    return {};
-}
-
 std::string reportday(const ReportRequest& request) {
     if (!request.today.empty()) return request.today;
     platform::SystemClock clock;
@@ -220,12 +222,20 @@ std::string reportday(const ReportRequest& request) {
     return makedate(date.year, date.month * 100 + date.day);
 }
 
-bool handedblock(const std::string& path, HandoverBlock& block, BlockFile& handed) {
-    handed = readblockfile(path);
-    if (handed.status == BlockFile::Status::kFailed) return false;
-    // Where there is none, or an empty one, velinit would write the defaults.
+bool startreport(const ReportRequest& request, const std::string& prefix, Streams& io, ReportStart& start) {
+    start.blockpath = platform::blockpath();
+    const BlockFile handed = readblockfile(start.blockpath);
+    if (handed.status == BlockFile::Status::kFailed) {
+        io.err << prefix << printable(handed.problem) << '\n';
+        return false;
+    }
     const bool given = handed.status == BlockFile::Status::kRead && handed.block.tonefreq != 0;
-    block = given ? handed.block : defaultblock();
+    start.block = given ? handed.block : defaultblock();
+    if (request.headerfile.empty()) return true;
+    if (const std::string problem = readheaderfile(request.headerfile, start.header); !problem.empty()) {
+        io.err << prefix << printable(problem) << '\n';
+        return false;
+    }
     return true;
 }
 

@@ -14,23 +14,32 @@ namespace ttafel::commands {
 // export and gedcom: the report could not be made.
 inline constexpr int kStatusFailed = kStatusNegative;
 
-// The block the full-screen program would work with: the file's, or, where
-// there is none or an empty one, the one velinit writes. False (with
-// handed.problem) when the file cannot be read or is damaged.
-bool handedblock(const std::string& path, HandoverBlock& block, BlockFile& handed);
+// What a report takes besides its database: the hand-over block the
+// full-screen program would work with (the file's, or where there is none or
+// an empty one, the one velinit writes) and the header lines.
+struct ReportStart {
+    std::string blockpath;
+    HandoverBlock block;
+    settings::HeaderInfo header;
+};
+
+// Reads the block and the request's header file; false, told, when either
+// cannot be read or is damaged.
+bool startreport(const ReportRequest& request, const std::string& prefix, Streams& io, ReportStart& start);
 
 struct ReportOutcome {
     bool ok = false;
     std::string bytes;       // the whole report, when ok
     std::string file;        // the database file a failure concerns, as the block names it
-    std::string problem;     // what the status line said of the failure
+    std::string problem;     // the failure, as the status line told it
     int surnames = 0;        // entries of the surname table
     bool tablefull = false;  // the build stopped at --max surnames
 };
 
 // Builds the surname table of the database that `block` names in `files` and
 // writes its report with `header` and the W line's `today`, as F3 and F5 to
-// FILE do with the request's answers. Line ends and margin follow the block.
+// FILE do with the request's answers. Line ends follow the block; margin and
+// offset are 0, as when the full-screen program starts.
 ReportOutcome writeheadless(platform::FileSystem& files, const HandoverBlock& block,
                             const ReportRequest& request, const settings::HeaderInfo& header,
                             const std::string& today);
@@ -45,9 +54,6 @@ struct GuardedFile {
 // files, under any name or through links.
 bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
                    Streams& io);
-
-// Writes the report to the path; gives what went wrong, or empty.
-std::string writereportfile(const std::string& path, std::string_view bytes);
 
 // Sends the report where the request says (after a warning when the table
 // is full) and gives the exit status; errors start with `prefix`.
