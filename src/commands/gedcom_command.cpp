@@ -90,17 +90,18 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
         io.err << prefix << shown << ": cannot read: " << std::strerror(errno) << '\n';
         return kStatusFailed;
     }
-    bool progressshown = false;
+    std::size_t progresswidth = 0;  // of the progress line shown; cleared after the import
     if (io.errterminal) {
         import.progress = [&](int done, int total) {
             if (total < kProgressFrom) return;
-            io.err << '\r' << prefix << done << " of " << total << " individuals" << std::flush;
-            progressshown = true;
+            const std::string line = prefix + std::to_string(done) + " of " + std::to_string(total) + " individuals";
+            io.err << '\r' << line << std::flush;
+            progresswidth = line.size();
         };
     }
     gedcom::DatabaseModel model;
     const gedcom::ImportResult result = gedcom::importgedcom(in, import, model);
-    if (progressshown) io.err << '\n';
+    if (progresswidth > 0) io.err << '\r' << std::string(progresswidth, ' ') << '\r' << std::flush;
     for (const std::string& m : result.messages) io.err << shown << ": " << printable(m) << '\n';
     if (!result.ok) {
         io.err << prefix << shown << ": " << printable(result.error) << '\n';
