@@ -22,9 +22,10 @@ void checkrequest(const ttafel::commands::Arguments& args, const std::string& ep
     const auto read = readreportoptions(args, epoch.c_str());
     const auto* r = std::get_if<ReportRequest>(&read);
     if (!r) return;
-    const bool within = r->base >= 1 && r->base <= 3 && r->limits.maxsurnames >= 1 && r->limits.maxsurnames <= 9999 &&
-                        r->limits.minlevel >= 0 && r->limits.minlevel <= 3 && r->limits.mingroup >= 1 &&
-                        r->answers.minlevel >= 0 && r->answers.minlevel <= 3 && r->answers.mingroup >= 1 &&
+    const bool within = r->base >= 1 && r->base <= 3 && r->limits.maxsurnames >= 1 &&
+                        r->limits.maxsurnames <= kLargestCount && r->limits.minlevel >= 0 &&
+                        r->limits.minlevel <= kHighestLevel && r->limits.mingroup >= 1 && r->answers.minlevel >= 0 &&
+                        r->answers.minlevel <= kHighestLevel && r->answers.mingroup >= 1 &&
                         (r->answers.sequence == 1 || r->answers.sequence == 2) &&
                         (r->today.empty() || r->today.size() == 11);
     if (!within) std::abort();

@@ -12,26 +12,24 @@
 
 namespace ttafel::commands {
 
-// The largest number F3 and F5 take: their fields have four columns.
-constexpr int kLargestCount = 9999;
-constexpr int kHighestLevel = 3;
+namespace {
+
 // Years a W line can show in its four columns.
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9998;
-
-namespace {
 
 constexpr int kSurnameOrder = 1;
 constexpr int kSoundexOrder = 2;
 // Longer lines are no header lines of a Tiny Tafel: reading stops there.
 constexpr std::size_t kLongestHeaderLine = tinytafel::kLineWidth;
 
+// The option's number, `given` when it is not given; the first problem met is kept.
 std::optional<int> number(const Arguments& args, std::string_view name, int smallest, int largest,
                           int given, std::string& problem) {
     const auto text = args.value(name);
     if (!text) return given;
     const auto n = parsenumber(*text, smallest, largest);
-    if (!n)
+    if (!n && problem.empty())
         problem = "--" + std::string(name) + " takes a number from " + std::to_string(smallest) + " to " +
                   std::to_string(largest) + ", not " + std::string(*text);
     return n;

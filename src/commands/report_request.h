@@ -14,6 +14,11 @@
 
 namespace ttafel::commands {
 
+// The largest number F3 and F5 take (their fields have four columns), and
+// the highest interest level.
+inline constexpr int kLargestCount = 9999;
+inline constexpr int kHighestLevel = 3;
+
 inline constexpr std::array<OptionSpec, 10> kReportOptions = {{
     {"base", 0, "A|B|C", "F3's base: A full file (default), B select file, C relative file"},
     {"max", 0, "N", "largest number of surnames in the table (default 1000)"},
