@@ -3,6 +3,7 @@
 // files they never write over, and what they say when they cannot report.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -218,6 +219,29 @@ TEST(ExportCommand, AnErrorNamesTheFileAndLeavesTheOutputAlone) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(readfile(t.path("old.tt")), "an earlier report");
     }
+}
+
+TEST(ExportCommand, FindsTheFilesInAnyCaseAndNamesTheNameFileByItsOwnName) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    testing::TempFolder elsewhere;
+    for (const char* ext : {"NAM", "MSC", "IDX"}) {
+        std::string lower = std::string("mytree.") + ext;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::copy_file(t.path(std::string("DEMO.") + ext), elsewhere.path / lower);
+    }
+    const testing::ProgramRun run =
+        runbuilt("ttafel", {"export", (elsewhere.path / "MYTREE.NAM").string(), "--date", "1993-12-21"}, t.dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\rF Velmora Lineage Suite (mytree.nam    )\r\n"), std::string::npos) << run.out;
+
+    // A damaged block is told, and no report made from defaults in its place.
+    std::ofstream(t.path("velmora.blk")) << "VELMORA HAND-OVER BLOCK 1\ntonefreq many\n";
+    const testing::ProgramRun damaged = runbuilt("ttafel", {"export"}, t.dir);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_EQ(damaged.err.rfind("ttafel export: the hand-over block velmora.blk is damaged", 0), 0u)
+        << damaged.err;
 }
 
 TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
