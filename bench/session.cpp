@@ -14,7 +14,7 @@
 #include "platform/doubles/scripted.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
 #include "shell/startup.h"

@@ -2,7 +2,9 @@
 // of the table: the parser gives arguments within the command's bounds and
 // options of its table, or a usage error; a usage error ends with status 2
 // and nothing on standard output, and --help with status 0 and the help.
-// Command lines that would read files are parsed only.
+// Command lines that would read files are parsed only; for export and gedcom
+// their report options are read too (the last word standing for
+// SOURCE_DATE_EPOCH), giving a usage error or answers F3 and F5 could take.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,25 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "commands/report_request.h"
+
+namespace {
+
+void checkrequest(const ttafel::commands::Arguments& args, const std::string& epoch) {
+    using namespace ttafel::commands;
+    const auto read = readreportoptions(args, epoch.c_str());
+    const auto* r = std::get_if<ReportRequest>(&read);
+    if (!r) return;
+    const bool within = r->base >= 1 && r->base <= 3 && r->limits.maxsurnames >= 1 &&
+                        r->limits.maxsurnames <= kLargestCount && r->limits.minlevel >= 0 &&
+                        r->limits.minlevel <= kHighestLevel && r->limits.mingroup >= 1 && r->answers.minlevel >= 0 &&
+                        r->answers.minlevel <= kHighestLevel && r->answers.mingroup >= 1 &&
+                        (r->answers.sequence == 1 || r->answers.sequence == 2) &&
+                        (r->today.empty() || r->today.size() == 11);
+    if (!within) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ttafel::commands;
@@ -37,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     for (const OptionSpec& o : spec->options) known = known || o.name == name;
                     if (!known) std::abort();
                 }
+                if (spec->name == "export" || spec->name == "gedcom") checkrequest(*args, words.back());
                 continue;
             }
             if (runcommandline(line, io) != 0 || out.str() != helptext(*spec)) std::abort();

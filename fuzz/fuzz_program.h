@@ -14,7 +14,7 @@
 #include "platform/handover_block.h"
 #include "platform/memory_files.h"
 #include "platform/text.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 #include "shell/program.h"
 
 namespace ttafel::fuzzing {

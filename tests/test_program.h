@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/doubles/scripted.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 #include "shell/program.h"
 
 namespace ttafel::testing {

@@ -9,7 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "commands/check_command.h"
 #include "commands/exit_status.h"
+#include "commands/export_command.h"
+#include "commands/gedcom_command.h"
 #include "commands/match_command.h"
 #include "commands/program_name.h"
 #include "commands/text_forms.h"
@@ -15,26 +17,6 @@
 namespace ttafel::commands {
 
 namespace {
-
-// Commands still to be built: in the table, so that the help names them.
-const CommandSpec kExportCommand{
-    .name = "export",
-    .operands = "[NAMEFILE]",
-    .purpose = "the Tiny Tafel of a suite database",
-    .options = {},
-    .minoperands = 0,
-    .maxoperands = kAnyNumber,
-    .details = {},
-};
-const CommandSpec kGedcomCommand{
-    .name = "gedcom",
-    .operands = "FILE.ged",
-    .purpose = "the Tiny Tafel of a GEDCOM file, in one step",
-    .options = {},
-    .minoperands = 0,
-    .maxoperands = kAnyNumber,
-    .details = {},
-};
 
 std::string programusage() {
     std::string text = "usage: ";
@@ -88,7 +70,7 @@ int runcommand(const CommandSpec& spec, std::span<const std::string> args, Strea
 }  // namespace
 
 std::span<const CommandSpec* const> commandtable() {
-    static const CommandSpec* const table[] = {&kExportCommand, &kGedcomCommand, &checkcommand(),
+    static const CommandSpec* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),
                                                &matchcommand()};
     return table;
 }

@@ -175,8 +175,7 @@ void blanktoend(const Screen& screen) {
 // field's last cell runs on into the next field.
 void typechar(const Screen& screen, int c) {
     auto& form = screen.form;
-    const bool numericok = (c >= '(' && c <= ':') || c == ' ';
-    if (form.numericfld && !numericok) {
+    if (form.numericfld && !numericcharacter(c)) {
         errortone(screen);
         return;
     }

@@ -13,6 +13,12 @@ namespace ttafel::forms {
 // normalattr; a window without any field cell ends at once with exitkey 27.
 void editwindow(const Screen& screen);
 
+// A character a numeric field takes: a digit, the blank or one of ( ) * + , - . / :.
+// Other fields take every character from the blank up.
+constexpr bool numericcharacter(int c) {
+    return (c >= '(' && c <= ':') || c == ' ';
+}
+
 // A screen area whose fields an owner edits, and the first cell of the field
 // the cursor starts in.
 struct EditArea {

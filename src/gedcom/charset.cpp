@@ -174,6 +174,10 @@ void decodeansel(std::string_view s, Cp437Writer& w) {
 
 }  // namespace
 
+std::string charsetusage(std::string_view given) {
+    return "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not " + std::string(given);
+}
+
 std::optional<Charset> charsetnamed(std::string_view value) {
     if (value == "UTF-8" || value == "UTF8" || value == "UNICODE") return Charset::Utf8;
     if (value == "ANSEL") return Charset::Ansel;

@@ -22,6 +22,8 @@ std::string_view charsetname(Charset charset);
 // The set a CHAR value names (in capitals: UTF-8, ANSEL, ANSI, IBMPC and the
 // other names files give them), if it is known.
 std::optional<Charset> charsetnamed(std::string_view value);
+// What --charset says of a value that names no set it takes.
+std::string charsetusage(std::string_view given);
 
 // What a file says of its character set: a byte order mark, UTF-16, or the
 // header's CHAR line (and GEDC.VERS: version 7 files are UTF-8).

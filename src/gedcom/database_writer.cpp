@@ -1,6 +1,7 @@
 #include "gedcom/database_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "database/record_layouts.h"
 #include "gedcom/writer_layout.h"
@@ -253,6 +254,36 @@ std::string modelproblem(const DatabaseModel& model) {
         return "more than " + std::to_string(kMaxMiscPointer) + " marriage and place records";
     }
     return {};
+}
+
+namespace {
+
+bool basecharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+}  // namespace
+
+bool validbasename(std::string_view base) {
+    return !base.empty() && base.size() <= kMaxBaseLength && std::all_of(base.begin(), base.end(), basecharacter);
+}
+
+std::string basenamefrom(std::string_view gedcompath) {
+    std::string base;
+    for (char c : std::filesystem::path(gedcompath).stem().string()) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (basecharacter(c) && base.size() < kMaxBaseLength) base += c;
+    }
+    return base.empty() ? "GEDCOM" : base;
+}
+
+void namefiles(FileNames& files, std::string_view base) {
+    const std::string b(base);
+    files.name = b + ".NAM";
+    files.misc = b + ".MSC";
+    files.index = b + ".IDX";
+    files.select = b + ".SEL";
+    files.rel = b + ".REL";
 }
 
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {

@@ -1,7 +1,9 @@
 #pragma once
 // Turns a database model into the bytes of the suite's files, and writes them.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gedcom/database_model.h"
@@ -45,6 +47,17 @@ struct DatabaseFile {
 // INDEX files, then the select and relative work files and the printer setup
 // table when the model has them.
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model);
+
+// Base names of databases are DOS names: BASE.NAM fills a 14-character name field.
+inline constexpr std::size_t kMaxBaseLength = 8;
+// 1 to 8 letters, digits, '_' or '-'.
+bool validbasename(std::string_view base);
+// The base name a GEDCOM file gives its database: the file's name without its
+// extension, in capitals, its letters, digits, '_' and '-' only, cut to
+// eight; "GEDCOM" when nothing is left.
+std::string basenamefrom(std::string_view gedcompath);
+// Names the files BASE.NAM, BASE.MSC, BASE.IDX, BASE.SEL and BASE.REL.
+void namefiles(FileNames& files, std::string_view base);
 
 // Writes every file the model has into `files` (the disk, or files in memory).
 // Returns false and says why in `error`; a model with a problem writes nothing.

@@ -531,6 +531,10 @@ bool parserelativechoice(std::string_view text, RelativeChoice& choice) {
     return true;
 }
 
+std::string relativechoiceusage(std::string_view option, std::string_view given) {
+    return std::string(option) + " takes ancestors:XREF or descendants:XREF, not " + std::string(given);
+}
+
 ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model) {
     ImportResult result;
     DatabaseModel imported;

@@ -22,6 +22,8 @@ struct RelativeChoice {
 // A choice as the command line writes it: "ancestors:I1" or "descendants:@I1@".
 // False when the text is neither.
 bool parserelativechoice(std::string_view text, RelativeChoice& choice);
+// What the option (--select or --list) says of a value that is no choice.
+std::string relativechoiceusage(std::string_view option, std::string_view given);
 
 struct ImportOptions {
     bool stoponmalformed = false;        // a malformed line ends the import instead of being skipped

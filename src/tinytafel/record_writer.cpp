@@ -31,19 +31,6 @@ constexpr int kSurnameWidth = 25;
 constexpr int kPlaceGap = 3;  // a place goes into the first run of three blanks
 constexpr int kItemGap = 2;   // blanks between the Z line's items
 
-// The header lines in report order; each value is written at its full width.
-struct HeaderLine {
-    char tag;
-    std::string settings::HeaderInfo::*field;
-};
-using settings::HeaderInfo;
-constexpr HeaderLine kHeaderLines[] = {
-    {'N', &HeaderInfo::NAME},  {'A', &HeaderInfo::ADDR1}, {'A', &HeaderInfo::ADDR2},
-    {'A', &HeaderInfo::ADDR3}, {'T', &HeaderInfo::PHONE}, {'S', &HeaderInfo::SVC},
-    {'B', &HeaderInfo::BBS},   {'R', &HeaderInfo::REM1},  {'R', &HeaderInfo::REM2},
-    {'R', &HeaderInfo::REM3},
-};
-
 int ail(int flags) {
     return (flags & surnames::tflag::kAil) >> 2;
 }

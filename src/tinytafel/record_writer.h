@@ -1,7 +1,23 @@
 #pragma once
+#include <string>
+
+#include "settings/settings_state.h"
 #include "tinytafel/report_job.h"
 
 namespace ttafel::tinytafel {
+
+// The header lines in report order, each written when its field is filled.
+struct HeaderLine {
+    char tag;
+    std::string settings::HeaderInfo::*field;
+};
+inline constexpr HeaderLine kHeaderLines[] = {
+    {'N', &settings::HeaderInfo::NAME},  {'A', &settings::HeaderInfo::ADDR1},
+    {'A', &settings::HeaderInfo::ADDR2}, {'A', &settings::HeaderInfo::ADDR3},
+    {'T', &settings::HeaderInfo::PHONE}, {'S', &settings::HeaderInfo::SVC},
+    {'B', &settings::HeaderInfo::BBS},   {'R', &settings::HeaderInfo::REM1},
+    {'R', &settings::HeaderInfo::REM2},  {'R', &settings::HeaderInfo::REM3},
+};
 
 // Writes the whole report to the open output: the header lines, the F and Z
 // lines, one line per reported surname-table entry in seq order and the W

@@ -176,7 +176,7 @@ TEST_F(Commands, TextFromFilesReachesTheTerminalEscaped) {
     EXPECT_NE(r.out.find("Smith^[[2J"), std::string::npos) << r.out;
 }
 
-TEST(CommandLine, HelpVersionAndCommandsStillToBeBuilt) {
+TEST(CommandLine, HelpVersionAndUnknownCommands) {
     const Ran help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* line : {"  export  the Tiny Tafel of a suite database\n",
@@ -184,15 +184,12 @@ TEST(CommandLine, HelpVersionAndCommandsStillToBeBuilt) {
                              "  check   read Tiny Tafels from any program and report what breaks the format\n",
                              "  match   the lines of MINE that match lines of the others\n"})
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
-    for (const char* command : {"check", "match"}) {
+    for (const char* command : {"export", "gedcom", "check", "match"}) {
         const Ran r = run({command, "--help"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind(std::string("usage: ttafel ") + command, 0), 0u) << r.out;
     }
     EXPECT_EQ(run({"--version"}).out.rfind("ttafel ", 0), 0u);
-    const Ran unbuilt = run({"export"});
-    EXPECT_EQ(unbuilt.status, 2);
-    EXPECT_EQ(unbuilt.err, "ttafel export: not built yet\n");
     for (const char* wrong : {"--frobnicate", "frobnicate"}) {
         const Ran r = run({wrong});
         EXPECT_EQ(r.status, 2);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sessions.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace ttafel::e2e {
 namespace {

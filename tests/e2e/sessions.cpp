@@ -4,7 +4,7 @@
 #include <iterator>
 #include <variant>
 
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace ttafel::e2e {
 

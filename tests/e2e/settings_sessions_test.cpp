@@ -4,7 +4,7 @@
 
 #include "platform/text.h"
 #include "sessions.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace ttafel::e2e {
 namespace {

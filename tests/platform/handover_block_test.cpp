@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 namespace ttafel {
 namespace {

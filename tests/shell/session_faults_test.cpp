@@ -15,7 +15,7 @@
 #include "database/database_fixture.h"
 #include "database/record_layouts.h"
 #include "platform/doubles/fault_injection.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "test_program.h"

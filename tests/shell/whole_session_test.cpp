@@ -16,7 +16,7 @@
 #include "description.h"
 #include "forms/status_line.h"
 #include "platform/handover_block.h"
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"

@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Base names are DOS names: the file-name fields hold 14 characters, BASE.NAM included.
-constexpr std::size_t kMaxBaseLength = 8;
-
 constexpr const char* kUsage =
     "usage: velmora-db import FILE.ged [--dir DIR] [--name BASE] [--married-names] [--stop-on-error]\n"
     "         [--charset UTF-8|ANSEL|ANSI|IBMPC]\n"
@@ -29,27 +26,6 @@ constexpr const char* kUsage =
 
 // Smaller files are read too quickly for a progress count to be seen.
 constexpr int kProgressFrom = 10000;
-
-bool validbase(std::string_view base) {
-    if (base.empty() || base.size() > kMaxBaseLength) return false;
-    for (char c : base) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// The base name a GEDCOM file gives: its name without extension, in capitals,
-// letters and digits only, cut to eight.
-std::string basefrom(const fs::path& gedcom) {
-    std::string base;
-    for (char c : gedcom.stem().string()) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (validbase(std::string(1, c)) && base.size() < kMaxBaseLength) base += c;
-    }
-    return base.empty() ? "GEDCOM" : base;
-}
 
 struct CommandLine {
     std::string gedcom;
@@ -81,7 +57,7 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
             if (!v) return false;
             cl.options.charset = gedcom::charsetnamed(gedcom::asciicapitals(*v));
             if (!cl.options.charset) {
-                error = "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not " + *v;
+                error = gedcom::charsetusage(*v);
                 return false;
             }
         } else if (a == "--select" || a == "--list") {
@@ -89,7 +65,7 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
             if (!v) return false;
             gedcom::RelativeChoice choice;
             if (!gedcom::parserelativechoice(*v, choice)) {
-                error = a + " takes ancestors:XREF or descendants:XREF, not " + *v;
+                error = gedcom::relativechoiceusage(a, *v);
                 return false;
             }
             (a == "--select" ? cl.options.select : cl.options.lists).push_back(choice);
@@ -104,8 +80,8 @@ bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::strin
         error = "no GEDCOM file named";
         return false;
     }
-    if (cl.base.empty()) cl.base = basefrom(cl.gedcom);
-    if (!validbase(cl.base)) {
+    if (cl.base.empty()) cl.base = gedcom::basenamefrom(cl.gedcom);
+    if (!gedcom::validbasename(cl.base)) {
         error = "the base name must be 1 to 8 letters, digits, '_' or '-', not " + cl.base;
         return false;
     }
@@ -167,11 +143,7 @@ bool writeallornothing(const std::vector<OutputFile>& files, std::string& error)
 }
 
 std::vector<OutputFile> outputfiles(gedcom::DatabaseModel& model, const fs::path& dir, const std::string& base) {
-    model.files.name = base + ".NAM";
-    model.files.misc = base + ".MSC";
-    model.files.index = base + ".IDX";
-    model.files.select = base + ".SEL";
-    model.files.rel = base + ".REL";
+    gedcom::namefiles(model.files, base);
     std::vector<OutputFile> files;
     for (gedcom::DatabaseFile& f : gedcom::databasefiles(model)) files.push_back({dir / f.name, std::move(f.bytes)});
     return files;

@@ -1,4 +1,4 @@
-#include "shell/default_block.h"
+#include "platform/default_block.h"
 
 #include "platform/text.h"
 

@@ -1,0 +1,10 @@
+#pragma once
+#include "commands/arguments.h"
+
+namespace ttafel::commands {
+
+// ttafel export [OPTIONS] [NAMEFILE]: the Tiny Tafel of a suite database, as
+// F3 and F5 to FILE write it.
+const CommandSpec& exportcommand();
+
+}  // namespace ttafel::commands

@@ -1,0 +1,10 @@
+#pragma once
+#include "commands/arguments.h"
+
+namespace ttafel::commands {
+
+// ttafel gedcom [OPTIONS] FILE.ged: the Tiny Tafel of a GEDCOM file, imported
+// into a database held in memory only.
+const CommandSpec& gedcomcommand();
+
+}  // namespace ttafel::commands

@@ -1,0 +1,300 @@
+// ttafel export and ttafel gedcom, run as built: the bytes of the paths they
+// stand for (F3 and F5 to FILE; velmora-db import and then export), the
+// files they never write over, and what they say when they cannot report.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/report_request.h"
+#include "commands/temp_folder.h"
+#include "platform/default_block.h"
+#include "platform/handover_block.h"
+#include "run_program.h"
+#include "tinytafel/report_session.h"
+
+namespace ttafel::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Answers;
+using testing::runbuilt;
+using testing::TestProgram;
+
+const std::string kFamily = std::string(TTAFEL_SOURCE_DIR) + "/tests/tools/gedcom/family.ged";
+constexpr tinytafel::ReportAnswers kSoundexFile{2, 0, 1, tinytafel::dest::kFile};
+
+std::string readfile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The options of export that give the answers.
+std::vector<std::string> answeroptions(const Answers& a) {
+    return {"--base", std::string(1, a.base),
+            "--max", std::to_string(a.limits.maxsurnames),
+            "--min-level", std::to_string(a.limits.minlevel),
+            "--min-group", std::to_string(a.limits.mingroup),
+            "--order", a.report.sequence == 2 ? "soundex" : "surname",
+            "--report-level", std::to_string(a.report.minlevel),
+            "--report-group", std::to_string(a.report.mingroup),
+            "--date", "1993-12-21"};
+}
+
+struct ExportCase {
+    Answers answers;
+    bool blockfile = false;  // a hand-over block in the folder, its lines ending in LF alone
+    bool namefile = false;   // NAMEFILE given as a path from elsewhere, not the block's names
+    bool header = false;     // a NAME typed with F4; --header from a file
+};
+
+TEST(ExportCommand, WritesTheBytesOfF3AndF5ToFileForTheSameAnswers) {
+    const ExportCase cases[] = {
+        {{'A', {1000, 0, 1}, kSoundexFile}},
+        {{'A', {1000, 0, 2}, {1, 0, 3, tinytafel::dest::kFile}}, false, true},
+        {{'B', {1000, 0, 1}, {2, 1, 1, tinytafel::dest::kFile}}, true},
+        {{'C', {1000, 1, 1}, {2, 2, 1, tinytafel::dest::kFile}}, false, false, true},
+        {{'A', {5, 0, 1}, kSoundexFile, true}, true, true, true},
+    };
+    for (const ExportCase& c : cases) {
+        const Answers& a = c.answers;
+        SCOPED_TRACE(std::string(1, a.base) + " max " + std::to_string(a.limits.maxsurnames));
+        HandoverBlock block = defaultblock();
+        if (c.blockfile) block.pstring[3] = "\n";
+        TestProgram screen(block);
+        testing::writemodel(screen, testing::demomodel());
+        if (c.header) screen.typekeys({"F4", "Pat Example", "F1"});
+        for (const std::string& key : testing::sessionkeys(a)) screen.typekeys({key});
+        ASSERT_EQ(screen.run(), 1);
+        const std::string expected = testing::reportbytes(screen);
+        ASSERT_FALSE(expected.empty());
+
+        testing::TempFolder folder;
+        std::vector<std::string> args{"export"};
+        fs::path dir = screen.dir;
+        if (c.namefile) {
+            args.push_back(screen.path("DEMO.NAM"));
+            dir = folder.path;
+        }
+        if (c.blockfile) {
+            ASSERT_TRUE(writeblockfile((dir / "velmora.blk").string(), block));
+        }
+        if (c.header) args.insert(args.end(), {"--header", folder.write("header.txt", "N Pat Example\n")});
+        for (const std::string& o : answeroptions(a)) args.push_back(o);
+        const testing::ProgramRun run = runbuilt("ttafel", args, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err.find("table is full") != std::string::npos, a.tablefills) << run.err;
+    }
+}
+
+// velmora-db import with the import's options, then ttafel export with the
+// report's; and ttafel gedcom with both.
+TEST(GedcomCommand, WritesWhatTheImportAndExportWrite) {
+    struct Case {
+        std::vector<std::string> importoptions, reportoptions;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--married-names"}, {"--order", "surname"}},
+        {{"--select", "descendants:I1"}, {"--base", "B"}},
+        {{"--list", "ancestors:@I5@", "--charset", "ANSI"}, {"--base", "C", "--report-group", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.importoptions.empty() ? "no import options" : c.importoptions[0]);
+        testing::TempFolder imported, direct;
+        std::vector<std::string> import{"import", kFamily};
+        import.insert(import.end(), c.importoptions.begin(), c.importoptions.end());
+        const testing::ProgramRun made = runbuilt("velmora-db", import, imported.path);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::vector<std::string> exportargs{"export", "FAMILY.NAM", "--date", "2024-02-29"};
+        exportargs.insert(exportargs.end(), c.reportoptions.begin(), c.reportoptions.end());
+        const testing::ProgramRun exported = runbuilt("ttafel", exportargs, imported.path);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+
+        std::vector<std::string> gedcomargs{"gedcom", kFamily, "--date", "2024-02-29", "-o", "family.tt"};
+        gedcomargs.insert(gedcomargs.end(), c.importoptions.begin(), c.importoptions.end());
+        gedcomargs.insert(gedcomargs.end(), c.reportoptions.begin(), c.reportoptions.end());
+        const testing::ProgramRun report = runbuilt("ttafel", gedcomargs, direct.path);
+        EXPECT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(report.out, "");
+        EXPECT_EQ(readfile(direct.path / "family.tt"), exported.out);
+        EXPECT_EQ(std::distance(fs::directory_iterator(direct.path), {}), 1);  // the report alone
+    }
+}
+
+TEST(ExportCommand, NeverWritesOverADatabaseFileTheBlockOrTheGedcomFile) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    ASSERT_TRUE(writeblockfile(t.path("velmora.blk"), defaultblock()));
+    fs::create_symlink(t.path("DEMO.MSC"), t.path("report.tt"));
+    fs::copy_file(kFamily, t.path("family.ged"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string guarded, role;
+    };
+    const Case cases[] = {
+        {{"export", "-o", "DEMO.NAM"}, "DEMO.NAM", "the NAME file"},
+        {{"export", "-o", "report.tt"}, "DEMO.MSC", "the MISC file"},  // through a link
+        {{"export", "DEMO.NAM", "--output=velmora.blk"}, "velmora.blk", "the hand-over block"},
+        {{"export", "-oPRINTER.TBL"}, "PRINTER.TBL", "the printer setup table"},
+        {{"gedcom", "family.ged", "-o", "family.ged"}, "family.ged", "the GEDCOM file"},
+        {{"gedcom", "family.ged", "-o", "DEMO.IDX"}, "DEMO.IDX", "a file of the suite's database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string before = readfile(t.path(c.guarded));
+        const testing::ProgramRun run = runbuilt("ttafel", c.args, t.dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(": is " + c.role), std::string::npos) << run.err;
+        EXPECT_EQ(readfile(t.path(c.guarded)), before);
+    }
+}
+
+TEST(ExportCommand, UsageErrorsWriteNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "--base", "D"}, "--base takes A, B or C, not D"},
+        {{"export", "--max", "0"}, "--max takes a number from 1 to 9999, not 0"},
+        {{"export", "--min-level", "4"}, "--min-level takes a number from 0 to 3, not 4"},
+        {{"export", "--report-group", "x"}, "--report-group takes a number from 1 to 9999, not x"},
+        {{"export", "--order", "date"}, "--order takes surname or soundex, not date"},
+        {{"export", "--date", "1993-02-30"}, "--date takes a day as YYYY-MM-DD, not 1993-02-30"},
+        {{"export", "A.NAM", "B.NAM"}, "too many arguments"},
+        {{"export", "--married-names"}, "unknown option --married-names"},
+        {{"gedcom"}, "too few arguments"},
+        {{"gedcom", "x.ged", "--select", "cousins:I1"}, "--select takes ancestors:XREF or descendants:XREF, not cousins:I1"},
+        {{"gedcom", "x.ged", "--charset", "EBCDIC"}, "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not EBCDIC"},
+        {{"gedcom", "x.ged", "--base", "B"}, "--base B reports the select work file, which only --select makes"},
+        {{"gedcom", "x.ged", "--base", "C", "--select", "ancestors:I1"}, "--base C reports the relative work file"},
+    };
+    testing::TempFolder folder;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "report.tt"});
+        const testing::ProgramRun run = runbuilt("ttafel", args, folder.path);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("ttafel " + c.args[0] + ": " + c.message), 0u) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), {}), 0) << c.message;
+    }
+}
+
+TEST(ExportCommand, AnErrorNamesTheFileAndLeavesTheOutputAlone) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    fs::remove(t.path("DEMO.IDX"));
+    std::ofstream(t.path("header.txt")) << "N Pat Example\nA 12 Elm Street\nQ what is this\n";
+    std::ofstream(t.path("long.txt")) << "N Pat Example of a name far too long for its field\n";
+    std::ofstream(t.path("bad.ged")) << "0 HEAD\n1 CHAR UTF-8\n";
+    std::ofstream(t.path("old.tt")) << "an earlier report";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export"}, "ttafel export: DEMO.IDX: cannot be opened\n"},
+        {{"export", "--index", "OTHER.IDX"}, "ttafel export: OTHER.IDX: cannot be opened\n"},
+        {{"export", "DEMO.NAM", "--misc", "DEMO.NAM"}, "ttafel export: DEMO.NAM: Invalid MISC File\n"},
+        {{"export", "--base", "C"}, "ttafel export: DEMO.IDX: cannot be opened\n"},
+        {{"export", "--header", "header.txt"}, "ttafel export: header.txt:3: not a header line"},
+        {{"export", "--header", "long.txt"}, "ttafel export: long.txt:1: the N line's text is longer than its 29"},
+        {{"export", "--header", "gone.txt"}, "ttafel export: gone.txt: cannot read: No such file or directory\n"},
+        {{"gedcom", "gone.ged"}, "ttafel gedcom: gone.ged: cannot read: No such file or directory\n"},
+        {{"gedcom", "bad.ged"}, "ttafel gedcom: bad.ged: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "old.tt"});
+        const testing::ProgramRun run = runbuilt("ttafel", args, t.dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(readfile(t.path("old.tt")), "an earlier report");
+    }
+}
+
+TEST(ExportCommand, FindsTheFilesInAnyCaseAndNamesTheNameFileByItsOwnName) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    testing::TempFolder elsewhere;
+    for (const char* ext : {"NAM", "MSC", "IDX"}) {
+        std::string lower = std::string("mytree.") + ext;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::copy_file(t.path(std::string("DEMO.") + ext), elsewhere.path / lower);
+    }
+    const testing::ProgramRun run =
+        runbuilt("ttafel", {"export", (elsewhere.path / "MYTREE.NAM").string(), "--date", "1993-12-21"}, t.dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\rF Velmora Lineage Suite (mytree.nam    )\r\n"), std::string::npos) << run.out;
+
+    // A damaged block is told, and no report made from defaults in its place.
+    std::ofstream(t.path("velmora.blk")) << "VELMORA HAND-OVER BLOCK 1\ntonefreq many\n";
+    const testing::ProgramRun damaged = runbuilt("ttafel", {"export"}, t.dir);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_EQ(damaged.err.rfind("ttafel export: the hand-over block velmora.blk is damaged", 0), 0u)
+        << damaged.err;
+}
+
+TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
+    CommandSpec spec;
+    spec.options = kReportOptions;
+    auto today = [&](std::vector<std::string> words, const char* epoch) {
+        const auto args = parsearguments(spec, words);
+        const auto request = readreportoptions(std::get<Arguments>(args), epoch);
+        const auto* r = std::get_if<ReportRequest>(&request);
+        return r ? r->today : "usage error";
+    };
+    EXPECT_EQ(today({}, nullptr), "");  // the clock's
+    EXPECT_EQ(today({}, "756432000"), "21 Dec 1993");
+    EXPECT_EQ(today({"--date", "2024-02-29"}, "756432000"), "29 Feb 2024");
+    EXPECT_EQ(today({"--date", "0850-01-05"}, nullptr), " 5 Jan  850");
+    EXPECT_EQ(today({}, "-1"), "usage error");
+    EXPECT_EQ(today({}, "99999999999999"), "usage error");
+    EXPECT_EQ(today({"--date", "2023-02-29"}, nullptr), "usage error");
+    EXPECT_EQ(today({"--date", "1993-12-21x"}, nullptr), "usage error");
+}
+
+TEST(ReportOptions, AHeaderFileFillsTheFieldsAsF4Would) {
+    testing::TempFolder folder;
+    settings::HeaderInfo header;
+    // An earlier report of ttafel, with the carriage return it starts with: its header serves.
+    const std::string path = folder.write(
+        "old.tt", "\rN Pat Example  \r\nA 12 Elm Street\r\nA Springfield, IL\r\nT (217)555-0123\r\n"
+                  "R Researching Illinois lines\r\nF Velmora Lineage Suite (MYTREE.NAM    )\r\nZ 2 T=57\r\n");
+    EXPECT_EQ(readheaderfile(path, header), "");
+    EXPECT_EQ(header.NAME, "Pat Example                  ");
+    EXPECT_EQ(header.ADDR2, "Springfield, IL           ");
+    EXPECT_EQ(header.ADDR3, std::string(26, ' '));
+    EXPECT_EQ(header.PHONE, "(217)555-0123");
+    EXPECT_EQ(header.REM1, "Researching Illinois lines");
+    EXPECT_EQ(header.SVC, std::string(10, ' '));
+
+    struct Bad {
+        std::string text, problem;
+    };
+    const Bad bad[] = {
+        {"T 555-CALL-NOW\n", ":1: a T line holds only digits"},
+        {"N Pat\n\nN Kim\n", ":3: one N line too many"},
+        {"A 1\nA 2\nA 3\nA 4\n", ":4: one A line too many"},
+        {"N\tPat\n", ":1: not a header line"},
+        {"S Ham\x01radio\n", ":1: the S line holds a control character"},
+        {"N " + std::string(300, 'x') + "\n", ":1: line longer than 255 characters"},
+    };
+    for (const Bad& b : bad) {
+        const std::string file = folder.write("bad.txt", b.text);
+        settings::HeaderInfo h;
+        EXPECT_EQ(readheaderfile(file, h).rfind(file + b.problem, 0), 0u) << b.problem;
+    }
+}
+
+}  // namespace
+}  // namespace ttafel::commands
