@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "commands/exit_status.h"
@@ -199,14 +200,32 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
     return outcome;
 }
 
+namespace {
+
+// Where one of the two files does not exist yet: the same place by name. A
+// report written where the hand-over block belongs would be read as a damaged
+// block by the next program of the suite.
+bool samepath(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const auto pa = std::filesystem::weakly_canonical(a, ea);
+    const auto pb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && pa == pb;
+}
+
+}  // namespace
+
 bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
                    Streams& io) {
+    if (request.output.empty()) return false;
     struct stat out;
-    if (request.output.empty() || ::stat(request.output.c_str(), &out) != 0) return false;  // a new file is none
+    const bool outexists = ::stat(request.output.c_str(), &out) == 0;
     for (const GuardedFile& g : guarded) {
         struct stat file;
         const std::string path = platform::resolvepath(g.path);
-        if (::stat(path.c_str(), &file) != 0 || file.st_dev != out.st_dev || file.st_ino != out.st_ino) continue;
+        const bool same = outexists && ::stat(path.c_str(), &file) == 0
+                              ? file.st_dev == out.st_dev && file.st_ino == out.st_ino
+                              : samepath(request.output, path);
+        if (!same) continue;
         io.err << prefix << printable(request.output) << ": is " << g.role;
         if (g.path != request.output) io.err << " (" << printable(g.path) << ")";
         io.err << "; a report never replaces it\n";

@@ -155,6 +155,15 @@ TEST(ExportCommand, NeverWritesOverADatabaseFileTheBlockOrTheGedcomFile) {
     }
 }
 
+TEST(ExportCommand, NeverWritesWhereTheBlockBelongsWhenThereIsNoneYet) {
+    testing::TempFolder folder;
+    const testing::ProgramRun run =
+        runbuilt("ttafel", {"gedcom", kFamily, "-o", "velmora.blk"}, folder.path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(": is the hand-over block"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder.path / "velmora.blk"));
+}
+
 TEST(ExportCommand, UsageErrorsWriteNothing) {
     struct Case {
         std::vector<std::string> args;
