@@ -52,49 +52,49 @@ std::string reason(const Match& m) {
     return text;
 }
 
-void writetext(const Found& f, std::ostream& out) {
+void writetext(const Found& f, TextBuffer& out) {
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const DataLine& theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
-        out << mine.code << ' ' << printable(mine.surname) << ": " << reason(m) << '\n'
-            << "  mine:     " << printable(mine.text) << "  (" << printable(f.minepath) << ':' << mine.line << ")\n"
-            << "  theirs:   " << printable(theirs.text) << "  (" << printable(file.path) << ':' << theirs.line
+        out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
+            << "  mine:     " << Printable{mine.text} << "  (" << Printable{f.minepath} << ':' << mine.line << ")\n"
+            << "  theirs:   " << Printable{theirs.text} << "  (" << Printable{file.path} << ':' << theirs.line
             << ")\n"
-            << "  write to: " << (file.name.empty() ? "(no N line)" : printable(file.name)) << "\n\n";
+            << "  write to: " << Printable{file.name.empty() ? std::string_view("(no N line)") : file.name} << "\n\n";
     }
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
 }
 
-void writecsv(const Found& f, std::ostream& out) {
+void writecsv(const Found& f, TextBuffer& out) {
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const DataLine& theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
-        out << csvfield(mine.code) << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << csvfield(f.minepath) << ',' << mine.line << ',' << csvfield(mine.text) << ','
-            << csvfield(file.path) << ',' << theirs.line << ',' << csvfield(theirs.text) << ','
-            << csvfield(file.name) << '\n';
+        out << CsvField{mine.code} << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
+            << m.interest << ',' << CsvField{f.minepath} << ',' << mine.line << ',' << CsvField{mine.text} << ','
+            << CsvField{file.path} << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
+            << CsvField{file.name} << '\n';
     }
 }
 
-void writejson(const Found& f, std::ostream& out) {
+void writejson(const Found& f, TextBuffer& out) {
     out << '[';
     const char* separator = "\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const DataLine& theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
-        out << separator << "  {\"code\": " << jsonstring(mine.code)
+        out << separator << "  {\"code\": " << JsonString{mine.code}
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
-            << ",\n   \"mine\": {\"file\": " << jsonstring(f.minepath) << ", \"line\": " << mine.line
-            << ", \"text\": " << jsonstring(mine.text) << "},\n   \"theirs\": {\"file\": " << jsonstring(file.path)
-            << ", \"line\": " << theirs.line << ", \"text\": " << jsonstring(theirs.text)
-            << ", \"name\": " << jsonstring(file.name) << "}}";
+            << ",\n   \"mine\": {\"file\": " << JsonString{f.minepath} << ", \"line\": " << mine.line
+            << ", \"text\": " << JsonString{mine.text} << "},\n   \"theirs\": {\"file\": " << JsonString{file.path}
+            << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
+            << ", \"name\": " << JsonString{file.name} << "}}";
         separator = ",\n";
     }
     out << (f.matches.empty() ? "]\n" : "\n]\n");
@@ -182,11 +182,13 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         found.files.push_back({paths[i], reader.summary().name});
     }
     found.matches = matcher.ranked();
+    TextBuffer out(io.out);
     switch (format) {
-        case Format::Text: writetext(found, io.out); break;
-        case Format::Csv: writecsv(found, io.out); break;
-        case Format::Json: writejson(found, io.out); break;
+        case Format::Text: writetext(found, out); break;
+        case Format::Csv: writecsv(found, out); break;
+        case Format::Json: writejson(found, out); break;
     }
+    out.flush();
     if (trouble) return kStatusTrouble;
     return found.matches.empty() ? kStatusNegative : kStatusSuccess;
 }

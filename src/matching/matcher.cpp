@@ -7,33 +7,50 @@ namespace ttafel::matching {
 
 namespace {
 
+char foldedletter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Surnames and place words compare without regard to the case of ASCII letters.
 std::string folded(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = foldedletter(c);
     return out;
 }
 
 // The words of both places: runs of letters and digits (any non-ASCII
 // character counts as a letter), folded, sorted, each once.
 std::vector<std::string> placewords(const DataLine& line) {
+    const auto inword = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    };
     std::vector<std::string> words;
-    for (const std::string* place : {&line.earlyplace, &line.lateplace}) {
-        std::string word;
-        for (const char c : *place + " ") {
-            const auto b = static_cast<unsigned char>(c);
-            if (b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-                word += c;
-            } else if (!word.empty()) {
-                words.push_back(folded(word));
-                word.clear();
-            }
+    for (const std::string_view place : {std::string_view(line.earlyplace), std::string_view(line.lateplace)}) {
+        for (auto c = place.begin(); c != place.end();) {
+            const auto end = std::find_if_not(c, place.end(), inword);
+            if (end != c) words.push_back(folded(std::string_view(c, end)));
+            c = std::find_if(end, place.end(), inword);
         }
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return words;
+}
+
+// How many words two sorted lists of distinct words have in common.
+int sharedcount(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    int shared = 0;
+    for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++shared, ++i, ++j;
+        }
+    }
+    return shared;
 }
 
 int highestlevel(const DataLine& line) {
@@ -51,8 +68,6 @@ Range yearsof(const LineKey& line) {
     return {std::min(a, b), std::max(a, b)};
 }
 
-// Codes are a capital letter and three digits: each has a number below kCodes.
-constexpr std::size_t kCodes = 26 * 1000;
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
@@ -60,9 +75,10 @@ std::size_t codenumber(std::string_view code) {
 
 }  // namespace
 
-const std::vector<std::size_t>& Matcher::withcode(std::string_view code) const {
-    static const std::vector<std::size_t> none;
-    return bycode_.empty() ? none : bycode_[codenumber(code)];
+std::span<const std::size_t> Matcher::withcode(std::string_view code) const {
+    const std::size_t number = codenumber(code);
+    if (!mycodes_[number]) return {};
+    return bycode_[number];
 }
 
 bool Matcher::wants(const LineKey& theirs) const {
@@ -73,7 +89,9 @@ bool Matcher::wants(const LineKey& theirs) const {
 
 void Matcher::addmine(DataLine line) {
     bycode_.resize(kCodes);
-    bycode_[codenumber(line.code)].push_back(mine_.size());
+    const std::size_t number = codenumber(line.code);
+    bycode_[number].push_back(mine_.size());
+    mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
     m.placewords = placewords(m.line);
@@ -99,11 +117,8 @@ void Matcher::offer(DataLine&& theirs, std::size_t file) {
             theirsurname = folded(theirs.surname);
             matched = true;
         }
-        std::vector<std::string> shared;
-        std::set_intersection(m.placewords.begin(), m.placewords.end(), theirwords.begin(),
-                              theirwords.end(), std::back_inserter(shared));
         matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
-                                 static_cast<int>(shared.size()),
+                                 sharedcount(m.placewords, theirwords),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
     if (matched) theirs_.push_back(std::move(theirs));

@@ -1,7 +1,10 @@
 #pragma once
 // Matches my data lines against those of other researchers' Tiny Tafels and
 // ranks the matches by how likely they are to be the same family.
+#include <bitset>
 #include <cstddef>
+#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,12 +58,16 @@ private:
         std::vector<std::string> placewords;  // sorted, distinct
     };
     bool yearsmeet(const LineKey& a, const LineKey& b) const;
-    const std::vector<std::size_t>& withcode(std::string_view code) const;
+    std::span<const std::size_t> withcode(std::string_view code) const;
+
+    // Codes are a capital letter and three digits: each has a number below kCodes.
+    static constexpr std::size_t kCodes = 26 * 1000;
 
     MatchRules rules_;
     std::vector<Mine> mine_;
     std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
-    std::vector<DataLine> theirs_;  // their lines that matched, in the order offered
+    std::bitset<kCodes> mycodes_;                   // the numbers of my codes: most of theirs fail here at once
+    std::deque<DataLine> theirs_;  // their lines that matched, in the order offered
     std::vector<Match> matches_;
 };
 
