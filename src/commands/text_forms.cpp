@@ -1,6 +1,7 @@
 #include "commands/text_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/utf8.h"
@@ -18,6 +19,13 @@ std::string hexform(const char* format, unsigned value) {
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
+
+// Bytes that make a CSV field quoted.
+constexpr std::array<bool, 256> kCsvQuoted = [] {
+    std::array<bool, 256> quoted{};
+    quoted[','] = quoted['"'] = quoted['\r'] = quoted['\n'] = true;
+    return quoted;
+}();
 
 bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -63,7 +71,7 @@ TextBuffer& TextBuffer::operator<<(Printable printable) {
 TextBuffer& TextBuffer::operator<<(CsvField field) {
     const std::string_view text = field.text;
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-    for (const char c : text) quote |= c == ',' || c == '"' || c == '\r' || c == '\n';
+    for (const char c : text) quote |= kCsvQuoted[static_cast<unsigned char>(c)];
     if (!quote) return *this << text;
     text_ += '"';
     for (const char c : text) {
