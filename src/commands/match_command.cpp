@@ -9,6 +9,7 @@
 #include "commands/tafel_files.h"
 #include "commands/text_forms.h"
 #include "matching/matcher.h"
+#include "platform/command_line.h"
 
 namespace ttafel::commands {
 
@@ -123,7 +124,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         const auto n = parsenumber(*slack, 0, kLargestSlack);
         if (!n) {
             showusageerror(spec, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), io.err);
-            return kStatusTrouble;
+            return platform::kUsageStatus;
         }
         rules.slack = *n;
     }
@@ -134,7 +135,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
             if (f.name == *name) known = &f;
         if (!known) {
             showusageerror(spec, "--format is text, csv or json", io.err);
-            return kStatusTrouble;
+            return platform::kUsageStatus;
         }
         format = known->format;
     }
