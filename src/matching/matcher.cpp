@@ -20,12 +20,12 @@ std::string folded(std::string_view text) {
 
 // The words of both places: runs of letters and digits (any non-ASCII
 // character counts as a letter), folded, sorted, each once.
-std::vector<std::string> placewords(const DataLine& line) {
+void placewords(const DataLine& line, std::vector<std::string>& words) {
     const auto inword = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
     };
-    std::vector<std::string> words;
+    words.clear();
     for (const std::string_view place : {std::string_view(line.earlyplace), std::string_view(line.lateplace)}) {
         for (auto c = place.begin(); c != place.end();) {
             const auto end = std::find_if_not(c, place.end(), inword);
@@ -35,7 +35,6 @@ std::vector<std::string> placewords(const DataLine& line) {
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
-    return words;
 }
 
 // How many words two sorted lists of distinct words have in common.
@@ -94,7 +93,7 @@ void Matcher::addmine(DataLine line) {
     mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
-    m.placewords = placewords(m.line);
+    placewords(m.line, m.placewords);
     mine_.push_back(std::move(m));
 }
 
@@ -106,19 +105,18 @@ bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
 }
 
 void Matcher::offer(DataLine&& theirs, std::size_t file) {
-    std::vector<std::string> theirwords;
     std::string theirsurname;
     bool matched = false;
     for (const std::size_t index : withcode(theirs.code)) {
         const Mine& m = mine_[index];
         if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!matched) {
-            theirwords = placewords(theirs);
+            placewords(theirs, theirwords_);
             theirsurname = folded(theirs.surname);
             matched = true;
         }
         matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
-                                 sharedcount(m.placewords, theirwords),
+                                 sharedcount(m.placewords, theirwords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
     if (matched) theirs_.push_back(std::move(theirs));
@@ -131,11 +129,11 @@ void Matcher::dropfile(std::size_t file) {
 
 std::vector<Match> Matcher::ranked() const {
     std::vector<Match> out = matches_;
+    // No two matches pair the same two lines: the order is total.
     const auto key = [](const Match& m) {
         return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file, m.theirs);
     };
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const Match& a, const Match& b) { return key(a) < key(b); });
+    std::sort(out.begin(), out.end(), [&](const Match& a, const Match& b) { return key(a) < key(b); });
     return out;
 }
 

@@ -69,6 +69,7 @@ private:
     std::bitset<kCodes> mycodes_;                   // the numbers of my codes: most of theirs fail here at once
     std::deque<DataLine> theirs_;  // their lines that matched, in the order offered
     std::vector<Match> matches_;
+    std::vector<std::string> theirwords_;  // the place words of the line offered, kept for their room
 };
 
 }  // namespace ttafel::matching
