@@ -1,7 +1,5 @@
 #include "commands/match_command.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "commands/exit_status.h"
@@ -101,20 +99,6 @@ void writejson(const Found& f, TextBuffer& out) {
     out << (f.matches.empty() ? "]\n" : "\n]\n");
 }
 
-// The file's identity on its file system, to know my own file under another name.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool known = false;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identity(const std::string& path) {
-    struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return {s.st_dev, s.st_ino, true};
-}
-
 int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     const std::string command = std::string(kProgramName) + " " + std::string(spec.name);
     const std::string prefix = command + ": ";
@@ -143,7 +127,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     matching::Matcher matcher(rules);
     const std::string& minepath = args.operands[0];
     matching::TafelReader minereader([&](DataLine&& line) { matcher.addmine(std::move(line)); });
-    if (const std::string problem = readtafelfile(minepath, minereader); !problem.empty()) {
+    FileIdentity mine;
+    if (const std::string problem = readtafelfile(minepath, minereader, &mine); !problem.empty()) {
         io.err << prefix << printable(minepath) << ": cannot read: " << problem << '\n';
         return kStatusTrouble;
     }
@@ -159,15 +144,19 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     bool trouble = !problems.empty();
     for (const std::string& p : problems) io.err << prefix << p << '\n';
 
-    const FileIdentity mineidentity = identity(minepath);
     Found found{minepath, matcher, {}, {}};
     Progress progress(io, command, paths.size());
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
-        if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },
                                      [&](const matching::LineKey& key) { return matcher.wants(key); });
-        if (const std::string problem = readtafelfile(paths[i], reader); !problem.empty()) {
+        FileIdentity theirs;
+        const std::string problem = readtafelfile(paths[i], reader, &theirs);
+        if (theirs.known && theirs == mine) {  // my own file among the collected ones
+            matcher.dropfile(file);
+            continue;
+        }
+        if (!problem.empty()) {
             io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
             matcher.dropfile(file);
             trouble = true;
