@@ -54,7 +54,7 @@ std::string reason(const Match& m) {
 void writetext(const Found& f, TextBuffer& out) {
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
+        const matching::TheirLine theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
         out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
             << "  mine:     " << Printable{mine.text} << "  (" << Printable{f.minepath} << ':' << mine.line << ")\n"
@@ -71,7 +71,7 @@ void writecsv(const Found& f, TextBuffer& out) {
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
+        const matching::TheirLine theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
         out << CsvField{mine.code} << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
             << m.interest << ',' << CsvField{f.minepath} << ',' << mine.line << ',' << CsvField{mine.text} << ','
@@ -85,7 +85,7 @@ void writejson(const Found& f, TextBuffer& out) {
     const char* separator = "\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
+        const matching::TheirLine theirs = f.matcher.theirs(m);
         const TheirFile& file = f.files[m.file];
         out << separator << "  {\"code\": " << JsonString{mine.code}
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
@@ -148,7 +148,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     Progress progress(io, command, paths.size());
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         const std::size_t file = found.files.size();
-        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },
+        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
                                      [&](const matching::LineKey& key) { return matcher.wants(key); });
         FileIdentity theirs;
         const std::string problem = readtafelfile(paths[i], reader, &theirs);

@@ -104,7 +104,7 @@ bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
     return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
 }
 
-void Matcher::offer(DataLine&& theirs, std::size_t file) {
+void Matcher::offer(const DataLine& theirs, std::size_t file) {
     std::string theirsurname;
     bool matched = false;
     for (const std::size_t index : withcode(theirs.code)) {
@@ -119,12 +119,20 @@ void Matcher::offer(DataLine&& theirs, std::size_t file) {
                                  sharedcount(m.placewords, theirwords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
-    if (matched) theirs_.push_back(std::move(theirs));
+    if (!matched) return;
+    theirtexts_ += theirs.text;
+    theirs_.push_back({theirs.line, theirtexts_.size()});
+}
+
+TheirLine Matcher::theirs(const Match& m) const {
+    const std::size_t begin = m.theirs > 0 ? theirs_[m.theirs - 1].end : 0;
+    return {theirs_[m.theirs].line, std::string_view(theirtexts_).substr(begin, theirs_[m.theirs].end - begin)};
 }
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
     theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
+    theirtexts_.resize(theirs_.empty() ? 0 : theirs_.back().end);
 }
 
 std::vector<Match> Matcher::ranked() const {
