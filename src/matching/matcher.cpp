@@ -18,29 +18,36 @@ std::string folded(std::string_view text) {
     return out;
 }
 
+bool samefolded(std::string_view text, std::string_view foldedtext) {
+    return std::equal(text.begin(), text.end(), foldedtext.begin(), foldedtext.end(),
+                      [](char a, char b) { return foldedletter(a) == b; });
+}
+
 // The words of both places: runs of letters and digits (any non-ASCII
-// character counts as a letter), folded, sorted, each once.
-void placewords(const DataLine& line, std::vector<std::string>& words) {
+// character counts as a letter), folded, sorted, each once. The words are
+// views into `letters`, where both places are kept folded.
+void placewords(const DataLine& line, std::string& letters, std::vector<std::string_view>& words) {
     const auto inword = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
     };
+    letters.assign(line.earlyplace).append(" ").append(line.lateplace);
+    for (char& c : letters) c = foldedletter(c);
     words.clear();
-    for (const std::string_view place : {std::string_view(line.earlyplace), std::string_view(line.lateplace)}) {
-        for (auto c = place.begin(); c != place.end();) {
-            const auto end = std::find_if_not(c, place.end(), inword);
-            if (end != c) words.push_back(folded(std::string_view(c, end)));
-            c = std::find_if(end, place.end(), inword);
-        }
+    for (auto c = letters.cbegin(); c != letters.cend();) {
+        const auto end = std::find_if_not(c, letters.cend(), inword);
+        if (end != c) words.emplace_back(c, end);
+        c = std::find_if(end, letters.cend(), inword);
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
 }
 
 // How many words two sorted lists of distinct words have in common.
-int sharedcount(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+int sharedcount(const std::vector<std::string>& a, const std::vector<std::string_view>& b) {
     int shared = 0;
-    for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    auto j = b.begin();
+    for (auto i = a.begin(); i != a.end() && j != b.end();) {
         if (*i < *j) {
             ++i;
         } else if (*j < *i) {
@@ -93,7 +100,8 @@ void Matcher::addmine(DataLine line) {
     mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
-    placewords(m.line, m.placewords);
+    placewords(m.line, lineletters_, linewords_);
+    m.placewords.assign(linewords_.begin(), linewords_.end());
     mine_.push_back(std::move(m));
 }
 
@@ -105,18 +113,16 @@ bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
 }
 
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
-    std::string theirsurname;
     bool matched = false;
     for (const std::size_t index : withcode(theirs.code)) {
         const Mine& m = mine_[index];
         if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!matched) {
-            placewords(theirs, theirwords_);
-            theirsurname = folded(theirs.surname);
+            placewords(theirs, lineletters_, linewords_);
             matched = true;
         }
-        matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
-                                 sharedcount(m.placewords, theirwords_),
+        matches_.push_back(Match{index, theirs_.size(), file, samefolded(theirs.surname, m.foldedsurname),
+                                 sharedcount(m.placewords, linewords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
     if (!matched) return;

@@ -82,7 +82,9 @@ private:
     std::vector<Kept> theirs_;
     std::string theirtexts_;
     std::vector<Match> matches_;
-    std::vector<std::string> theirwords_;  // the place words of the line offered, kept for their room
+    // The place words of the line added or offered last, kept for their room.
+    std::string lineletters_;
+    std::vector<std::string_view> linewords_;
 };
 
 }  // namespace ttafel::matching

@@ -190,7 +190,8 @@ void TafelReader::endline(LineEnd end) {
 }
 
 std::string TafelReader::decode(std::string_view raw) {
-    return hashighbytes(raw) ? toutf8(raw, summary_.charset) : std::string(raw);
+    // What is decoded is a part of the line being read.
+    return !plain_ && hashighbytes(raw) ? toutf8(raw, summary_.charset) : std::string(raw);
 }
 
 void TafelReader::readline(std::string_view raw) {
@@ -365,7 +366,8 @@ void TafelReader::readdata(std::string_view raw) {
     // Codes are matched as written; a code that this program would not give
     // the surname is shown, since other programs code some names otherwise.
     const bool cp437bytes = summary_.charset == Charset::Ascii || summary_.charset == Charset::Cp437;
-    const std::string here = surnames::surnamesoundex(cp437bytes ? std::string(surname) : tocp437(d.surname));
+    const std::string here =
+        cp437bytes ? surnames::surnamesoundex(surname) : surnames::surnamesoundex(tocp437(d.surname));
     if (here != surnames::kNoLetterCode && here != d.code)
         find(line_, Severity::Note,
              "Soundex code " + d.code + " is written; this program codes " + d.surname + " as " + here);
