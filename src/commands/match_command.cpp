@@ -51,49 +51,67 @@ std::string reason(const Match& m) {
     return text;
 }
 
+// My file's path, and each of their files' path and N line, in the form the
+// output gives them: made once, not for each match.
+struct FileFields {
+    std::string minepath;
+    std::vector<std::string> paths, names;
+};
+
+template <class Form>
+FileFields filefields(const Found& f) {
+    FileFields fields{(TextBuffer() << Form{f.minepath}).text(), {}, {}};
+    for (const TheirFile& file : f.files) {
+        fields.paths.push_back((TextBuffer() << Form{file.path}).text());
+        fields.names.push_back((TextBuffer() << Form{file.name}).text());
+    }
+    return fields;
+}
+
 void writetext(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<Printable>(f);
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
+        const std::string& name = shown.names[m.file];
         out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
-            << "  mine:     " << Printable{mine.text} << "  (" << Printable{f.minepath} << ':' << mine.line << ")\n"
-            << "  theirs:   " << Printable{theirs.text} << "  (" << Printable{file.path} << ':' << theirs.line
+            << "  mine:     " << Printable{mine.text} << "  (" << shown.minepath << ':' << mine.line << ")\n"
+            << "  theirs:   " << Printable{theirs.text} << "  (" << shown.paths[m.file] << ':' << theirs.line
             << ")\n"
-            << "  write to: " << Printable{file.name.empty() ? std::string_view("(no N line)") : file.name} << "\n\n";
+            << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
     }
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
 }
 
 void writecsv(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<CsvField>(f);
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
         out << CsvField{mine.code} << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << CsvField{f.minepath} << ',' << mine.line << ',' << CsvField{mine.text} << ','
-            << CsvField{file.path} << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
-            << CsvField{file.name} << '\n';
+            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << CsvField{mine.text} << ','
+            << shown.paths[m.file] << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
+            << shown.names[m.file] << '\n';
     }
 }
 
 void writejson(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<JsonString>(f);
     out << '[';
     const char* separator = "\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
         out << separator << "  {\"code\": " << JsonString{mine.code}
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
-            << ",\n   \"mine\": {\"file\": " << JsonString{f.minepath} << ", \"line\": " << mine.line
-            << ", \"text\": " << JsonString{mine.text} << "},\n   \"theirs\": {\"file\": " << JsonString{file.path}
+            << ",\n   \"mine\": {\"file\": " << shown.minepath << ", \"line\": " << mine.line
+            << ", \"text\": " << JsonString{mine.text} << "},\n   \"theirs\": {\"file\": " << shown.paths[m.file]
             << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
-            << ", \"name\": " << JsonString{file.name} << "}}";
+            << ", \"name\": " << shown.names[m.file] << "}}";
         separator = ",\n";
     }
     out << (f.matches.empty() ? "]\n" : "\n]\n");

@@ -74,10 +74,10 @@ TextBuffer& TextBuffer::operator<<(CsvField field) {
     for (const char c : text) quote |= kCsvQuoted[static_cast<unsigned char>(c)];
     if (!quote) return *this << text;
     text_ += '"';
-    for (const char c : text) {
-        if (c == '"') text_ += '"';
-        text_ += c;
-    }
+    std::string_view rest = text;
+    for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos; rest.remove_prefix(quote + 1))
+        text_.append(rest.substr(0, quote + 1)) += '"';
+    text_.append(rest);
     return *this << '"';
 }
 
