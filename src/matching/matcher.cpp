@@ -1,7 +1,6 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace ttafel::matching {
 
@@ -144,10 +143,14 @@ void Matcher::dropfile(std::size_t file) {
 std::vector<Match> Matcher::ranked() const {
     std::vector<Match> out = matches_;
     // No two matches pair the same two lines: the order is total.
-    const auto key = [](const Match& m) {
-        return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file, m.theirs);
-    };
-    std::sort(out.begin(), out.end(), [&](const Match& a, const Match& b) { return key(a) < key(b); });
+    std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) {
+        if (a.samespelling != b.samespelling) return a.samespelling;
+        if (a.sharedplaces != b.sharedplaces) return a.sharedplaces > b.sharedplaces;
+        if (a.interest != b.interest) return a.interest > b.interest;
+        if (a.mine != b.mine) return a.mine < b.mine;
+        if (a.file != b.file) return a.file < b.file;
+        return a.theirs < b.theirs;
+    });
     return out;
 }
 
