@@ -3,7 +3,8 @@
 // JSON string.
 #include <charconv>
 #include <concepts>
-#include <ostream>
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
