@@ -1,7 +1,5 @@
 #include "commands/match_command.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "commands/exit_status.h"
@@ -9,6 +7,7 @@
 #include "commands/tafel_files.h"
 #include "commands/text_forms.h"
 #include "matching/matcher.h"
+#include "platform/command_line.h"
 
 namespace ttafel::commands {
 
@@ -52,66 +51,70 @@ std::string reason(const Match& m) {
     return text;
 }
 
-void writetext(const Found& f, std::ostream& out) {
+// My file's path, and each of their files' path and N line, in the form the
+// output gives them: made once, not for each match.
+struct FileFields {
+    std::string minepath;
+    std::vector<std::string> paths, names;
+};
+
+template <class Form>
+FileFields filefields(const Found& f) {
+    FileFields fields{(TextBuffer() << Form{f.minepath}).text(), {}, {}};
+    for (const TheirFile& file : f.files) {
+        fields.paths.push_back((TextBuffer() << Form{file.path}).text());
+        fields.names.push_back((TextBuffer() << Form{file.name}).text());
+    }
+    return fields;
+}
+
+void writetext(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<Printable>(f);
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
-        out << mine.code << ' ' << printable(mine.surname) << ": " << reason(m) << '\n'
-            << "  mine:     " << printable(mine.text) << "  (" << printable(f.minepath) << ':' << mine.line << ")\n"
-            << "  theirs:   " << printable(theirs.text) << "  (" << printable(file.path) << ':' << theirs.line
+        const matching::TheirLine theirs = f.matcher.theirs(m);
+        const std::string& name = shown.names[m.file];
+        out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
+            << "  mine:     " << Printable{mine.text} << "  (" << shown.minepath << ':' << mine.line << ")\n"
+            << "  theirs:   " << Printable{theirs.text} << "  (" << shown.paths[m.file] << ':' << theirs.line
             << ")\n"
-            << "  write to: " << (file.name.empty() ? "(no N line)" : printable(file.name)) << "\n\n";
+            << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
     }
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
 }
 
-void writecsv(const Found& f, std::ostream& out) {
+void writecsv(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<CsvField>(f);
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
-        out << csvfield(mine.code) << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << csvfield(f.minepath) << ',' << mine.line << ',' << csvfield(mine.text) << ','
-            << csvfield(file.path) << ',' << theirs.line << ',' << csvfield(theirs.text) << ','
-            << csvfield(file.name) << '\n';
+        const matching::TheirLine theirs = f.matcher.theirs(m);
+        out << CsvField{mine.code} << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
+            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << CsvField{mine.text} << ','
+            << shown.paths[m.file] << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
+            << shown.names[m.file] << '\n';
     }
 }
 
-void writejson(const Found& f, std::ostream& out) {
+void writejson(const Found& f, TextBuffer& out) {
+    const FileFields shown = filefields<JsonString>(f);
     out << '[';
     const char* separator = "\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
-        const DataLine& theirs = f.matcher.theirs(m);
-        const TheirFile& file = f.files[m.file];
-        out << separator << "  {\"code\": " << jsonstring(mine.code)
+        const matching::TheirLine theirs = f.matcher.theirs(m);
+        out << separator << "  {\"code\": " << JsonString{mine.code}
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
-            << ",\n   \"mine\": {\"file\": " << jsonstring(f.minepath) << ", \"line\": " << mine.line
-            << ", \"text\": " << jsonstring(mine.text) << "},\n   \"theirs\": {\"file\": " << jsonstring(file.path)
-            << ", \"line\": " << theirs.line << ", \"text\": " << jsonstring(theirs.text)
-            << ", \"name\": " << jsonstring(file.name) << "}}";
+            << ",\n   \"mine\": {\"file\": " << shown.minepath << ", \"line\": " << mine.line
+            << ", \"text\": " << JsonString{mine.text} << "},\n   \"theirs\": {\"file\": " << shown.paths[m.file]
+            << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
+            << ", \"name\": " << shown.names[m.file] << "}}";
         separator = ",\n";
     }
     out << (f.matches.empty() ? "]\n" : "\n]\n");
-}
-
-// The file's identity on its file system, to know my own file under another name.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool known = false;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identity(const std::string& path) {
-    struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return {s.st_dev, s.st_ino, true};
 }
 
 int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
@@ -123,7 +126,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         const auto n = parsenumber(*slack, 0, kLargestSlack);
         if (!n) {
             showusageerror(spec, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), io.err);
-            return kStatusTrouble;
+            return platform::kUsageStatus;
         }
         rules.slack = *n;
     }
@@ -134,7 +137,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
             if (f.name == *name) known = &f;
         if (!known) {
             showusageerror(spec, "--format is text, csv or json", io.err);
-            return kStatusTrouble;
+            return platform::kUsageStatus;
         }
         format = known->format;
     }
@@ -142,7 +145,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     matching::Matcher matcher(rules);
     const std::string& minepath = args.operands[0];
     matching::TafelReader minereader([&](DataLine&& line) { matcher.addmine(std::move(line)); });
-    if (const std::string problem = readtafelfile(minepath, minereader); !problem.empty()) {
+    FileIdentity mine;
+    if (const std::string problem = readtafelfile(minepath, minereader, &mine); !problem.empty()) {
         io.err << prefix << printable(minepath) << ": cannot read: " << problem << '\n';
         return kStatusTrouble;
     }
@@ -158,15 +162,19 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     bool trouble = !problems.empty();
     for (const std::string& p : problems) io.err << prefix << p << '\n';
 
-    const FileIdentity mineidentity = identity(minepath);
     Found found{minepath, matcher, {}, {}};
     Progress progress(io, command, paths.size());
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
-        if (identity(paths[i]) == mineidentity) continue;  // my own file among the collected ones
         const std::size_t file = found.files.size();
-        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(std::move(line), file); },
+        matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
                                      [&](const matching::LineKey& key) { return matcher.wants(key); });
-        if (const std::string problem = readtafelfile(paths[i], reader); !problem.empty()) {
+        FileIdentity theirs;
+        const std::string problem = readtafelfile(paths[i], reader, &theirs);
+        if (theirs.known && theirs == mine) {  // my own file among the collected ones
+            matcher.dropfile(file);
+            continue;
+        }
+        if (!problem.empty()) {
             io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
             matcher.dropfile(file);
             trouble = true;
@@ -182,11 +190,13 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         found.files.push_back({paths[i], reader.summary().name});
     }
     found.matches = matcher.ranked();
+    TextBuffer out(io.out);
     switch (format) {
-        case Format::Text: writetext(found, io.out); break;
-        case Format::Csv: writecsv(found, io.out); break;
-        case Format::Json: writejson(found, io.out); break;
+        case Format::Text: writetext(found, out); break;
+        case Format::Csv: writecsv(found, out); break;
+        case Format::Json: writejson(found, out); break;
     }
+    out.flush();
     if (trouble) return kStatusTrouble;
     return found.matches.empty() ? kStatusNegative : kStatusSuccess;
 }

@@ -1,6 +1,7 @@
 #include "commands/tafel_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,9 +69,10 @@ std::vector<std::string> tafelfiles(std::span<const std::string> operands,
     return files;
 }
 
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader) {
+std::string readtafelfile(const std::string& path, matching::TafelReader& reader, FileIdentity* identity) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
+    if (struct stat s; identity && ::fstat(fd, &s) == 0) *identity = {s.st_dev, s.st_ino, true};
     const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
     std::string problem;
     while (!reader.refused()) {

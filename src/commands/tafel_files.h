@@ -1,6 +1,8 @@
 #pragma once
 // Tiny Tafel files from the command line: operands expanded into files,
 // each file read through the reader, and the progress of long runs.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <span>
@@ -20,10 +22,20 @@ namespace ttafel::commands {
 std::vector<std::string> tafelfiles(std::span<const std::string> operands,
                                     std::vector<std::string>& problems);
 
+// A file's identity on its file system, to know one file under two names.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Feeds the whole file to the reader and finishes it; stops early when the
 // reader refuses the file. Gives an empty text, or what the system said
-// when the file could not be read.
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader);
+// when the file could not be read. `identity`, when given, gets the
+// identity of the file opened.
+std::string readtafelfile(const std::string& path, matching::TafelReader& reader,
+                          FileIdentity* identity = nullptr);
 
 // "3 of 1000 files" on standard error while a run lasts more than a moment,
 // when standard error is a terminal; cleared when the run ends.

@@ -1,6 +1,9 @@
 #include "commands/text_forms.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <ostream>
 
 #include "platform/utf8.h"
 
@@ -18,68 +21,106 @@ std::string hexform(const char* format, unsigned value) {
     return text;
 }
 
+// Bytes that make a CSV field quoted.
+constexpr std::array<bool, 256> kCsvQuoted = [] {
+    std::array<bool, 256> quoted{};
+    quoted[','] = quoted['"'] = quoted['\r'] = quoted['\n'] = true;
+    return quoted;
+}();
+
+bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
+
+// The text up to its first byte for which `special` holds, appended as it is;
+// gives the rest.
+template <class Special>
+std::string_view appenduntil(std::string& out, std::string_view text, Special special) {
+    const auto end = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), special) - text.begin());
+    out.append(text.substr(0, end));
+    return text.substr(end);
+}
+
 }  // namespace
 
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
+void TextBuffer::flush() {
+    if (!out_) return;
+    out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+}
+
+TextBuffer& TextBuffer::operator<<(Printable printable) {
+    std::string_view text = printable.text;
+    while (!(text = appenduntil(text_, text, [](char c) { return !isprintableascii(c); })).empty()) {
         const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
-            out += hexform("\\x%02X", static_cast<unsigned char>(text[0]));
+            text_ += hexform("\\x%02X", static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);
             continue;
         }
         if (d.ch < 0x20 || d.ch == kDelete) {
-            out += '^';
-            out += static_cast<char>(d.ch ^ 0x40);
+            text_ += '^';
+            text_ += static_cast<char>(d.ch ^ 0x40);
         } else if (d.ch >= kFirstC1 && d.ch <= kLastC1) {
-            out += hexform("<U+%04X>", static_cast<unsigned>(d.ch));
+            text_ += hexform("<U+%04X>", static_cast<unsigned>(d.ch));
         } else {
-            out.append(text.substr(0, d.length));
+            text_.append(text.substr(0, d.length));
         }
         text.remove_prefix(d.length);
     }
-    return out;
+    return spill();
 }
 
-std::string csvfield(std::string_view text) {
+TextBuffer& TextBuffer::operator<<(CsvField field) {
+    const std::string_view text = field.text;
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-    for (const char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
-    if (!quote) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
+    for (const char c : text) quote |= kCsvQuoted[static_cast<unsigned char>(c)];
+    if (!quote) return *this << text;
+    text_ += '"';
+    std::string_view rest = text;
+    for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos; rest.remove_prefix(quote + 1))
+        text_.append(rest.substr(0, quote + 1)) += '"';
+    text_.append(rest);
+    return *this << '"';
 }
 
-std::string jsonstring(std::string_view text) {
-    std::string out = "\"";
-    while (!text.empty()) {
+TextBuffer& TextBuffer::operator<<(JsonString string) {
+    std::string_view text = string.text;
+    text_ += '"';
+    const auto special = [](char c) { return !isprintableascii(c) || c == '"' || c == '\\'; };
+    while (!(text = appenduntil(text_, text, special)).empty()) {
         const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
-            platform::appendutf8(out, 0xFFFD);
+            platform::appendutf8(text_, 0xFFFD);
             text.remove_prefix(1);
             continue;
         }
         switch (d.ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"': text_ += "\\\""; break;
+            case '\\': text_ += "\\\\"; break;
+            case '\n': text_ += "\\n"; break;
+            case '\r': text_ += "\\r"; break;
+            case '\t': text_ += "\\t"; break;
             default:
                 if (d.ch < 0x20) {
-                    out += hexform("\\u%04x", static_cast<unsigned>(d.ch));
+                    text_ += hexform("\\u%04x", static_cast<unsigned>(d.ch));
                 } else {
-                    out.append(text.substr(0, d.length));
+                    text_.append(text.substr(0, d.length));
                 }
         }
         text.remove_prefix(d.length);
     }
-    return out + "\"";
+    return *this << '"';
+}
+
+std::string printable(std::string_view text) {
+    return (TextBuffer() << Printable{text}).text();
+}
+
+std::string csvfield(std::string_view text) {
+    return (TextBuffer() << CsvField{text}).text();
+}
+
+std::string jsonstring(std::string_view text) {
+    return (TextBuffer() << JsonString{text}).text();
 }
 
 }  // namespace ttafel::commands

@@ -1,39 +1,61 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace ttafel::matching {
 
 namespace {
 
+char foldedletter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Surnames and place words compare without regard to the case of ASCII letters.
 std::string folded(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = foldedletter(c);
     return out;
 }
 
+bool samefolded(std::string_view text, std::string_view foldedtext) {
+    return std::equal(text.begin(), text.end(), foldedtext.begin(), foldedtext.end(),
+                      [](char a, char b) { return foldedletter(a) == b; });
+}
+
 // The words of both places: runs of letters and digits (any non-ASCII
-// character counts as a letter), folded, sorted, each once.
-std::vector<std::string> placewords(const DataLine& line) {
-    std::vector<std::string> words;
-    for (const std::string* place : {&line.earlyplace, &line.lateplace}) {
-        std::string word;
-        for (const char c : *place + " ") {
-            const auto b = static_cast<unsigned char>(c);
-            if (b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-                word += c;
-            } else if (!word.empty()) {
-                words.push_back(folded(word));
-                word.clear();
-            }
-        }
+// character counts as a letter), folded, sorted, each once. The words are
+// views into `letters`, where both places are kept folded.
+void placewords(const DataLine& line, std::string& letters, std::vector<std::string_view>& words) {
+    const auto inword = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    };
+    letters.assign(line.earlyplace).append(" ").append(line.lateplace);
+    for (char& c : letters) c = foldedletter(c);
+    words.clear();
+    for (auto c = letters.cbegin(); c != letters.cend();) {
+        const auto end = std::find_if_not(c, letters.cend(), inword);
+        if (end != c) words.emplace_back(c, end);
+        c = std::find_if(end, letters.cend(), inword);
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
-    return words;
+}
+
+// How many words two sorted lists of distinct words have in common.
+int sharedcount(const std::vector<std::string>& a, const std::vector<std::string_view>& b) {
+    int shared = 0;
+    auto j = b.begin();
+    for (auto i = a.begin(); i != a.end() && j != b.end();) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++shared, ++i, ++j;
+        }
+    }
+    return shared;
 }
 
 int highestlevel(const DataLine& line) {
@@ -51,8 +73,6 @@ Range yearsof(const LineKey& line) {
     return {std::min(a, b), std::max(a, b)};
 }
 
-// Codes are a capital letter and three digits: each has a number below kCodes.
-constexpr std::size_t kCodes = 26 * 1000;
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
@@ -60,9 +80,10 @@ std::size_t codenumber(std::string_view code) {
 
 }  // namespace
 
-const std::vector<std::size_t>& Matcher::withcode(std::string_view code) const {
-    static const std::vector<std::size_t> none;
-    return bycode_.empty() ? none : bycode_[codenumber(code)];
+std::span<const std::size_t> Matcher::withcode(std::string_view code) const {
+    const std::size_t number = codenumber(code);
+    if (!mycodes_[number]) return {};
+    return bycode_[number];
 }
 
 bool Matcher::wants(const LineKey& theirs) const {
@@ -73,10 +94,13 @@ bool Matcher::wants(const LineKey& theirs) const {
 
 void Matcher::addmine(DataLine line) {
     bycode_.resize(kCodes);
-    bycode_[codenumber(line.code)].push_back(mine_.size());
+    const std::size_t number = codenumber(line.code);
+    bycode_[number].push_back(mine_.size());
+    mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
-    m.placewords = placewords(m.line);
+    placewords(m.line, lineletters_, linewords_);
+    m.placewords.assign(linewords_.begin(), linewords_.end());
     mine_.push_back(std::move(m));
 }
 
@@ -87,40 +111,46 @@ bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
     return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
 }
 
-void Matcher::offer(DataLine&& theirs, std::size_t file) {
-    std::vector<std::string> theirwords;
-    std::string theirsurname;
+void Matcher::offer(const DataLine& theirs, std::size_t file) {
     bool matched = false;
     for (const std::size_t index : withcode(theirs.code)) {
         const Mine& m = mine_[index];
         if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!matched) {
-            theirwords = placewords(theirs);
-            theirsurname = folded(theirs.surname);
+            placewords(theirs, lineletters_, linewords_);
             matched = true;
         }
-        std::vector<std::string> shared;
-        std::set_intersection(m.placewords.begin(), m.placewords.end(), theirwords.begin(),
-                              theirwords.end(), std::back_inserter(shared));
-        matches_.push_back(Match{index, theirs_.size(), file, theirsurname == m.foldedsurname,
-                                 static_cast<int>(shared.size()),
+        matches_.push_back(Match{index, theirs_.size(), file, samefolded(theirs.surname, m.foldedsurname),
+                                 sharedcount(m.placewords, linewords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
     }
-    if (matched) theirs_.push_back(std::move(theirs));
+    if (!matched) return;
+    theirtexts_ += theirs.text;
+    theirs_.push_back({theirs.line, theirtexts_.size()});
+}
+
+TheirLine Matcher::theirs(const Match& m) const {
+    const std::size_t begin = m.theirs > 0 ? theirs_[m.theirs - 1].end : 0;
+    return {theirs_[m.theirs].line, std::string_view(theirtexts_).substr(begin, theirs_[m.theirs].end - begin)};
 }
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
     theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
+    theirtexts_.resize(theirs_.empty() ? 0 : theirs_.back().end);
 }
 
 std::vector<Match> Matcher::ranked() const {
     std::vector<Match> out = matches_;
-    const auto key = [](const Match& m) {
-        return std::make_tuple(!m.samespelling, -m.sharedplaces, -m.interest, m.mine, m.file, m.theirs);
-    };
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const Match& a, const Match& b) { return key(a) < key(b); });
+    // No two matches pair the same two lines: the order is total.
+    std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) {
+        if (a.samespelling != b.samespelling) return a.samespelling;
+        if (a.sharedplaces != b.sharedplaces) return a.sharedplaces > b.sharedplaces;
+        if (a.interest != b.interest) return a.interest > b.interest;
+        if (a.mine != b.mine) return a.mine < b.mine;
+        if (a.file != b.file) return a.file < b.file;
+        return a.theirs < b.theirs;
+    });
     return out;
 }
 

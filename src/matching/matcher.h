@@ -1,8 +1,11 @@
 #pragma once
 // Matches my data lines against those of other researchers' Tiny Tafels and
 // ranks the matches by how likely they are to be the same family.
+#include <bitset>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matching/tafel_reader.h"
@@ -23,6 +26,12 @@ struct Match {
     int interest = 0;          // both sides' highest interest levels, added (0-6)
 };
 
+// What a match shows of the line of theirs: where it is and what it says.
+struct TheirLine {
+    int line = 0;
+    std::string_view text;  // valid as long as the matcher
+};
+
 class Matcher {
 public:
     explicit Matcher(MatchRules rules) : rules_(rules) {}
@@ -34,16 +43,16 @@ public:
     // Whether a line of theirs with this code and years would match one of
     // mine: the others need not be read further.
     bool wants(const LineKey& theirs) const;
-    // Matches one line of their file `file` against all of mine; the line is
-    // kept when it matched.
-    void offer(DataLine&& theirs, std::size_t file);
+    // Matches one line of their file `file` against all of mine; what the
+    // matches show of it is kept when it matched.
+    void offer(const DataLine& theirs, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
     // it must be the file offered last.
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
     const DataLine& mine(const Match& m) const { return mine_[m.mine].line; }
-    const DataLine& theirs(const Match& m) const { return theirs_[m.theirs]; }
+    TheirLine theirs(const Match& m) const;
     // The matches, best first; ties in the order of my lines, their files
     // and their lines.
     std::vector<Match> ranked() const;
@@ -55,13 +64,27 @@ private:
         std::vector<std::string> placewords;  // sorted, distinct
     };
     bool yearsmeet(const LineKey& a, const LineKey& b) const;
-    const std::vector<std::size_t>& withcode(std::string_view code) const;
+    std::span<const std::size_t> withcode(std::string_view code) const;
+
+    // Codes are a capital letter and three digits: each has a number below kCodes.
+    static constexpr std::size_t kCodes = 26 * 1000;
 
     MatchRules rules_;
     std::vector<Mine> mine_;
     std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
-    std::vector<DataLine> theirs_;  // their lines that matched, in the order offered
+    std::bitset<kCodes> mycodes_;                   // the numbers of my codes: most of theirs fail here at once
+    // Their lines that matched, in the order offered: each line's number and
+    // where its text ends in theirtexts_, which holds them one after another.
+    struct Kept {
+        int line;
+        std::size_t end;
+    };
+    std::vector<Kept> theirs_;
+    std::string theirtexts_;
     std::vector<Match> matches_;
+    // The place words of the line added or offered last, kept for their room.
+    std::string lineletters_;
+    std::vector<std::string_view> linewords_;
 };
 
 }  // namespace ttafel::matching

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "surnames/soundex.h"
 
@@ -31,6 +34,30 @@ constexpr std::array<bool, 256> kStopBytes = [] {
     stops['\r'] = stops['\n'] = stops['\0'] = stops[static_cast<unsigned char>(kEndOfFileMark)] = true;
     return stops;
 }();
+
+// Control bytes, DEL and bytes above 127: what a line of plain text lacks.
+bool isunusual(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b >= 0x7F;
+}
+
+// Where the first unusual byte from `from` on is, or the end; eight bytes at a
+// time, where any such byte sets the top bit of its lane (and may set those of
+// the lanes after it, never of those before).
+std::size_t firstunusual(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t kLanes = 0x0101010101010101;
+    constexpr std::uint64_t kTops = 0x8080808080808080;
+    std::size_t i = from;
+    for (std::uint64_t w; i + sizeof w <= bytes.size(); i += sizeof w) {
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        const std::uint64_t tops = (w | (w - 0x20 * kLanes) | ((w ^ 0x7F * kLanes) - kLanes)) & kTops;
+        if (tops == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(tops) / 8;
+        break;
+    }
+    while (i < bytes.size() && !isunusual(bytes[i])) ++i;
+    return i;
+}
 
 bool isupperletter(char c) { return c >= 'A' && c <= 'Z'; }
 bool islowerletter(char c) { return c >= 'a' && c <= 'z'; }
@@ -93,12 +120,15 @@ void TafelReader::feed(std::string_view bytes) {
             // The line before a CR that ended the last piece waits in pending_.
             crseen_ = false;
             text_ = pending_;
+            plain_ = false;
             const bool crlf = bytes[i] == '\n';
             i += crlf ? 1 : 0;
             endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
             continue;
         }
-        std::size_t stop = i;
+        // Every stop byte is unusual: on a line of plain text the first unusual byte ends it.
+        const std::size_t unusual = firstunusual(bytes, i);
+        std::size_t stop = unusual;
         while (stop < bytes.size() && !kStopBytes[static_cast<unsigned char>(bytes[stop])]) ++stop;
         if (pending_.size() + (stop - i) > kLongestLine) {
             refuse(line_ + 1, "line longer than " + std::to_string(kLongestLine) +
@@ -108,9 +138,11 @@ void TafelReader::feed(std::string_view bytes) {
         // A line that lies wholly in these bytes is read where it is.
         if (pending_.empty() && stop < bytes.size()) {
             text_ = bytes.substr(i, stop - i);
+            plain_ = unusual == stop;
         } else {
             pending_.append(bytes.substr(i, stop - i));
             text_ = pending_;
+            plain_ = false;
         }
         if (stop == bytes.size()) return;
         const char c = bytes[stop];
@@ -153,11 +185,13 @@ void TafelReader::endline(LineEnd end) {
     }
     readline(text_);
     text_ = {};
+    plain_ = false;
     pending_.clear();
 }
 
 std::string TafelReader::decode(std::string_view raw) {
-    return hashighbytes(raw) ? toutf8(raw, summary_.charset) : std::string(raw);
+    // What is decoded is a part of the line being read.
+    return !plain_ && hashighbytes(raw) ? toutf8(raw, summary_.charset) : std::string(raw);
 }
 
 void TafelReader::readline(std::string_view raw) {
@@ -167,16 +201,19 @@ void TafelReader::readline(std::string_view raw) {
         return;
     }
     nonblank_ = true;
-    // One branch-free pass: any control byte, any byte above 127.
+    // One branch-free pass, unless the splitter saw plain text: any control
+    // byte, any byte above 127.
     const auto iscontrol = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b < 0x20 || b == 0x7F;
     };
     bool control = false;
     unsigned char highbits = 0;
-    for (const char c : raw) {
-        control |= iscontrol(c);
-        highbits |= static_cast<unsigned char>(c);
+    if (!plain_) {
+        for (const char c : raw) {
+            control |= iscontrol(c);
+            highbits |= static_cast<unsigned char>(c);
+        }
     }
     const bool high = highbits >= 0x80;
     if (control) {
@@ -235,6 +272,18 @@ void TafelReader::readheader(std::string_view raw) {
 }
 
 int TafelReader::readyear(std::string_view raw, std::size_t column) {
+    // Four digits, as nearly every year is written.
+    if (column + kYearLength <= raw.size()) {
+        const char* d = raw.data() + column;
+        if (isdigit(d[0]) && isdigit(d[1]) && isdigit(d[2]) && isdigit(d[3])) {
+            const int year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+            if (year > 0) return year;
+        }
+    }
+    return readotheryear(raw, column);
+}
+
+int TafelReader::readotheryear(std::string_view raw, std::size_t column) {
     char field[kYearLength];
     bool blank = true, digits = true;
     int year = 0;
@@ -317,7 +366,8 @@ void TafelReader::readdata(std::string_view raw) {
     // Codes are matched as written; a code that this program would not give
     // the surname is shown, since other programs code some names otherwise.
     const bool cp437bytes = summary_.charset == Charset::Ascii || summary_.charset == Charset::Cp437;
-    const std::string here = surnames::surnamesoundex(cp437bytes ? std::string(surname) : tocp437(d.surname));
+    const std::string here =
+        cp437bytes ? surnames::surnamesoundex(surname) : surnames::surnamesoundex(tocp437(d.surname));
     if (here != surnames::kNoLetterCode && here != d.code)
         find(line_, Severity::Note,
              "Soundex code " + d.code + " is written; this program codes " + d.surname + " as " + here);
@@ -356,6 +406,7 @@ void TafelReader::refuse(int line, std::string message) {
 void TafelReader::finish() {
     if (refused()) return;
     text_ = pending_;
+    plain_ = false;
     if (crseen_) {
         crseen_ = false;
         endline(LineEnd::Cr);

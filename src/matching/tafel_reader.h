@@ -98,6 +98,7 @@ private:
     void readheader(std::string_view raw);
     void readdata(std::string_view raw);
     int readyear(std::string_view raw, std::size_t column);
+    int readotheryear(std::string_view raw, std::size_t column);  // blank, unknown or broken
     int readflag(std::string_view raw, std::size_t column);
     void find(int line, Severity severity, std::string message);
     void refuse(int line, std::string message);
@@ -108,6 +109,7 @@ private:
     TafelSummary summary_;
     std::string pending_;          // bytes of a line that began in an earlier piece
     std::string_view text_;        // the line being ended: in pending_ or in the piece fed
+    bool plain_ = false;           // text_ is known to hold no control byte nor byte above 127
     bool crseen_ = false;          // a CR ended the last byte: CR LF or CR alone
     bool leadingcr_ = false;       // past the place of a leading CR
     bool nonblank_ = false;        // any line with text
