@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 0; n <= last + 1; ++n) {
         auto read = [&] { return database::readindividual(db, n); };
         fuzzing::checkrecord<name::kRecordLength>(read, raw, n + 1, n >= 1 && n <= db.indivcount);
-        if (auto rec = read()) {
-            if (!database::writeindividual(db, n, *rec)) std::abort();
+        if (read()) {
+            // An update that changes nothing leaves the file as it was.
+            if (!database::updateindividual(db, n, [](database::NameRecord&) {})) std::abort();
         }
     }
     if (fp.file(fnames::kNameFile) != std::vector<std::uint8_t>(data, data + size)) std::abort();
