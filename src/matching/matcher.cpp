@@ -62,17 +62,6 @@ int highestlevel(const DataLine& line) {
     return std::max(line.earlylevel, line.latelevel);
 }
 
-struct Range {
-    int first, last;
-};
-
-// The years a line covers; a line with one year covers that year.
-Range yearsof(const LineKey& line) {
-    const int a = line.earliest > 0 ? line.earliest : line.latest;
-    const int b = line.latest > 0 ? line.latest : line.earliest;
-    return {std::min(a, b), std::max(a, b)};
-}
-
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
@@ -80,22 +69,33 @@ std::size_t codenumber(std::string_view code) {
 
 }  // namespace
 
-std::span<const std::size_t> Matcher::withcode(std::string_view code) const {
-    const std::size_t number = codenumber(code);
-    if (!mycodes_[number]) return {};
-    return bycode_[number];
+Matcher::Years Matcher::yearsof(const LineKey& line) {
+    // A line with one year covers that year.
+    const int a = line.earliest > 0 ? line.earliest : line.latest;
+    const int b = line.latest > 0 ? line.latest : line.earliest;
+    return {std::min(a, b), std::max(a, b), line.dated()};
+}
+
+template <class F>
+void Matcher::eachmeeting(const LineKey& theirs, F f) const {
+    const std::size_t number = codenumber(theirs.code);
+    if (!mycodes_[number]) return;
+    const Years years = yearsof(theirs);
+    for (std::uint32_t i = newest_[number]; i != 0; i = keys_[i - 1].older)
+        if (yearsmeet(keys_[i - 1].years, years) && f(i - 1)) return;
 }
 
 bool Matcher::wants(const LineKey& theirs) const {
-    for (const std::size_t index : withcode(theirs.code))
-        if (yearsmeet(mine_[index].line.key(), theirs)) return true;
-    return false;
+    bool wanted = false;
+    eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
+    return wanted;
 }
 
 void Matcher::addmine(DataLine line) {
-    bycode_.resize(kCodes);
+    newest_.resize(kCodes);
     const std::size_t number = codenumber(line.code);
-    bycode_[number].push_back(mine_.size());
+    keys_.push_back({yearsof(line.key()), newest_[number]});
+    newest_[number] = static_cast<std::uint32_t>(mine_.size() + 1);
     mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
@@ -104,18 +104,15 @@ void Matcher::addmine(DataLine line) {
     mine_.push_back(std::move(m));
 }
 
-bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
-    if (!a.dated() || !b.dated()) return rules_.undated;
-    const Range ra = yearsof(a);
-    const Range rb = yearsof(b);
-    return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
+bool Matcher::yearsmeet(const Years& a, const Years& b) const {
+    if (!a.dated || !b.dated) return rules_.undated;
+    return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
 }
 
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
     bool matched = false;
-    for (const std::size_t index : withcode(theirs.code)) {
+    eachmeeting(theirs.key(), [&](std::size_t index) {
         const Mine& m = mine_[index];
-        if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!matched) {
             placewords(theirs, lineletters_, linewords_);
             matched = true;
@@ -123,7 +120,8 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
         matches_.push_back(Match{index, theirs_.size(), file, samefolded(theirs.surname, m.foldedsurname),
                                  sharedcount(m.placewords, linewords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
-    }
+        return false;
+    });
     if (!matched) return;
     theirtexts_ += theirs.text;
     theirs_.push_back({theirs.line, theirtexts_.size()});
@@ -141,16 +139,30 @@ void Matcher::dropfile(std::size_t file) {
 }
 
 std::vector<Match> Matcher::ranked() const {
-    std::vector<Match> out = matches_;
-    // No two matches pair the same two lines: the order is total.
-    std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) {
-        if (a.samespelling != b.samespelling) return a.samespelling;
-        if (a.sharedplaces != b.sharedplaces) return a.sharedplaces > b.sharedplaces;
-        if (a.interest != b.interest) return a.interest > b.interest;
-        if (a.mine != b.mine) return a.mine < b.mine;
-        if (a.file != b.file) return a.file < b.file;
-        return a.theirs < b.theirs;
-    });
+    // Each match gets one number that orders it as the ranking does down to
+    // my line; the ties are kept in the order offered, which is that of
+    // their files and lines. Sorting these pairs is much cheaper than
+    // comparing matches field by field.
+    static_assert(kLongestLine / 2 < (1u << kPlaceBits), "more place words than a line can hold");
+    struct Ranking {
+        std::uint64_t key;
+        std::size_t offered;
+        bool operator<(const Ranking& other) const {
+            return key != other.key ? key < other.key : offered < other.offered;
+        }
+    };
+    std::vector<Ranking> order(matches_.size());
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+        const Match& m = matches_[i];
+        const std::uint64_t rank = (std::uint64_t{!m.samespelling} << (kPlaceBits + kInterestBits)) |
+                                   (std::uint64_t{kMostPlaces - static_cast<std::uint64_t>(m.sharedplaces)} << kInterestBits) |
+                                   (kMostInterest - static_cast<std::uint64_t>(m.interest));
+        order[i] = {rank << kMineBits | m.mine, i};
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<Match> out;
+    out.reserve(order.size());
+    for (const Ranking& r : order) out.push_back(matches_[r.offered]);
     return out;
 }
 

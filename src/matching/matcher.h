@@ -3,7 +3,7 @@
 // ranks the matches by how likely they are to be the same family.
 #include <bitset>
 #include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +44,8 @@ public:
     // mine: the others need not be read further.
     bool wants(const LineKey& theirs) const;
     // Matches one line of their file `file` against all of mine; what the
-    // matches show of it is kept when it matched.
+    // matches show of it is kept when it matched. Files are numbered in the
+    // order offered: all lines of one file come before those of the next.
     void offer(const DataLine& theirs, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
     // it must be the file offered last.
@@ -63,16 +64,36 @@ private:
         std::string foldedsurname;
         std::vector<std::string> placewords;  // sorted, distinct
     };
-    bool yearsmeet(const LineKey& a, const LineKey& b) const;
-    std::span<const std::size_t> withcode(std::string_view code) const;
+    struct Years {
+        int first = 0, last = 0;
+        bool dated = false;
+    };
+    // What the search needs of one of my lines, kept small so that all of
+    // them stay in the cache while thousands of their lines are offered.
+    struct Key {
+        Years years;
+        std::uint32_t older = 0;  // 1 + the number of my line before it with the same code; 0 none
+    };
+    static Years yearsof(const LineKey& line);
+    bool yearsmeet(const Years& a, const Years& b) const;
+    // Calls f(number of my line) for each of my lines whose code and years
+    // meet those of `theirs`, until f gives true.
+    template <class F>
+    void eachmeeting(const LineKey& theirs, F f) const;
+
+    // The widths of the fields of a ranking key, from the top: same
+    // spelling, place words in common, interest, my line.
+    static constexpr unsigned kPlaceBits = 15, kInterestBits = 3, kMineBits = 32;
+    static constexpr std::uint64_t kMostPlaces = (1u << kPlaceBits) - 1, kMostInterest = 6;
 
     // Codes are a capital letter and three digits: each has a number below kCodes.
     static constexpr std::size_t kCodes = 26 * 1000;
 
     MatchRules rules_;
     std::vector<Mine> mine_;
-    std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
-    std::bitset<kCodes> mycodes_;                   // the numbers of my codes: most of theirs fail here at once
+    std::vector<Key> keys_;               // one for each of my lines
+    std::vector<std::uint32_t> newest_;   // by code number: 1 + the number of my last line with it; 0 none
+    std::bitset<kCodes> mycodes_;         // the numbers of my codes: most of theirs fail here at once
     // Their lines that matched, in the order offered: each line's number and
     // where its text ends in theirtexts_, which holds them one after another.
     struct Kept {
