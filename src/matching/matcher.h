@@ -52,7 +52,8 @@ public:
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
-    const DataLine& mine(const Match& m) const { return mine_[m.mine].line; }
+    const DataLine& mine(std::size_t index) const { return mine_[index].line; }
+    const DataLine& mine(const Match& m) const { return mine(m.mine); }
     TheirLine theirs(const Match& m) const;
     // The matches, best first; ties in the order of my lines, their files
     // and their lines.
