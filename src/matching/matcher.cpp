@@ -69,11 +69,16 @@ std::size_t codenumber(std::string_view code) {
 
 }  // namespace
 
-Matcher::Years Matcher::yearsof(const LineKey& line) {
+inline Matcher::Years Matcher::yearsof(const LineKey& line) {
     // A line with one year covers that year.
     const int a = line.earliest > 0 ? line.earliest : line.latest;
     const int b = line.latest > 0 ? line.latest : line.earliest;
     return {std::min(a, b), std::max(a, b), line.dated()};
+}
+
+inline bool Matcher::yearsmeet(const Years& a, const Years& b) const {
+    if (!a.dated || !b.dated) return rules_.undated;
+    return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
 }
 
 template <class F>
@@ -104,11 +109,6 @@ void Matcher::addmine(DataLine line) {
     mine_.push_back(std::move(m));
 }
 
-bool Matcher::yearsmeet(const Years& a, const Years& b) const {
-    if (!a.dated || !b.dated) return rules_.undated;
-    return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
-}
-
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
     bool matched = false;
     eachmeeting(theirs.key(), [&](std::size_t index) {
@@ -117,7 +117,8 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
             placewords(theirs, lineletters_, linewords_);
             matched = true;
         }
-        matches_.push_back(Match{index, theirs_.size(), file, samefolded(theirs.surname, m.foldedsurname),
+        matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
+                                 static_cast<std::uint32_t>(file), samefolded(theirs.surname, m.foldedsurname),
                                  sharedcount(m.placewords, linewords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
         return false;

@@ -281,7 +281,7 @@ void TafelReader::readheader(std::string_view raw) {
     }
 }
 
-int TafelReader::readyear(std::string_view raw, std::size_t column) {
+inline int TafelReader::readyear(std::string_view raw, std::size_t column) {
     // Four digits, as nearly every year is written.
     if (column + kYearLength <= raw.size()) {
         const char* d = raw.data() + column;
