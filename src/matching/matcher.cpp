@@ -1,6 +1,7 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace ttafel::matching {
 
@@ -65,6 +66,18 @@ int highestlevel(const DataLine& line) {
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
+}
+
+// The matches in the order of their buckets, below `buckets`; within one
+// bucket in the order given.
+template <class Bucket>
+std::vector<Match> countingsort(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
+    std::vector<std::size_t> starts(buckets + 1);
+    for (const Match& m : matches) ++starts[bucket(m) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<Match> out(matches.size());
+    for (const Match& m : matches) out[starts[bucket(m)]++] = m;
+    return out;
 }
 
 }  // namespace
@@ -140,31 +153,18 @@ void Matcher::dropfile(std::size_t file) {
 }
 
 std::vector<Match> Matcher::ranked() const {
-    // Each match gets one number that orders it as the ranking does down to
-    // my line; the ties are kept in the order offered, which is that of
-    // their files and lines. Sorting these pairs is much cheaper than
-    // comparing matches field by field.
-    static_assert(kLongestLine / 2 < (1u << kPlaceBits), "more place words than a line can hold");
-    struct Ranking {
-        std::uint64_t key;
-        std::size_t offered;
-        bool operator<(const Ranking& other) const {
-            return key != other.key ? key < other.key : offered < other.offered;
-        }
+    // Two stable counting sorts, by my line and then by rank, keep the ties
+    // in the order offered, which is that of their files and lines.
+    int mostshared = 0;
+    for (const Match& m : matches_) mostshared = std::max(mostshared, m.sharedplaces);
+    const auto interests = static_cast<std::size_t>(kMostInterest) + 1;
+    const auto rank = [&](const Match& m) {
+        const int places = (m.samespelling ? 0 : mostshared + 1) + mostshared - m.sharedplaces;
+        return static_cast<std::size_t>(places) * interests + static_cast<std::size_t>(kMostInterest - m.interest);
     };
-    std::vector<Ranking> order(matches_.size());
-    for (std::size_t i = 0; i < matches_.size(); ++i) {
-        const Match& m = matches_[i];
-        const std::uint64_t rank = (std::uint64_t{!m.samespelling} << (kPlaceBits + kInterestBits)) |
-                                   (std::uint64_t{kMostPlaces - static_cast<std::uint64_t>(m.sharedplaces)} << kInterestBits) |
-                                   (kMostInterest - static_cast<std::uint64_t>(m.interest));
-        order[i] = {rank << kMineBits | m.mine, i};
-    }
-    std::sort(order.begin(), order.end());
-    std::vector<Match> out;
-    out.reserve(order.size());
-    for (const Ranking& r : order) out.push_back(matches_[r.offered]);
-    return out;
+    const auto bymine = [](const Match& m) { return std::size_t{m.mine}; };
+    const std::size_t ranks = 2 * (static_cast<std::size_t>(mostshared) + 1) * interests;
+    return countingsort(countingsort(matches_, mine_.size(), bymine), ranks, rank);
 }
 
 }  // namespace ttafel::matching

@@ -25,8 +25,11 @@ struct Match {
     std::uint32_t file = 0;    // the caller's number of their file
     bool samespelling = false;
     int sharedplaces = 0;      // place words both lines name
-    int interest = 0;          // both sides' highest interest levels, added (0-6)
+    int interest = 0;          // both sides' highest interest levels, added
 };
+
+// The interest of a match of two lines flagged '*'.
+inline constexpr int kMostInterest = 2 * (static_cast<int>(kInterestFlags.size()) - 1);
 
 // What a match shows of the line of theirs: where it is and what it says.
 struct TheirLine {
@@ -83,11 +86,6 @@ private:
     // meet those of `theirs`, until f gives true.
     template <class F>
     void eachmeeting(const LineKey& theirs, F f) const;
-
-    // The widths of the fields of a ranking key, from the top: same
-    // spelling, place words in common, interest, my line.
-    static constexpr unsigned kPlaceBits = 15, kInterestBits = 3, kMineBits = 32;
-    static constexpr std::uint64_t kMostPlaces = (1u << kPlaceBits) - 1, kMostInterest = 6;
 
     // Codes are a capital letter and three digits: each has a number below kCodes.
     static constexpr std::size_t kCodes = 26 * 1000;
