@@ -123,21 +123,24 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 0, outbytes = 0;
     int status = 0;
-    // The matches go to a file, as `ttafel match ... >FILE` writes them.
+    // The matches go to a file, as `ttafel match ... >FILE` writes them; the
+    // file is emptied before the clock starts, as the shell does.
     const fs::path output = dir / "matches.csv";
     const auto match = [&](const std::string& tafel) {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         std::ostringstream err;
         ttafel::commands::Streams io{out, err, false};
         const std::vector<std::string> args{"match", "--format", "csv", tafel, collection.string()};
-        const int s = ttafel::commands::runcommandline(args, io);
+        int s = 0;
+        const double ms = milliseconds([&] { s = ttafel::commands::runcommandline(args, io); });
         if (tafel == mine) status = s, outbytes = static_cast<std::size_t>(out.tellp());
+        return ms;
     };
     std::vector<double> floors, matches, readings;
     for (int run = 0; run < kRuns; ++run) {
         floors.push_back(milliseconds([&] { bytes = readall(paths); }));
-        matches.push_back(milliseconds([&] { match(mine); }));
-        readings.push_back(milliseconds([&] { match(lonely); }));
+        matches.push_back(match(mine));
+        readings.push_back(match(lonely));
     }
     if (!keep) fs::remove_all(dir);
     const double floor = median(floors), matching = median(matches), reading = median(readings);
