@@ -1,7 +1,8 @@
 // Times ttafel match of one Tiny Tafel against a collection of 1,000 Tiny
 // Tafels of 300 data lines each, written here from synthetic surnames, and
 // the floor: reading the bytes of those files once. The page cache is warm
-// for both; each figure is the median of several runs.
+// for both; the matches are written to a file in the folder; each figure is
+// the median of several runs.
 //
 //   bench_match [DIR]     the collection goes to DIR (kept), else to a temporary folder
 #include <fcntl.h>
@@ -122,18 +123,24 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 0, outbytes = 0;
     int status = 0;
+    // The matches go to a file, as `ttafel match ... >FILE` writes them; the
+    // file is emptied before the clock starts, as the shell does.
+    const fs::path output = dir / "matches.csv";
     const auto match = [&](const std::string& tafel) {
-        std::ostringstream out, err;
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        std::ostringstream err;
         ttafel::commands::Streams io{out, err, false};
         const std::vector<std::string> args{"match", "--format", "csv", tafel, collection.string()};
-        const int s = ttafel::commands::runcommandline(args, io);
-        if (tafel == mine) status = s, outbytes = out.str().size();
+        int s = 0;
+        const double ms = milliseconds([&] { s = ttafel::commands::runcommandline(args, io); });
+        if (tafel == mine) status = s, outbytes = static_cast<std::size_t>(out.tellp());
+        return ms;
     };
     std::vector<double> floors, matches, readings;
     for (int run = 0; run < kRuns; ++run) {
         floors.push_back(milliseconds([&] { bytes = readall(paths); }));
-        matches.push_back(milliseconds([&] { match(mine); }));
-        readings.push_back(milliseconds([&] { match(lonely); }));
+        matches.push_back(match(mine));
+        readings.push_back(match(lonely));
     }
     if (!keep) fs::remove_all(dir);
     const double floor = median(floors), matching = median(matches), reading = median(readings);

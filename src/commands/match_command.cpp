@@ -51,31 +51,38 @@ std::string reason(const Match& m) {
     return text;
 }
 
-// My file's path, and each of their files' path and N line, in the form the
-// output gives them: made once, not for each match.
-struct FileFields {
+// What many matches repeat, in the form the output gives it, made once: my
+// file's path, each of my lines' code and text, and each of their files'
+// path and N line.
+struct RepeatedFields {
     std::string minepath;
+    std::vector<std::string> minecodes, minetexts;
     std::vector<std::string> paths, names;
 };
 
 template <class Form>
-FileFields filefields(const Found& f) {
-    FileFields fields{(TextBuffer() << Form{f.minepath}).text(), {}, {}};
+RepeatedFields repeatedfields(const Found& f) {
+    const auto form = [](std::string_view text) { return (TextBuffer() << Form{text}).text(); };
+    RepeatedFields fields{form(f.minepath), {}, {}, {}, {}};
+    for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
+        fields.minecodes.push_back(form(f.matcher.mine(i).code));
+        fields.minetexts.push_back(form(f.matcher.mine(i).text));
+    }
     for (const TheirFile& file : f.files) {
-        fields.paths.push_back((TextBuffer() << Form{file.path}).text());
-        fields.names.push_back((TextBuffer() << Form{file.name}).text());
+        fields.paths.push_back(form(file.path));
+        fields.names.push_back(form(file.name));
     }
     return fields;
 }
 
 void writetext(const Found& f, TextBuffer& out) {
-    const FileFields shown = filefields<Printable>(f);
+    const RepeatedFields shown = repeatedfields<Printable>(f);
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
         const std::string& name = shown.names[m.file];
         out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
-            << "  mine:     " << Printable{mine.text} << "  (" << shown.minepath << ':' << mine.line << ")\n"
+            << "  mine:     " << shown.minetexts[m.mine] << "  (" << shown.minepath << ':' << mine.line << ")\n"
             << "  theirs:   " << Printable{theirs.text} << "  (" << shown.paths[m.file] << ':' << theirs.line
             << ")\n"
             << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
@@ -85,31 +92,31 @@ void writetext(const Found& f, TextBuffer& out) {
 }
 
 void writecsv(const Found& f, TextBuffer& out) {
-    const FileFields shown = filefields<CsvField>(f);
+    const RepeatedFields shown = repeatedfields<CsvField>(f);
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        out << CsvField{mine.code} << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << CsvField{mine.text} << ','
+        out << shown.minecodes[m.mine] << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
+            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << shown.minetexts[m.mine] << ','
             << shown.paths[m.file] << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
             << shown.names[m.file] << '\n';
     }
 }
 
 void writejson(const Found& f, TextBuffer& out) {
-    const FileFields shown = filefields<JsonString>(f);
+    const RepeatedFields shown = repeatedfields<JsonString>(f);
     out << '[';
     const char* separator = "\n";
     for (const Match& m : f.matches) {
         const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        out << separator << "  {\"code\": " << JsonString{mine.code}
+        out << separator << "  {\"code\": " << shown.minecodes[m.mine]
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
             << ",\n   \"mine\": {\"file\": " << shown.minepath << ", \"line\": " << mine.line
-            << ", \"text\": " << JsonString{mine.text} << "},\n   \"theirs\": {\"file\": " << shown.paths[m.file]
+            << ", \"text\": " << shown.minetexts[m.mine] << "},\n   \"theirs\": {\"file\": " << shown.paths[m.file]
             << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
             << ", \"name\": " << shown.names[m.file] << "}}";
         separator = ",\n";

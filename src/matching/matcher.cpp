@@ -1,6 +1,7 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace ttafel::matching {
 
@@ -62,40 +63,57 @@ int highestlevel(const DataLine& line) {
     return std::max(line.earlylevel, line.latelevel);
 }
 
-struct Range {
-    int first, last;
-};
-
-// The years a line covers; a line with one year covers that year.
-Range yearsof(const LineKey& line) {
-    const int a = line.earliest > 0 ? line.earliest : line.latest;
-    const int b = line.latest > 0 ? line.latest : line.earliest;
-    return {std::min(a, b), std::max(a, b)};
-}
-
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
 }
 
+// The matches in the order of their buckets, below `buckets`; within one
+// bucket in the order given.
+template <class Bucket>
+std::vector<Match> countingsort(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
+    std::vector<std::size_t> starts(buckets + 1);
+    for (const Match& m : matches) ++starts[bucket(m) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<Match> out(matches.size());
+    for (const Match& m : matches) out[starts[bucket(m)]++] = m;
+    return out;
+}
+
 }  // namespace
 
-std::span<const std::size_t> Matcher::withcode(std::string_view code) const {
-    const std::size_t number = codenumber(code);
-    if (!mycodes_[number]) return {};
-    return bycode_[number];
+inline Matcher::Years Matcher::yearsof(const LineKey& line) {
+    // A line with one year covers that year.
+    const int a = line.earliest > 0 ? line.earliest : line.latest;
+    const int b = line.latest > 0 ? line.latest : line.earliest;
+    return {std::min(a, b), std::max(a, b), line.dated()};
+}
+
+inline bool Matcher::yearsmeet(const Years& a, const Years& b) const {
+    if (!a.dated || !b.dated) return rules_.undated;
+    return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
+}
+
+template <class F>
+void Matcher::eachmeeting(const LineKey& theirs, F f) const {
+    const std::size_t number = codenumber(theirs.code);
+    if (!mycodes_[number]) return;
+    const Years years = yearsof(theirs);
+    for (std::uint32_t i = newest_[number]; i != 0; i = keys_[i - 1].older)
+        if (yearsmeet(keys_[i - 1].years, years) && f(i - 1)) return;
 }
 
 bool Matcher::wants(const LineKey& theirs) const {
-    for (const std::size_t index : withcode(theirs.code))
-        if (yearsmeet(mine_[index].line.key(), theirs)) return true;
-    return false;
+    bool wanted = false;
+    eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
+    return wanted;
 }
 
 void Matcher::addmine(DataLine line) {
-    bycode_.resize(kCodes);
+    newest_.resize(kCodes);
     const std::size_t number = codenumber(line.code);
-    bycode_[number].push_back(mine_.size());
+    keys_.push_back({yearsof(line.key()), newest_[number]});
+    newest_[number] = static_cast<std::uint32_t>(mine_.size() + 1);
     mycodes_.set(number);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
@@ -104,26 +122,20 @@ void Matcher::addmine(DataLine line) {
     mine_.push_back(std::move(m));
 }
 
-bool Matcher::yearsmeet(const LineKey& a, const LineKey& b) const {
-    if (!a.dated() || !b.dated()) return rules_.undated;
-    const Range ra = yearsof(a);
-    const Range rb = yearsof(b);
-    return ra.first - rules_.slack <= rb.last && rb.first <= ra.last + rules_.slack;
-}
-
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
     bool matched = false;
-    for (const std::size_t index : withcode(theirs.code)) {
+    eachmeeting(theirs.key(), [&](std::size_t index) {
         const Mine& m = mine_[index];
-        if (!yearsmeet(m.line.key(), theirs.key())) continue;
         if (!matched) {
             placewords(theirs, lineletters_, linewords_);
             matched = true;
         }
-        matches_.push_back(Match{index, theirs_.size(), file, samefolded(theirs.surname, m.foldedsurname),
+        matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
+                                 static_cast<std::uint32_t>(file), samefolded(theirs.surname, m.foldedsurname),
                                  sharedcount(m.placewords, linewords_),
                                  highestlevel(m.line) + highestlevel(theirs)});
-    }
+        return false;
+    });
     if (!matched) return;
     theirtexts_ += theirs.text;
     theirs_.push_back({theirs.line, theirtexts_.size()});
@@ -141,17 +153,18 @@ void Matcher::dropfile(std::size_t file) {
 }
 
 std::vector<Match> Matcher::ranked() const {
-    std::vector<Match> out = matches_;
-    // No two matches pair the same two lines: the order is total.
-    std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) {
-        if (a.samespelling != b.samespelling) return a.samespelling;
-        if (a.sharedplaces != b.sharedplaces) return a.sharedplaces > b.sharedplaces;
-        if (a.interest != b.interest) return a.interest > b.interest;
-        if (a.mine != b.mine) return a.mine < b.mine;
-        if (a.file != b.file) return a.file < b.file;
-        return a.theirs < b.theirs;
-    });
-    return out;
+    // Two stable counting sorts, by my line and then by rank, keep the ties
+    // in the order offered, which is that of their files and lines.
+    int mostshared = 0;
+    for (const Match& m : matches_) mostshared = std::max(mostshared, m.sharedplaces);
+    const auto interests = static_cast<std::size_t>(kMostInterest) + 1;
+    const auto rank = [&](const Match& m) {
+        const int places = (m.samespelling ? 0 : mostshared + 1) + mostshared - m.sharedplaces;
+        return static_cast<std::size_t>(places) * interests + static_cast<std::size_t>(kMostInterest - m.interest);
+    };
+    const auto bymine = [](const Match& m) { return std::size_t{m.mine}; };
+    const std::size_t ranks = 2 * (static_cast<std::size_t>(mostshared) + 1) * interests;
+    return countingsort(countingsort(matches_, mine_.size(), bymine), ranks, rank);
 }
 
 }  // namespace ttafel::matching

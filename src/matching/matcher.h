@@ -3,7 +3,7 @@
 // ranks the matches by how likely they are to be the same family.
 #include <bitset>
 #include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +17,19 @@ struct MatchRules {
     bool undated = false;  // lines without years match on their code alone
 };
 
+// Kept by the ten thousand, so in 32-bit numbers: no run holds four billion
+// lines or files.
 struct Match {
-    std::size_t mine = 0;      // which of my lines, in the order they were added
-    std::size_t theirs = 0;    // which of the lines of theirs that matched
-    std::size_t file = 0;      // the caller's number of their file
+    std::uint32_t mine = 0;    // which of my lines, in the order they were added
+    std::uint32_t theirs = 0;  // which of the lines of theirs that matched
+    std::uint32_t file = 0;    // the caller's number of their file
     bool samespelling = false;
     int sharedplaces = 0;      // place words both lines name
-    int interest = 0;          // both sides' highest interest levels, added (0-6)
+    int interest = 0;          // both sides' highest interest levels, added
 };
+
+// The interest of a match of two lines flagged '*'.
+inline constexpr int kMostInterest = 2 * (static_cast<int>(kInterestFlags.size()) - 1);
 
 // What a match shows of the line of theirs: where it is and what it says.
 struct TheirLine {
@@ -44,14 +49,16 @@ public:
     // mine: the others need not be read further.
     bool wants(const LineKey& theirs) const;
     // Matches one line of their file `file` against all of mine; what the
-    // matches show of it is kept when it matched.
+    // matches show of it is kept when it matched. Files are numbered in the
+    // order offered: all lines of one file come before those of the next.
     void offer(const DataLine& theirs, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
     // it must be the file offered last.
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
-    const DataLine& mine(const Match& m) const { return mine_[m.mine].line; }
+    const DataLine& mine(std::size_t index) const { return mine_[index].line; }
+    const DataLine& mine(const Match& m) const { return mine(m.mine); }
     TheirLine theirs(const Match& m) const;
     // The matches, best first; ties in the order of my lines, their files
     // and their lines.
@@ -63,16 +70,31 @@ private:
         std::string foldedsurname;
         std::vector<std::string> placewords;  // sorted, distinct
     };
-    bool yearsmeet(const LineKey& a, const LineKey& b) const;
-    std::span<const std::size_t> withcode(std::string_view code) const;
+    struct Years {
+        int first = 0, last = 0;
+        bool dated = false;
+    };
+    // What the search needs of one of my lines, kept small so that all of
+    // them stay in the cache while thousands of their lines are offered.
+    struct Key {
+        Years years;
+        std::uint32_t older = 0;  // 1 + the number of my line before it with the same code; 0 none
+    };
+    static Years yearsof(const LineKey& line);
+    bool yearsmeet(const Years& a, const Years& b) const;
+    // Calls f(number of my line) for each of my lines whose code and years
+    // meet those of `theirs`, until f gives true.
+    template <class F>
+    void eachmeeting(const LineKey& theirs, F f) const;
 
     // Codes are a capital letter and three digits: each has a number below kCodes.
     static constexpr std::size_t kCodes = 26 * 1000;
 
     MatchRules rules_;
     std::vector<Mine> mine_;
-    std::vector<std::vector<std::size_t>> bycode_;  // my lines by the number of their code
-    std::bitset<kCodes> mycodes_;                   // the numbers of my codes: most of theirs fail here at once
+    std::vector<Key> keys_;               // one for each of my lines
+    std::vector<std::uint32_t> newest_;   // by code number: 1 + the number of my last line with it; 0 none
+    std::bitset<kCodes> mycodes_;         // the numbers of my codes: most of theirs fail here at once
     // Their lines that matched, in the order offered: each line's number and
     // where its text ends in theirtexts_, which holds them one after another.
     struct Kept {

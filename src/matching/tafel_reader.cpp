@@ -189,9 +189,19 @@ void TafelReader::endline(LineEnd end) {
     pending_.clear();
 }
 
-std::string TafelReader::decode(std::string_view raw) {
+void TafelReader::decode(std::string_view raw, std::string& out) const {
     // What is decoded is a part of the line being read.
-    return !plain_ && hashighbytes(raw) ? toutf8(raw, summary_.charset) : std::string(raw);
+    if (!plain_ && hashighbytes(raw)) {
+        out = toutf8(raw, summary_.charset);
+    } else {
+        out.assign(raw);
+    }
+}
+
+std::string TafelReader::decode(std::string_view raw) const {
+    std::string out;
+    decode(raw, out);
+    return out;
 }
 
 void TafelReader::readline(std::string_view raw) {
@@ -271,7 +281,7 @@ void TafelReader::readheader(std::string_view raw) {
     }
 }
 
-int TafelReader::readyear(std::string_view raw, std::size_t column) {
+inline int TafelReader::readyear(std::string_view raw, std::size_t column) {
     // Four digits, as nearly every year is written.
     if (column + kYearLength <= raw.size()) {
         const char* d = raw.data() + column;
@@ -336,7 +346,8 @@ void TafelReader::readdata(std::string_view raw) {
         ++summary_.datalines;
         return;
     }
-    DataLine d;
+    // One record is filled for every line given, so that its texts keep their room.
+    DataLine& d = record_;
     d.line = line_;
     d.code = key.code;
     d.earliest = key.earliest;
@@ -354,14 +365,17 @@ void TafelReader::readdata(std::string_view raw) {
         return;
     }
     std::string_view places = rest.substr(surnameend);
+    std::string_view earlyplace, lateplace;
     if (!places.empty() && places[0] == '\\') {
         const auto slash = std::min(places.find('/'), places.size());
-        d.earlyplace = decode(trimmed(places.substr(1, slash - 1)));
+        earlyplace = trimmed(places.substr(1, slash - 1));
         places.remove_prefix(slash);
     }
-    if (!places.empty()) d.lateplace = decode(trimmed(places.substr(1)));
-    d.surname = decode(surname);
-    d.text = decode(raw);
+    if (!places.empty()) lateplace = trimmed(places.substr(1));
+    decode(earlyplace, d.earlyplace);
+    decode(lateplace, d.lateplace);
+    decode(surname, d.surname);
+    decode(raw, d.text);
 
     // Codes are matched as written; a code that this program would not give
     // the surname is shown, since other programs code some names otherwise.
@@ -377,7 +391,7 @@ void TafelReader::readdata(std::string_view raw) {
                  std::to_string(d.latest));
     if (!d.dated()) find(line_, Severity::Note, "no years: matched by Soundex code alone only with --undated");
     ++summary_.datalines;
-    sink_(std::move(d));
+    sink_(std::move(d));  // the sink may take the texts or leave them
 }
 
 void TafelReader::find(int line, Severity severity, std::string message) {

@@ -102,11 +102,13 @@ private:
     int readflag(std::string_view raw, std::size_t column);
     void find(int line, Severity severity, std::string message);
     void refuse(int line, std::string message);
-    std::string decode(std::string_view raw);
+    void decode(std::string_view raw, std::string& out) const;
+    std::string decode(std::string_view raw) const;
 
     DataSink sink_;
     LineFilter wanted_;
     TafelSummary summary_;
+    DataLine record_;              // the data line being read
     std::string pending_;          // bytes of a line that began in an earlier piece
     std::string_view text_;        // the line being ended: in pending_ or in the piece fed
     bool plain_ = false;           // text_ is known to hold no control byte nor byte above 127
