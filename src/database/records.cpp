@@ -8,15 +8,19 @@ namespace ttafel::database {
 
 namespace {
 
-// Record r of one of the open files, whose name is fname[index].
-template <int Length, typename R = Record<Length>>
-std::optional<R> readfrom(const DatabaseFiles& db, platform::RecordFile* file, int index,
-                          std::int64_t r) {
+// Record r of one of the open files, whose name is fname[index], read by
+// `reader` (viewrecord or readrecord); a failed read is remembered.
+template <typename Reader>
+auto readfrom(const DatabaseFiles& db, platform::RecordFile* file, int index, std::int64_t r,
+              Reader reader) {
     bool failed = false;
-    auto rec = readrecord<Length, R>(file, r, &failed);
+    auto rec = reader(file, r, &failed);
     if (failed) db.unreadable = index;
     return rec;
 }
+
+namespace name = layout::name;
+namespace misc = layout::misc;
 
 }  // namespace
 
@@ -26,8 +30,14 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;
-    return readfrom<layout::name::kRecordLength, NameRecord>(db, db.namefile.get(),
-                                                             fnames::kNameFile, n + 1);
+    return readfrom(db, db.namefile.get(), fnames::kNameFile, n + 1,
+                    readrecord<name::kRecordLength, NameRecord>);
+}
+
+std::optional<NameView> viewindividual(const DatabaseFiles& db, int n) {
+    if (n < 1 || n > db.indivcount) return std::nullopt;
+    return readfrom(db, db.namefile.get(), fnames::kNameFile, n + 1,
+                    viewrecord<name::kRecordLength, NameView>);
 }
 
 bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change) {
@@ -42,24 +52,32 @@ bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRec
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
     if (pointer < 1) return std::nullopt;
-    return readfrom<layout::misc::kRecordLength, MiscRecord>(db, db.miscfile.get(),
-                                                             fnames::kMiscFile, pointer + 1);
+    return readfrom(db, db.miscfile.get(), fnames::kMiscFile, pointer + 1,
+                    readrecord<misc::kRecordLength, MiscRecord>);
+}
+
+std::optional<MiscView> viewmisc(const DatabaseFiles& db, int pointer) {
+    if (pointer < 1) return std::nullopt;
+    return readfrom(db, db.miscfile.get(), fnames::kMiscFile, pointer + 1,
+                    viewrecord<misc::kRecordLength, MiscView>);
 }
 
 std::optional<int> readindexentry(const DatabaseFiles& db, int j) {
     if (j < 1 || j > db.entrycount) return std::nullopt;
-    auto unit = readfrom<layout::index::kEntryLength>(db, db.indexfile.get(), fnames::kIndexFile,
-                                                      j + db.idxhdrrecs);
+    const auto unit = readfrom(db, db.indexfile.get(), fnames::kIndexFile, j + db.idxhdrrecs,
+                               viewrecord<layout::index::kEntryLength>);
     if (!unit) return std::nullopt;
     return unit->int16at(0);
 }
 
 std::optional<RelRecord> readrelrecord(const DatabaseFiles& db, int r) {
-    return readfrom<layout::rel::kRecordLength>(db, db.relfile.get(), fnames::kRelFile, r);
+    return readfrom(db, db.relfile.get(), fnames::kRelFile, r,
+                    readrecord<layout::rel::kRecordLength>);
 }
 
 std::optional<SelectRecord> readselectrecord(const DatabaseFiles& db, int r) {
-    return readfrom<layout::select::kRecordLength>(db, db.selectfile.get(), fnames::kSelectFile, r);
+    return readfrom(db, db.selectfile.get(), fnames::kSelectFile, r,
+                    readrecord<layout::select::kRecordLength>);
 }
 
 }  // namespace ttafel::database

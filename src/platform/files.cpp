@@ -120,13 +120,20 @@ public:
     std::int64_t size() const override { return size_; }
     bool writable() const override { return writable_; }
 
-    int read(std::int64_t r, std::span<std::uint8_t> out) override {
-        const std::int64_t wanted =
-            std::min<std::int64_t>(reclen_, static_cast<std::int64_t>(out.size()));
-        const std::int64_t n =
-            fd_ >= 0 && r >= 1 ? copyout((r - 1) * reclen_, wanted, out.data()) : -1;
-        std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0);
-        return static_cast<int>(n);
+    std::optional<std::span<const std::uint8_t>> view(std::int64_t r) override {
+        if (fd_ < 0 || r < 1) return std::nullopt;
+        const std::int64_t start = (r - 1) * reclen_;
+        const std::int64_t end = start + reclen_;
+        // Most records lie whole in blocks read before.
+        if (end <= size_ && loaded_[static_cast<size_t>(start / kBlockSize)] &&
+            loaded_[static_cast<size_t>((end - 1) / kBlockSize)]) {
+            return std::span<const std::uint8_t>(bytes_.get() + start,
+                                                 static_cast<std::size_t>(reclen_));
+        }
+        if (!loadspan(start, reclen_)) return std::nullopt;
+        const std::int64_t held = std::clamp<std::int64_t>(size_ - start, 0, reclen_);
+        return std::span<const std::uint8_t>(bytes_.get() + std::min(start, size_),
+                                             static_cast<std::size_t>(held));
     }
 
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
@@ -175,7 +182,7 @@ private:
     void allocate(std::int64_t size) {
         size_ = size;
         bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(size));
-        loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), false);
+        loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), 0);
     }
 
     // Reads block b into memory unless it is there. False when the read fails.
@@ -195,21 +202,19 @@ private:
             got += static_cast<size_t>(n);
         }
         if (got < wanted) size_ = first + static_cast<std::int64_t>(got);
-        loaded_[static_cast<size_t>(b)] = true;
+        loaded_[static_cast<size_t>(b)] = 1;
         return true;
     }
 
-    // Copies up to n bytes of the file from offset `start` into `out`, as far
-    // as the file holds them. Returns how many, or -1 when a read failed.
-    std::int64_t copyout(std::int64_t start, std::int64_t n, std::uint8_t* out) {
-        if (start >= size_ || n <= 0) return 0;
+    // Loads the blocks that hold the n bytes from offset `start`, as far as
+    // the file has them. False when a read failed.
+    bool loadspan(std::int64_t start, std::int64_t n) {
+        if (start >= size_ || n <= 0) return true;
         const std::int64_t last = std::min(start + n, size_) - 1;
         for (std::int64_t b = start / kBlockSize; b <= last / kBlockSize; ++b) {
-            if (!load(b)) return -1;
+            if (!load(b)) return false;
         }
-        const std::int64_t held = std::max<std::int64_t>(std::min(start + n, size_) - start, 0);
-        std::copy_n(bytes_.get() + start, held, out);
-        return held;
+        return true;
     }
 
     int fd_;
@@ -217,7 +222,7 @@ private:
     bool writable_;
     std::int64_t size_ = 0;
     std::unique_ptr<std::uint8_t[]> bytes_;
-    std::vector<bool> loaded_;  // by block
+    std::vector<char> loaded_;  // by block
 };
 
 bool isregularfile(int fd, std::int64_t& size) {
@@ -228,6 +233,14 @@ bool isregularfile(int fd, std::int64_t& size) {
 }
 
 }  // namespace
+
+int RecordFile::read(std::int64_t r, std::span<std::uint8_t> out) {
+    const auto held = view(r);
+    const std::size_t n = held ? std::min(held->size(), out.size()) : 0;
+    if (held) std::copy_n(held->begin(), n, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0);
+    return held ? static_cast<int>(n) : -1;
+}
 
 std::string resolvepath(std::string_view name) {
     std::string given(name);

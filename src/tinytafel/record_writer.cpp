@@ -149,7 +149,7 @@ struct Individual {
 
 Individual individualdata(const ReportJob& job, int n, bool withsurname) {
     Individual ind;
-    const auto rec = database::readindividual(job.db, n);
+    const auto rec = database::viewindividual(job.db, n);
     if (withsurname) {
         ind.surname = rec ? surnames::groupsurname(job, n, *rec)
                           : std::string(database::layout::name::kSurnameLength, ' ');
@@ -163,7 +163,7 @@ Individual individualdata(const ReportJob& job, int n, bool withsurname) {
 // Puts the birth place behind `mark` at p when there is one; gives the next free column.
 int putplace(const ReportJob& job, int p, char mark, int placeptr) {
     if (placeptr <= 0) return p;
-    const auto rec = database::readmisc(job.db, placeptr);
+    const auto rec = database::viewmisc(job.db, placeptr);
     if (!rec || !rec->hasplace()) return p;
     const std::string_view place = rec->placeview();
     puttext(line(job), p, std::string_view(&mark, 1), 1);
