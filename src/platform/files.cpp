@@ -130,10 +130,7 @@ public:
             return std::span<const std::uint8_t>(bytes_.get() + start,
                                                  static_cast<std::size_t>(reclen_));
         }
-        if (!loadspan(start, reclen_)) return std::nullopt;
-        const std::int64_t held = std::clamp<std::int64_t>(size_ - start, 0, reclen_);
-        return std::span<const std::uint8_t>(bytes_.get() + std::min(start, size_),
-                                             static_cast<std::size_t>(held));
+        return viewloading(start);
     }
 
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
@@ -206,15 +203,16 @@ private:
         return true;
     }
 
-    // Loads the blocks that hold the n bytes from offset `start`, as far as
-    // the file has them. False when a read failed.
-    bool loadspan(std::int64_t start, std::int64_t n) {
-        if (start >= size_ || n <= 0) return true;
-        const std::int64_t last = std::min(start + n, size_) - 1;
-        for (std::int64_t b = start / kBlockSize; b <= last / kBlockSize; ++b) {
-            if (!load(b)) return false;
+    // The record from offset `start` after its blocks are read, as far as the
+    // file has them; kept out of the way of the records read before.
+    [[gnu::cold]] std::optional<std::span<const std::uint8_t>> viewloading(std::int64_t start) {
+        const std::int64_t end = std::min(start + reclen_, size_);
+        for (std::int64_t b = start / kBlockSize; start < end && b <= (end - 1) / kBlockSize; ++b) {
+            if (!load(b)) return std::nullopt;
         }
-        return true;
+        const std::int64_t held = std::clamp<std::int64_t>(size_ - start, 0, reclen_);
+        return std::span<const std::uint8_t>(bytes_.get() + std::min(start, size_),
+                                             static_cast<std::size_t>(held));
     }
 
     int fd_;
