@@ -92,9 +92,9 @@ void drawpanel(std::ostringstream& svg, double x0, const std::vector<int>& sizes
                     << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
             }
         }
-        // The legend, in rows under the axis.
-        const double lx = x0 + kLeft + static_cast<double>(i % 2) * w / 2;
-        const double ly = py(0) + 46 + static_cast<double>(i / 2) * 14;
+        // The legend, in rows of three under the axis.
+        const double lx = x0 + kLeft + static_cast<double>(i % 3) * w / 3;
+        const double ly = py(0) + 46 + static_cast<double>(i / 3) * 14;
         svg << "<line x1=\"" << lx << "\" y1=\"" << ly - 4 << "\" x2=\"" << lx + 22 << "\" y2=\""
             << ly - 4 << "\" stroke=\"" << colour << "\" stroke-width=\"2\"" << dash << "/>\n"
             << "<text x=\"" << lx + 28 << "\" y=\"" << ly << "\">" << escaped(s.name)
