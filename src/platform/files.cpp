@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -103,11 +106,35 @@ size_t readfromfile(int fd, std::uint8_t* out, size_t n, std::int64_t offset) {
     return got;
 }
 
+struct FreeMemory {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using FileMemory = std::unique_ptr<std::uint8_t[], FreeMemory>;
+
+// Memory for n bytes of a file, not cleared. A file of a megabyte or more
+// asks for huge pages, which the system gives where it can: the first read
+// into each two megabytes then costs one page fault instead of five hundred,
+// and those faults are much of what reading a file from the page cache costs.
+FileMemory filememory(std::size_t n) {
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    void* bytes = nullptr;
+    if (n >= kHugePage / 2) {
+        const std::size_t rounded = (n + kHugePage - 1) / kHugePage * kHugePage;
+        bytes = std::aligned_alloc(kHugePage, rounded);
+        if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
+    } else {
+        bytes = std::malloc(std::max<std::size_t>(n, 1));
+    }
+    if (!bytes) throw std::bad_alloc();
+    return FileMemory(static_cast<std::uint8_t*>(bytes));
+}
+
 // A record file read in blocks, each when a record in it is first asked for
 // and kept from then on: a later read of its records costs no system call, and
 // a function that looks only at a header reads only the first block. The
 // memory for the whole file is taken at once but not cleared, so that the
-// pages of blocks never read cost nothing.
+// pages of blocks never read cost nothing (with huge pages, nothing beyond
+// the two megabytes around a block read).
 class PosixRecordFile : public RecordFile {
 public:
     PosixRecordFile(int fd, int reclen, bool writable, std::int64_t size)
@@ -178,7 +205,7 @@ private:
     // Room for `size` bytes, none of them read yet.
     void allocate(std::int64_t size) {
         size_ = size;
-        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(size));
+        bytes_ = filememory(static_cast<std::size_t>(size));
         loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), 0);
     }
 
@@ -219,7 +246,7 @@ private:
     int reclen_;
     bool writable_;
     std::int64_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    FileMemory bytes_;
     std::vector<char> loaded_;  // by block
 };
 
