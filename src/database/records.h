@@ -138,7 +138,7 @@ std::optional<NameView> viewindividual(const DatabaseFiles& db, int n);
 bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change);
 
 // The MISC record a pointer p >= 1 designates (record p + 1). Pointers of 0 or
-// less designate none. In place, as an individual.
+// less designate none. A copy, and in place as for an individual.
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer);
 std::optional<MiscView> viewmisc(const DatabaseFiles& db, int pointer);
 
