@@ -121,7 +121,9 @@ FileMemory filememory(std::size_t n) {
     if (n >= kHugePage / 2) {
         const std::size_t rounded = (n + kHugePage - 1) / kHugePage * kHugePage;
         bytes = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
         if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
+#endif
     } else {
         bytes = std::malloc(std::max<std::size_t>(n, 1));
     }
