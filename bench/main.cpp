@@ -28,6 +28,9 @@
 #include <vector>
 
 #include "floors.h"
+#include "platform/default_block.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
 #include "folder_writer.h"
 #include "generator.h"
 #include "plot.h"
@@ -182,12 +185,14 @@ std::optional<ChildRun> runprocess(const std::vector<std::string>& args, bool wi
 
 fs::path ownpath() { return fs::read_symlink("/proc/self/exe"); }
 
-// The database tool beside this program.
+// The database tool and the program beside this program.
 std::string importerpath() { return (ownpath().parent_path() / "velmora-db").string(); }
+std::string programpath() { return (ownpath().parent_path() / "ttafel").string(); }
 
 // What one run of one size gives.
 struct Row {
     Figures session;
+    double exportcommand = 0;  // ttafel export: F3 A, the sort and F5 as one command
     double readfloor = 0;
     double splitfloor = 0;
     double import = 0;
@@ -198,6 +203,10 @@ std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
                            const std::string& importdir) {
     const std::string self = ownpath().string();
     const auto session = runprocess({self, "--session", dbdir});
+    // The same build, sort and report as the session's, by the command line.
+    const std::string namefile(ttafel::platform::trimname(ttafel::defaultblock().fname[ttafel::fnames::kNameFile]));
+    const auto exported = runprocess({programpath(), "export", dbdir + "/" + namefile, "--max", "9999",
+                                      "--order", "soundex", "-o", dbdir + "/EXPORT.TT"});
     const auto readfloor = runprocess({self, "--read-floor", dbdir});
     const auto split = runprocess({self, "--split-floor", gedcom});
     // Its reports on the lines of the tree are not the benchmark's.
@@ -209,11 +218,12 @@ std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
         for (const std::string& a : importcommand) std::cerr << ' ' << a;
         std::cerr << "\n";
     }
-    if (!session || !readfloor || !split || !import) return std::nullopt;
+    if (!session || !exported || !readfloor || !split || !import) return std::nullopt;
     auto figures = ttafel::bench::parsefigures(session->out);
     if (!figures) return std::nullopt;
     Row row;
     row.session = *figures;
+    row.exportcommand = exported->ms;
     row.readfloor = std::stod(readfloor->out);
     row.splitfloor = split->ms;
     row.import = import->ms;
@@ -262,6 +272,7 @@ Row medians(const std::vector<Row>& runs) {
     m.session.buildC = of([](const Row& r) { return r.session.buildC; });
     m.session.peakkb = static_cast<long>(of([](const Row& r) { return r.session.peakkb; }));
     m.session.entries = runs.front().session.entries;
+    m.exportcommand = of([](const Row& r) { return r.exportcommand; });
     m.readfloor = of([](const Row& r) { return r.readfloor; });
     m.splitfloor = of([](const Row& r) { return r.splitfloor; });
     m.import = of([](const Row& r) { return r.import; });
@@ -285,17 +296,20 @@ void printtables(const std::vector<Size>& sizes, int runs, long importerbasekb) 
     std::printf("Medians of %d runs; times in milliseconds, memory in megabytes.\n\n", runs);
     std::printf("The program: F3 over the full file (A), the Soundex sort and F5 to a file, in one process;\n"
                 "read(): the NAME and INDEX files read once with read() by a fresh process.\n\n");
-    std::printf("%11s %7s %7s %7s %6s %7s %7s %6s %6s %6s %8s %7s\n", "individuals", "entries",
-                "read()", "F3 A", "sort", "F5", "work", "ratio", "F3 B", "F3 C", "start-up",
-                "peak MB");
+    std::printf("%11s %7s %7s %7s %6s %7s %7s %6s %7s %6s %6s %6s %8s %7s\n", "individuals",
+                "entries", "read()", "F3 A", "sort", "F5", "work", "ratio", "export", "ratio",
+                "F3 B", "F3 C", "start-up", "peak MB");
     for (const Size& s : sizes) {
         const Figures& f = s.row.session;
-        std::printf("%11d %7d %7.2f %7.2f %6.2f %7.2f %7.2f %6.1f %6.2f %6.2f %8.3f %7.1f\n",
+        std::printf("%11d %7d %7.2f %7.2f %6.2f %7.2f %7.2f %6.1f %7.2f %6.1f %6.2f %6.2f %8.3f %7.1f\n",
                     s.individuals, f.entries, s.row.readfloor, f.buildA, f.sort, f.report, work(f),
-                    work(f) / s.row.readfloor, f.buildB, f.buildC, f.startup,
+                    work(f) / s.row.readfloor, s.row.exportcommand,
+                    s.row.exportcommand / s.row.readfloor, f.buildB, f.buildC, f.startup,
                     megabytes(static_cast<double>(f.peakkb)));
     }
-    std::printf("\nwork: F3 A + sort + F5; ratio: work / read(), the goal at most %.0f.\n", kWorkGoal);
+    std::printf("\nwork: F3 A + sort + F5; ratio: work / read(), the goal at most %.0f; export: ttafel export\n"
+                "of the same table and report, the whole command, and its ratio to read().\n",
+                kWorkGoal);
 
     std::printf("\nThe importer: velmora-db import --married-names of a synthetic GEDCOM, the whole command;\n"
                 "split: a process that reads the GEDCOM with read() and splits its lines and levels.\n\n");
@@ -335,6 +349,7 @@ bool writeplot(const std::vector<Size>& sizes, const std::string& path) {
     using ttafel::bench::Series;
     std::vector<int> individuals;
     Series total{"F3 A + sort + F5", Series::Line::Measured, {}};
+    Series exportcommand{"ttafel export", Series::Line::Measured, {}};
     Series build{"F3 A", Series::Line::Measured, {}};
     Series report{"F5", Series::Line::Measured, {}};
     Series readfloor{"read() floor", Series::Line::Floor, {}};
@@ -345,6 +360,7 @@ bool writeplot(const std::vector<Size>& sizes, const std::string& path) {
     for (const Size& s : sizes) {
         individuals.push_back(s.individuals);
         total.ms.push_back(work(s.row.session));
+        exportcommand.ms.push_back(s.row.exportcommand);
         build.ms.push_back(s.row.session.buildA);
         report.ms.push_back(s.row.session.report);
         readfloor.ms.push_back(s.row.readfloor);
@@ -354,7 +370,7 @@ bool writeplot(const std::vector<Size>& sizes, const std::string& path) {
         importgoal.ms.push_back(kImportGoal * s.row.splitfloor);
     }
     const std::vector<Panel> panels{
-        {"F3 + sort + F5 to a file", {total, build, report, readfloor, workgoal}},
+        {"F3 + sort + F5 to a file", {total, exportcommand, build, report, readfloor, workgoal}},
         {"velmora-db import", {import, split, importgoal}},
     };
     std::ofstream out(path, std::ios::binary);
