@@ -204,9 +204,11 @@ std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
     const std::string self = ownpath().string();
     const auto session = runprocess({self, "--session", dbdir});
     // The same build, sort and report as the session's, by the command line.
-    const std::string namefile(ttafel::platform::trimname(ttafel::defaultblock().fname[ttafel::fnames::kNameFile]));
-    const auto exported = runprocess({programpath(), "export", dbdir + "/" + namefile, "--max", "9999",
-                                      "--order", "soundex", "-o", dbdir + "/EXPORT.TT"});
+    const std::string namefile(
+        ttafel::platform::trimname(ttafel::defaultblock().fname[ttafel::fnames::kNameFile]));
+    const auto exported = runprocess({programpath(), "export", dbdir + "/" + namefile, "--max",
+                                      std::to_string(ttafel::bench::kMaxSurnames), "--order",
+                                      "soundex", "-o", dbdir + "/EXPORT.TT"});
     const auto readfloor = runprocess({self, "--read-floor", dbdir});
     const auto split = runprocess({self, "--split-floor", gedcom});
     // Its reports on the lines of the tree are not the benchmark's.

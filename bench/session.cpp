@@ -91,7 +91,6 @@ long highwaterkb() {
     return 0;
 }
 
-constexpr int kMaxSurnames = 9999;
 constexpr std::string_view kEntriesMessage = "Surname Table contains";
 
 // F3 over the base chosen by `basekey`, through to the entry count. Its time.

@@ -18,6 +18,9 @@ struct Figures {
     int entries = 0;       // surname table entries of the full-file build
 };
 
+// The room in the table every build of the benchmark asks for: the largest.
+inline constexpr int kMaxSurnames = 9999;
+
 // Runs start-up, F3 (full file), the sort, F5, F3 (select file) and F3
 // (relative file) over the database in `dir`.
 // Nothing when a step did not end as it should; `problem` then says which.
