@@ -65,6 +65,8 @@ bool ismonth(std::string_view w) {
 }
 
 Word classify(std::string_view w, bool first) {
+    // No word of the tables starts with a digit, and most words of dates do.
+    if (!w.empty() && w[0] >= '0' && w[0] <= '9') return Word::Other;
     static constexpr std::array<std::string_view, 19> kQualifiers = {
         "ABT", "ABOUT", "CAL", "EST", "BEF", "BEFORE", "AFT", "AFTER", "INT", "CA",
         "CCA", "C",     "CIRCA", "APX", "CIR", "APPROX", "CALC", "ESTIMATED", "CALCULATED"};
