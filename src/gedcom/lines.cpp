@@ -288,14 +288,16 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         }
 
         std::string tag = asciicapitals(parsed.tag);
-        if ((tag == "CONT" || tag == "CONC") && valueline_ >= 0 &&
+        // Compared as a view, which looks at the lengths first: every line is.
+        const std::string_view kind = tag;
+        if ((kind == "CONT" || kind == "CONC") && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
             GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            if (tag == "CONT") continued.value += '\n';
+            if (kind == "CONT") continued.value += '\n';
             continued.value += parsed.value;
             continue;
         }
-        if (parsed.level == 0 && tag == "TRLR") {
+        if (parsed.level == 0 && kind == "TRLR") {
             reading_.complete = true;
             done_ = true;
             return handover();
