@@ -3,7 +3,8 @@
 // of reading its input without the program's own code:
 //
 //   F3 over the full file + the Soundex sort + F5 to a file, in one process,
-//     against the NAME and INDEX files read with read() by a fresh process;
+//     and ttafel export of the same, as a whole command, against the NAME and
+//     INDEX files read with read() by a fresh process;
 //   velmora-db import --married-names, as a whole command, against a process
 //     that reads the GEDCOM file with read() and splits its lines and levels.
 //
