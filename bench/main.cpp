@@ -1,40 +1,66 @@
-// ttafel_bench: speed and memory of the surname table build, the Soundex sort
-// and the report on generated databases of growing size.
+// ttafel_bench: the speed and memory of the program's steps and of the GEDCOM
+// importer on generated data of growing size, each beside its floor, the cost
+// of reading its input without the program's own code:
 //
-// Every session, and every reading of the floor, runs in a fresh process of its
-// own, so that the resident-set high-water mark is that of one whole run; each
-// figure is the median over the runs of one size.
+//   F3 over the full file + the Soundex sort + F5 to a file, in one process,
+//     and ttafel export of the same, as a whole command, against the NAME and
+//     INDEX files read with read() by a fresh process;
+//   velmora-db import --married-names, as a whole command, against a process
+//     that reads the GEDCOM file with read() and splits its lines and levels.
+//
+// Every session and every floor runs in a fresh process of its own, so that
+// each pays for its first use of memory as a run of the program does and the
+// resident-set high-water mark is that of one whole run; each figure is the
+// median over the runs of one size.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "floors.h"
+#include "platform/default_block.h"
+#include "platform/files.h"
+#include "platform/handover_block.h"
 #include "folder_writer.h"
 #include "generator.h"
+#include "plot.h"
 #include "session.h"
+#include "synthetic_tree.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using ttafel::bench::Figures;
 
+// The ratios the program and the importer aim for.
+constexpr double kWorkGoal = 5;    // F3 A + sort + F5 against the read() floor
+constexpr double kImportGoal = 6;  // the import against the line split
+constexpr double kImportMemoryGoal = 2;  // the import's memory against the GEDCOM's size
+
 struct Options {
-    std::vector<int> sizes{1000, 4000, 16000, 32767};
+    std::vector<int> sizes{1000, 8000, 32767};
     int runs = 5;
     unsigned seed = 7;
-    std::string dir;  // where the databases go; empty: a temporary directory, removed afterwards
+    std::string dir;  // where the data goes; empty: a temporary directory, removed afterwards
+    std::string svg;  // where the plot goes; empty: no plot
 };
 
 void usage() {
-    std::cerr << "usage: ttafel_bench [--sizes N,N,...] [--runs R] [--seed S] [--dir DIR]\n"
-                 "       ttafel_bench --session DIR   one session over the database in DIR\n"
-                 "       ttafel_bench --floor DIR     the floor of the database in DIR\n";
+    std::cerr << "usage: ttafel_bench [--sizes N,N,...] [--runs R] [--seed S] [--dir DIR] [--svg FILE]\n"
+                 "       ttafel_bench --session DIR      one session over the database in DIR\n"
+                 "       ttafel_bench --read-floor DIR   the read() floor of the database in DIR\n"
+                 "       ttafel_bench --split-floor FILE the line split of the GEDCOM FILE\n";
 }
 
 std::optional<std::vector<int>> parsesizes(const std::string& text) {
@@ -49,6 +75,7 @@ std::optional<std::vector<int>> parsesizes(const std::string& text) {
         }
     }
     if (sizes.empty()) return std::nullopt;
+    std::sort(sizes.begin(), sizes.end());
     return sizes;
 }
 
@@ -69,6 +96,8 @@ std::optional<Options> parseoptions(int argc, char** argv) {
                 o.seed = static_cast<unsigned>(std::stoul(value));
             } else if (arg == "--dir") {
                 o.dir = value;
+            } else if (arg == "--svg") {
+                o.svg = value;
             } else {
                 return std::nullopt;
             }
@@ -79,65 +108,130 @@ std::optional<Options> parseoptions(int argc, char** argv) {
     return o;
 }
 
-// The child modes: one session, or the floor, printed on one line.
-int runchild(const std::string& mode, const std::string& dir) {
-    if (mode == "--floor") {
-        const auto floor = ttafel::bench::readfloor(dir);
+// The child modes: one measurement, printed on one line.
+int runchildmode(const std::string& mode, const std::string& target) {
+    if (mode == "--read-floor") {
+        const auto floor = ttafel::bench::readfloor(target);
         if (!floor) {
-            std::cerr << "ttafel_bench: " << dir << ": the database files could not be read\n";
+            std::cerr << "ttafel_bench: " << target << ": the NAME or INDEX file could not be read\n";
             return 1;
         }
-        std::cout << ttafel::bench::formatfloor(*floor) << "\n";
+        std::cout << floor->ms << ' ' << floor->checksum << "\n";
+        return 0;
+    }
+    if (mode == "--split-floor") {
+        const auto counts = ttafel::bench::splitlines(target);
+        if (!counts) {
+            std::cerr << "ttafel_bench: cannot read " << target << "\n";
+            return 1;
+        }
+        std::cout << counts->lines << ' ' << counts->perlevel[0] << "\n";
         return 0;
     }
     std::string problem;
-    const auto figures = ttafel::bench::runsession(dir, problem);
+    const auto figures = ttafel::bench::runsession(target, problem);
     if (!figures) {
-        std::cerr << "ttafel_bench: " << dir << ": " << problem << "\n";
+        std::cerr << "ttafel_bench: " << target << ": " << problem << "\n";
         return 1;
     }
     std::cout << ttafel::bench::formatfigures(*figures) << "\n";
     return 0;
 }
 
-// What a new process of this program in a child mode prints; nothing when it fails.
-std::optional<std::string> runinchild(const std::string& mode, const std::string& dir) {
+// A program run to its end in a process of its own: what it printed, its
+// time from the start of the process to its exit, and its peak resident set.
+struct ChildRun {
+    std::string out;
+    double ms = 0;
+    long peakkb = 0;
+};
+
+// Nothing when it could not be started or did not exit with 0. Without
+// `witherrors` what it says on its standard error is not shown.
+std::optional<ChildRun> runprocess(const std::vector<std::string>& args, bool witherrors = true) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
+    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl("/proc/self/exe", "ttafel_bench", mode.c_str(), dir.c_str(),
-              static_cast<char*>(nullptr));
+        if (!witherrors) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+        }
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
-    std::string text;
-    char buf[256];
+    ChildRun run;
+    char buf[4096];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
+        run.out.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+    run.peakkb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+    return run;
 }
 
-// One session and one floor, each in a fresh process, so that each pays for
-// its first use of memory as a run of the program does.
-std::optional<Figures> measure(const std::string& dir) {
-    const auto session = runinchild("--session", dir);
-    const auto floor = runinchild("--floor", dir);
-    if (!session || !floor) return std::nullopt;
-    auto figures = ttafel::bench::parsefigures(*session);
-    const auto floors = ttafel::bench::parsefloor(*floor);
-    if (!figures || !floors) return std::nullopt;
-    figures->floor = floors->cold;
-    figures->warmfloor = floors->warm;
-    return figures;
+fs::path ownpath() { return fs::read_symlink("/proc/self/exe"); }
+
+// The database tool and the program beside this program.
+std::string importerpath() { return (ownpath().parent_path() / "velmora-db").string(); }
+std::string programpath() { return (ownpath().parent_path() / "ttafel").string(); }
+
+// What one run of one size gives.
+struct Row {
+    Figures session;
+    double exportcommand = 0;  // ttafel export: F3 A, the sort and F5 as one command
+    double readfloor = 0;
+    double splitfloor = 0;
+    double import = 0;
+    long importpeakkb = 0;
+};
+
+std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
+                           const std::string& importdir) {
+    const std::string self = ownpath().string();
+    const auto session = runprocess({self, "--session", dbdir});
+    // The same build, sort and report as the session's, by the command line.
+    const std::string namefile(
+        ttafel::platform::trimname(ttafel::defaultblock().fname[ttafel::fnames::kNameFile]));
+    const auto exported = runprocess({programpath(), "export", dbdir + "/" + namefile, "--max",
+                                      std::to_string(ttafel::bench::kMaxSurnames), "--order",
+                                      "soundex", "-o", dbdir + "/EXPORT.TT"});
+    const auto readfloor = runprocess({self, "--read-floor", dbdir});
+    const auto split = runprocess({self, "--split-floor", gedcom});
+    // Its reports on the lines of the tree are not the benchmark's.
+    const std::vector<std::string> importcommand{importerpath(), "import",  gedcom,
+                                                 "--dir",        importdir, "--married-names"};
+    const auto import = runprocess(importcommand, false);
+    if (!import) {
+        std::cerr << "ttafel_bench: failed:";
+        for (const std::string& a : importcommand) std::cerr << ' ' << a;
+        std::cerr << "\n";
+    }
+    if (!session || !exported || !readfloor || !split || !import) return std::nullopt;
+    auto figures = ttafel::bench::parsefigures(session->out);
+    if (!figures) return std::nullopt;
+    Row row;
+    row.session = *figures;
+    row.exportcommand = exported->ms;
+    row.readfloor = std::stod(readfloor->out);
+    row.splitfloor = split->ms;
+    row.import = import->ms;
+    row.importpeakkb = import->peakkb;
+    return row;
 }
 
 bool makedatabase(int size, unsigned seed, const std::string& dir) {
@@ -153,119 +247,210 @@ bool makedatabase(int size, unsigned seed, const std::string& dir) {
     return true;
 }
 
+bool makegedcom(int size, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << ttafel::bench::synthetictree(size);
+    return static_cast<bool>(out.flush());
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The median of each figure over the sessions of one size.
-Figures medians(const std::vector<Figures>& runs) {
-    auto of = [&](auto member) {
+// The median of each figure over the runs of one size.
+Row medians(const std::vector<Row>& runs) {
+    auto of = [&](auto get) {
         std::vector<double> values;
-        for (const Figures& f : runs) values.push_back(static_cast<double>(f.*member));
+        for (const Row& r : runs) values.push_back(static_cast<double>(get(r)));
         return median(values);
     };
-    Figures m;
-    m.startup = of(&Figures::startup);
-    m.buildA = of(&Figures::buildA);
-    m.sort = of(&Figures::sort);
-    m.report = of(&Figures::report);
-    m.buildB = of(&Figures::buildB);
-    m.buildC = of(&Figures::buildC);
-    m.floor = of(&Figures::floor);
-    m.warmfloor = of(&Figures::warmfloor);
-    m.peakkb = static_cast<long>(of(&Figures::peakkb));
-    m.entries = runs.front().entries;
+    Row m;
+    m.session.startup = of([](const Row& r) { return r.session.startup; });
+    m.session.buildA = of([](const Row& r) { return r.session.buildA; });
+    m.session.sort = of([](const Row& r) { return r.session.sort; });
+    m.session.report = of([](const Row& r) { return r.session.report; });
+    m.session.buildB = of([](const Row& r) { return r.session.buildB; });
+    m.session.buildC = of([](const Row& r) { return r.session.buildC; });
+    m.session.peakkb = static_cast<long>(of([](const Row& r) { return r.session.peakkb; }));
+    m.session.entries = runs.front().session.entries;
+    m.exportcommand = of([](const Row& r) { return r.exportcommand; });
+    m.readfloor = of([](const Row& r) { return r.readfloor; });
+    m.splitfloor = of([](const Row& r) { return r.splitfloor; });
+    m.import = of([](const Row& r) { return r.import; });
+    m.importpeakkb = static_cast<long>(of([](const Row& r) { return r.importpeakkb; }));
     return m;
 }
 
-// F3 over the full file, the sort and F5, against a floor.
-double workratio(const Figures& f, double floor) {
-    return (f.buildA + f.sort + f.report) / floor;
+// F3 over the full file, the sort and F5: the work set against the read() floor.
+double work(const Figures& f) { return f.buildA + f.sort + f.report; }
+
+double megabytes(double kb) { return kb / 1024; }
+
+// What one size's data and runs are.
+struct Size {
+    int individuals = 0;
+    long gedcombytes = 0;
+    Row row;
+};
+
+void printtables(const std::vector<Size>& sizes, int runs, long importerbasekb) {
+    std::printf("Medians of %d runs; times in milliseconds, memory in megabytes.\n\n", runs);
+    std::printf("The program: F3 over the full file (A), the Soundex sort and F5 to a file, in one process;\n"
+                "read(): the NAME and INDEX files read once with read() by a fresh process.\n\n");
+    std::printf("%11s %7s %7s %7s %6s %7s %7s %6s %7s %6s %6s %6s %8s %7s\n", "individuals",
+                "entries", "read()", "F3 A", "sort", "F5", "work", "ratio", "export", "ratio",
+                "F3 B", "F3 C", "start-up", "peak MB");
+    for (const Size& s : sizes) {
+        const Figures& f = s.row.session;
+        std::printf("%11d %7d %7.2f %7.2f %6.2f %7.2f %7.2f %6.1f %7.2f %6.1f %6.2f %6.2f %8.3f %7.1f\n",
+                    s.individuals, f.entries, s.row.readfloor, f.buildA, f.sort, f.report, work(f),
+                    work(f) / s.row.readfloor, s.row.exportcommand,
+                    s.row.exportcommand / s.row.readfloor, f.buildB, f.buildC, f.startup,
+                    megabytes(static_cast<double>(f.peakkb)));
+    }
+    std::printf("\nwork: F3 A + sort + F5; ratio: work / read(), the goal at most %.0f; export: ttafel export\n"
+                "of the same table and report, the whole command, and its ratio to read().\n",
+                kWorkGoal);
+
+    std::printf("\nThe importer: velmora-db import --married-names of a synthetic GEDCOM, the whole command;\n"
+                "split: a process that reads the GEDCOM with read() and splits its lines and levels.\n\n");
+    std::printf("%11s %9s %7s %7s %6s %7s %8s %7s\n", "individuals", "GEDCOM MB", "split",
+                "import", "ratio", "peak MB", "above MB", "x GED");
+    for (const Size& s : sizes) {
+        const double gedcommb = static_cast<double>(s.gedcombytes) / (1024.0 * 1024.0);
+        const double above = megabytes(static_cast<double>(s.row.importpeakkb - importerbasekb));
+        std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.1f %8.1f %7.2f\n", s.individuals, gedcommb,
+                    s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor,
+                    megabytes(static_cast<double>(s.row.importpeakkb)), above, above / gedcommb);
+    }
+    std::printf("\nratio: import / split, the goal at most %.0f; above MB: the peak resident set above\n"
+                "that of velmora-db --version (%.1f MB); x GED: that over the GEDCOM's size, the goal\n"
+                "at most %.0f.\n",
+                kImportGoal, megabytes(static_cast<double>(importerbasekb)), kImportMemoryGoal);
+
+    if (sizes.size() < 2) return;
+    // How each figure grew over the last step of sizes, beside the growth of the data.
+    const Size& a = sizes[sizes.size() - 2];
+    const Size& b = sizes.back();
+    const auto grew = [](double from, double to) { return from > 0 ? to / from : 0.0; };
+    std::printf("\n%d to %d individuals (x%.2f): read() x%.2f, F3 A x%.2f, sort x%.2f, F5 x%.2f, "
+                "F3 B x%.2f, F3 C x%.2f; split x%.2f, import x%.2f\n",
+                a.individuals, b.individuals, grew(a.individuals, b.individuals),
+                grew(a.row.readfloor, b.row.readfloor),
+                grew(a.row.session.buildA, b.row.session.buildA),
+                grew(a.row.session.sort, b.row.session.sort),
+                grew(a.row.session.report, b.row.session.report),
+                grew(a.row.session.buildB, b.row.session.buildB),
+                grew(a.row.session.buildC, b.row.session.buildC),
+                grew(a.row.splitfloor, b.row.splitfloor), grew(a.row.import, b.row.import));
 }
 
-void printtable(const std::vector<int>& sizes, const std::vector<Figures>& rows, int runs) {
-    std::printf(
-        "Medians of %d runs; times in milliseconds, the peak resident set of a session in "
-        "megabytes.\n\n",
-        runs);
-    std::printf("%11s %7s %8s %7s %7s %7s %6s %6s %6s %6s %7s %6s %6s\n", "individuals", "entries",
-                "start-up", "floor", "warm fl", "F3 A", "sort", "F5", "F3 B", "F3 C", "peak MB",
-                "ratio", "warm r");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Figures& f = rows[i];
-        std::printf("%11d %7d %8.3f %7.2f %7.2f %7.2f %6.2f %6.2f %6.2f %6.2f %7.1f %6.1f %6.1f\n",
-                    sizes[i], f.entries, f.startup, f.floor, f.warmfloor, f.buildA, f.sort,
-                    f.report, f.buildB, f.buildC, f.peakkb / 1024.0, workratio(f, f.floor),
-                    workratio(f, f.warmfloor));
+bool writeplot(const std::vector<Size>& sizes, const std::string& path) {
+    using ttafel::bench::Panel;
+    using ttafel::bench::Series;
+    std::vector<int> individuals;
+    Series total{"F3 A + sort + F5", Series::Line::Measured, {}};
+    Series exportcommand{"ttafel export", Series::Line::Measured, {}};
+    Series build{"F3 A", Series::Line::Measured, {}};
+    Series report{"F5", Series::Line::Measured, {}};
+    Series readfloor{"read() floor", Series::Line::Floor, {}};
+    Series workgoal{"5x floor", Series::Line::Goal, {}};
+    Series import{"import", Series::Line::Measured, {}};
+    Series split{"line split floor", Series::Line::Floor, {}};
+    Series importgoal{"6x floor", Series::Line::Goal, {}};
+    for (const Size& s : sizes) {
+        individuals.push_back(s.individuals);
+        total.ms.push_back(work(s.row.session));
+        exportcommand.ms.push_back(s.row.exportcommand);
+        build.ms.push_back(s.row.session.buildA);
+        report.ms.push_back(s.row.session.report);
+        readfloor.ms.push_back(s.row.readfloor);
+        workgoal.ms.push_back(kWorkGoal * s.row.readfloor);
+        import.ms.push_back(s.row.import);
+        split.ms.push_back(s.row.splitfloor);
+        importgoal.ms.push_back(kImportGoal * s.row.splitfloor);
     }
-    std::printf(
-        "\nratio: (F3 A + sort + F5) / floor, the floor read by a fresh process as a "
-        "run reads it;\nwarm r: the same over the fastest of %d more such reads in that "
-        "process.\n",
-        ttafel::bench::kWarmReads);
-    if (rows.size() < 2) return;
-    // How each figure grew over the last step of sizes, beside the growth of the database.
-    const Figures& a = rows[rows.size() - 2];
-    const Figures& b = rows.back();
-    const auto grew = [](double from, double to) { return from > 0 ? to / from : 0.0; };
-    std::printf(
-        "\n%d to %d individuals (x%.2f): floor x%.2f, F3 A x%.2f, sort x%.2f, F5 x%.2f, "
-        "F3 B x%.2f, F3 C x%.2f, peak RSS x%.2f\n",
-        sizes[sizes.size() - 2], sizes.back(), grew(sizes[sizes.size() - 2], sizes.back()),
-        grew(a.floor, b.floor), grew(a.buildA, b.buildA), grew(a.sort, b.sort),
-        grew(a.report, b.report), grew(a.buildB, b.buildB), grew(a.buildC, b.buildC),
-        grew(static_cast<double>(a.peakkb), static_cast<double>(b.peakkb)));
+    const std::vector<Panel> panels{
+        {"F3 + sort + F5 to a file", {total, exportcommand, build, report, readfloor, workgoal}},
+        {"velmora-db import", {import, split, importgoal}},
+    };
+    std::ofstream out(path, std::ios::binary);
+    out << ttafel::bench::svgplot(individuals, panels);
+    return static_cast<bool>(out.flush());
+}
+
+// Memory is the fastest place for data written and read again: no disk's
+// flush enters the import's time.
+fs::path temporaryroot() {
+    const fs::path shm = "/dev/shm";
+    std::error_code ec;
+    return fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
 }
 
 int runbenchmark(const Options& o) {
-    namespace fs = std::filesystem;
     const bool temporary = o.dir.empty();
     fs::path root = o.dir;
     if (temporary) {
-        std::string templ = (fs::temp_directory_path() / "ttafel-bench-XXXXXX").string();
+        std::string templ = (temporaryroot() / "ttafel-bench-XXXXXX").string();
         if (!mkdtemp(templ.data())) {
             std::cerr << "ttafel_bench: cannot make a temporary directory\n";
             return 1;
         }
         root = templ;
     }
-    std::vector<Figures> rows;
+    const auto importerbase = runprocess({importerpath(), "--version"});
+    if (!importerbase) {
+        std::cerr << "ttafel_bench: cannot run " << importerpath() << "\n";
+        return 1;
+    }
+    std::vector<Size> sizes;
     int status = 0;
-    for (int size : o.sizes) {
-        const std::string dir = (root / std::to_string(size)).string();
-        std::cerr << "ttafel_bench: " << size << " individuals: generating";
-        if (!makedatabase(size, o.seed, dir)) {
+    for (int individuals : o.sizes) {
+        const fs::path dir = root / std::to_string(individuals);
+        const std::string dbdir = (dir / "db").string(), gedcom = (dir / "tree.ged").string(),
+                          importdir = (dir / "imported").string();
+        std::cerr << "ttafel_bench: " << individuals << " individuals: generating";
+        fs::create_directories(dir);
+        if (!makedatabase(individuals, o.seed, dbdir) || !makegedcom(individuals, gedcom)) {
             status = 1;
             break;
         }
-        std::cerr << ", sessions";
-        std::vector<Figures> runs;
+        std::cerr << ", runs";
+        std::vector<Row> runs;
         for (int r = 0; r < o.runs; ++r) {
-            auto figures = measure(dir);
-            if (!figures) break;
-            runs.push_back(*figures);
+            auto row = measure(dbdir, gedcom, importdir);
+            if (!row) break;
+            runs.push_back(*row);
             std::cerr << " " << r + 1;
         }
         std::cerr << "\n";
         if (static_cast<int>(runs.size()) != o.runs) {
-            std::cerr << "ttafel_bench: a session over " << dir << " failed\n";
+            std::cerr << "ttafel_bench: a run over " << dir.string() << " failed\n";
             status = 1;
             break;
         }
-        rows.push_back(medians(runs));
+        sizes.push_back({individuals, static_cast<long>(fs::file_size(gedcom)), medians(runs)});
     }
     if (temporary) fs::remove_all(root);
-    if (status == 0) printtable(o.sizes, rows, o.runs);
-    return status;
+    if (status != 0) return status;
+    printtables(sizes, o.runs, importerbase->peakkb);
+    if (!o.svg.empty() && !writeplot(sizes, o.svg)) {
+        std::cerr << "ttafel_bench: cannot write " << o.svg << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && (std::string(argv[1]) == "--session" || std::string(argv[1]) == "--floor")) {
-        return runchild(argv[1], argv[2]);
+    if (argc == 3) {
+        const std::string mode = argv[1];
+        if (mode == "--session" || mode == "--read-floor" || mode == "--split-floor") {
+            return runchildmode(mode, argv[2]);
+        }
     }
     const auto options = parseoptions(argc, argv);
     if (!options) {

@@ -1,16 +1,12 @@
 #include "session.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string_view>
-#include <vector>
 
-#include "database/record_layouts.h"
 #include "platform/doubles/scripted.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
@@ -86,20 +82,6 @@ bool startswithtext(const std::string& shown, std::string_view text) {
     return first != std::string::npos && std::string_view(shown).substr(first).starts_with(text);
 }
 
-// Reads every record of one file once, opened as the program's open routines
-// open it. Returns the bytes read; 0 when the file cannot be opened.
-std::int64_t readonce(platform::FileSystem& files, std::string_view name, int reclen) {
-    auto file = files.openrecords(name, reclen, platform::Access::ReadOnly);
-    if (!file) return 0;
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(reclen));
-    const std::int64_t records = (file->size() + reclen - 1) / reclen;
-    std::int64_t bytes = 0;
-    for (std::int64_t r = 1; r <= records; ++r) {
-        bytes += file->read(r, record);
-    }
-    return bytes;
-}
-
 long highwaterkb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -109,7 +91,6 @@ long highwaterkb() {
     return 0;
 }
 
-constexpr int kMaxSurnames = 9999;
 constexpr std::string_view kEntriesMessage = "Surname Table contains";
 
 // F3 over the base chosen by `basekey`, through to the entry count. Its time.
@@ -191,31 +172,6 @@ std::optional<Figures> runsession(const std::string& dir, std::string& problem) 
     return f;
 }
 
-std::optional<Floor> readfloor(const std::string& dir) {
-    namespace layout = database::layout;
-    platform::DirectoryFileSystem files(dir);
-    const HandoverBlock block = defaultblock();
-    const auto& names = block.fname;
-    auto readall = [&]() -> std::optional<double> {
-        const auto start = std::chrono::steady_clock::now();
-        const std::int64_t bytes =
-            readonce(files, names[fnames::kNameFile], layout::name::kRecordLength) +
-            readonce(files, names[fnames::kMiscFile], layout::misc::kRecordLength) +
-            readonce(files, names[fnames::kIndexFile], layout::index::kEntryLength);
-        if (bytes == 0) return std::nullopt;
-        return millisecondssince(start);
-    };
-    const auto cold = readall();
-    if (!cold) return std::nullopt;
-    Floor floor{*cold, *cold};
-    for (int again = 0; again < kWarmReads; ++again) {
-        const auto warm = readall();
-        if (!warm) return std::nullopt;
-        floor.warm = std::min(floor.warm, *warm);
-    }
-    return floor;
-}
-
 std::string formatfigures(const Figures& f) {
     std::ostringstream out;
     out << f.startup << ' ' << f.buildA << ' ' << f.sort << ' ' << f.report << ' ' << f.buildB
@@ -230,19 +186,6 @@ std::optional<Figures> parsefigures(const std::string& line) {
         f.entries) {
         return f;
     }
-    return std::nullopt;
-}
-
-std::string formatfloor(const Floor& floor) {
-    std::ostringstream out;
-    out << floor.cold << ' ' << floor.warm;
-    return out.str();
-}
-
-std::optional<Floor> parsefloor(const std::string& line) {
-    std::istringstream in(line);
-    Floor floor;
-    if (in >> floor.cold >> floor.warm) return floor;
     return std::nullopt;
 }
 

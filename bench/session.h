@@ -14,32 +14,17 @@ struct Figures {
     double report = 0;     // F5 to a file in Soundex order
     double buildB = 0;     // F3 over the select work file
     double buildC = 0;     // F3 over the relative work file
-    double floor = 0;      // the NAME, MISC and INDEX files read once by a fresh process
-    double warmfloor = 0;  // the fastest of a few more such reads in that process
     long peakkb = 0;       // resident set high-water mark of the session
     int entries = 0;       // surname table entries of the full-file build
 };
 
+// The room in the table every build of the benchmark asks for: the largest.
+inline constexpr int kMaxSurnames = 9999;
+
 // Runs start-up, F3 (full file), the sort, F5, F3 (select file) and F3
-// (relative file) over the database in `dir`; every figure but the floor.
+// (relative file) over the database in `dir`.
 // Nothing when a step did not end as it should; `problem` then says which.
 std::optional<Figures> runsession(const std::string& dir, std::string& problem);
-
-// The floor: the time to read every record of the NAME, MISC and INDEX files
-// in `dir` once, opened as the program opens them; first in a process that has
-// not read them yet (cold: its memory is new, as in a run of the program), then
-// the fastest of a few more reads (warm: the file layer's memory reused).
-// Nothing when they cannot be read.
-inline constexpr int kWarmReads = 4;  // reads after the first, for the warm floor
-struct Floor {
-    double cold = 0;
-    double warm = 0;
-};
-std::optional<Floor> readfloor(const std::string& dir);
-
-// A floor as one line of text, and back.
-std::string formatfloor(const Floor& floor);
-std::optional<Floor> parsefloor(const std::string& line);
 
 // The figures of a session as one line of text, and back.
 std::string formatfigures(const Figures& f);

@@ -8,15 +8,18 @@ namespace ttafel::database {
 
 namespace {
 
-// Record r of one of the open files, whose name is fname[index].
-template <int Length, typename R = Record<Length>>
-std::optional<R> readfrom(const DatabaseFiles& db, platform::RecordFile* file, int index,
-                          std::int64_t r) {
+// What `read` gives of a record of the open file whose name is fname[index];
+// a read that failed is remembered.
+template <typename Read>
+auto remembered(const DatabaseFiles& db, int index, Read read) {
     bool failed = false;
-    auto rec = readrecord<Length, R>(file, r, &failed);
+    auto rec = read(&failed);
     if (failed) db.unreadable = index;
     return rec;
 }
+
+namespace name = layout::name;
+namespace misc = layout::misc;
 
 }  // namespace
 
@@ -26,8 +29,16 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp) {
 
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n) {
     if (n < 1 || n > db.indivcount) return std::nullopt;
-    return readfrom<layout::name::kRecordLength, NameRecord>(db, db.namefile.get(),
-                                                             fnames::kNameFile, n + 1);
+    return remembered(db, fnames::kNameFile, [&](bool* failed) {
+        return readrecord<name::kRecordLength, NameRecord>(db.namefile.get(), n + 1, failed);
+    });
+}
+
+std::optional<NameView> viewindividual(const DatabaseFiles& db, int n) {
+    if (n < 1 || n > db.indivcount) return std::nullopt;
+    return remembered(db, fnames::kNameFile, [&](bool* failed) {
+        return viewrecord<name::kRecordLength, NameView>(db.namefile.get(), n + 1, failed);
+    });
 }
 
 bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change) {
@@ -42,24 +53,38 @@ bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRec
 
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer) {
     if (pointer < 1) return std::nullopt;
-    return readfrom<layout::misc::kRecordLength, MiscRecord>(db, db.miscfile.get(),
-                                                             fnames::kMiscFile, pointer + 1);
+    return remembered(db, fnames::kMiscFile, [&](bool* failed) {
+        return readrecord<misc::kRecordLength, MiscRecord>(db.miscfile.get(), pointer + 1, failed);
+    });
+}
+
+std::optional<MiscView> viewmisc(const DatabaseFiles& db, int pointer) {
+    if (pointer < 1) return std::nullopt;
+    return remembered(db, fnames::kMiscFile, [&](bool* failed) {
+        return viewrecord<misc::kRecordLength, MiscView>(db.miscfile.get(), pointer + 1, failed);
+    });
 }
 
 std::optional<int> readindexentry(const DatabaseFiles& db, int j) {
     if (j < 1 || j > db.entrycount) return std::nullopt;
-    auto unit = readfrom<layout::index::kEntryLength>(db, db.indexfile.get(), fnames::kIndexFile,
-                                                      j + db.idxhdrrecs);
+    const auto unit = remembered(db, fnames::kIndexFile, [&](bool* failed) {
+        return viewrecord<layout::index::kEntryLength>(db.indexfile.get(), j + db.idxhdrrecs,
+                                                       failed);
+    });
     if (!unit) return std::nullopt;
     return unit->int16at(0);
 }
 
 std::optional<RelRecord> readrelrecord(const DatabaseFiles& db, int r) {
-    return readfrom<layout::rel::kRecordLength>(db, db.relfile.get(), fnames::kRelFile, r);
+    return remembered(db, fnames::kRelFile, [&](bool* failed) {
+        return readrecord<layout::rel::kRecordLength>(db.relfile.get(), r, failed);
+    });
 }
 
 std::optional<SelectRecord> readselectrecord(const DatabaseFiles& db, int r) {
-    return readfrom<layout::select::kRecordLength>(db, db.selectfile.get(), fnames::kSelectFile, r);
+    return remembered(db, fnames::kSelectFile, [&](bool* failed) {
+        return readrecord<layout::select::kRecordLength>(db.selectfile.get(), r, failed);
+    });
 }
 
 }  // namespace ttafel::database

@@ -4,6 +4,7 @@
 // number that designates no such record, or for a file that is not open, so
 // callers never see bytes from outside a record. A read that fails is
 // remembered in DatabaseFiles::unreadable.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,69 +18,105 @@
 
 namespace ttafel::database {
 
-// One fixed-length record, every byte as the file holds it.
+// Where a record's bytes are: in a copy of its own, or in place in the
+// memory of the open file, valid until the next write or close of that file.
 template <int Length>
-struct Record {
+struct OwnBytes {
     std::array<std::uint8_t, Length> bytes{};
+    const std::uint8_t* data() const { return bytes.data(); }
+};
+template <int Length>
+class BytesInPlace {
+  public:
+    explicit BytesInPlace(const std::uint8_t* at) : at_(at) {}
+    // The bytes of a copy, valid as long as the copy.
+    BytesInPlace(const OwnBytes<Length>& copy) : at_(copy.data()) {}
+    const std::uint8_t* data() const { return at_; }
 
-    int byteat(int offset) const { return bytes[static_cast<std::size_t>(offset)]; }
-    int int16at(int offset) const { return getint16(bytes.data() + offset); }
+  private:
+    const std::uint8_t* at_;
+};
+
+// One fixed-length record, every byte as the file holds it.
+template <int Length, typename Bytes = OwnBytes<Length>>
+struct Record : Bytes {
+    using Bytes::Bytes;
+    int byteat(int offset) const { return this->data()[offset]; }
+    int int16at(int offset) const { return getint16(this->data() + offset); }
     std::string textat(int offset, int width) const { return std::string(viewat(offset, width)); }
-    // The same bytes without a copy; valid as long as this record.
+    // The same bytes without a copy; valid as long as the bytes are.
     std::string_view viewat(int offset, int width) const {
-        return {reinterpret_cast<const char*>(bytes.data()) + offset,
+        return {reinterpret_cast<const char*>(this->data()) + offset,
                 static_cast<std::size_t>(width)};
     }
 };
+template <int Length>
+using RecordView = Record<Length, BytesInPlace<Length>>;
 
-// Record r of `file`, read whole, as a record of type R (Record<Length> or a
-// kind of it), read in place. A read that fails, rather than finding the
-// record missing, also sets `failed`.
+// Record r of `file`, whole, in place; a read that fails, rather than finding
+// the record missing, also sets `failed`.
+template <int Length, typename V = RecordView<Length>>
+std::optional<V> viewrecord(platform::RecordFile* file, std::int64_t r, bool* failed = nullptr) {
+    if (!file || file->reclen() != Length || r < 1) return std::nullopt;
+    const auto held = file->view(r);
+    if (!held && failed) *failed = true;
+    if (!held || held->size() != static_cast<std::size_t>(Length)) return std::nullopt;
+    return V(held->data());
+}
+
+// The same as a copy of type R (Record<Length> or a kind of it).
 template <int Length, typename R = Record<Length>>
 std::optional<R> readrecord(platform::RecordFile* file, std::int64_t r, bool* failed = nullptr) {
+    const auto view = viewrecord<Length>(file, r, failed);
+    if (!view) return std::nullopt;
     std::optional<R> rec;
-    if (!file || file->reclen() != Length || r < 1) return rec;
-    const int held = file->read(r, rec.emplace().bytes);
-    if (held < 0 && failed) *failed = true;
-    if (held != Length) rec.reset();
+    std::copy_n(view->data(), Length, rec.emplace().bytes.begin());
     return rec;
 }
 
 // An individual's NAME record. The spans this program does not read travel
 // along unchanged, so a record written back keeps them.
-struct NameRecord : Record<layout::name::kRecordLength> {
+template <typename Bytes>
+struct NameFields : Record<layout::name::kRecordLength, Bytes> {
+    using Record<layout::name::kRecordLength, Bytes>::Record;
     std::string surname() const {
-        return textat(layout::name::kSurname, layout::name::kSurnameLength);
+        return this->textat(layout::name::kSurname, layout::name::kSurnameLength);
     }
     std::string_view surnameview() const {
-        return viewat(layout::name::kSurname, layout::name::kSurnameLength);
+        return this->viewat(layout::name::kSurname, layout::name::kSurnameLength);
     }
-    char sex() const { return static_cast<char>(byteat(layout::name::kSex)); }
+    char sex() const { return static_cast<char>(this->byteat(layout::name::kSex)); }
     bool female() const { return sex() == 'F'; }
-    int year() const { return int16at(layout::name::kYear); }
-    int intflags() const { return byteat(layout::name::kIntFlags); }
+    int year() const { return this->int16at(layout::name::kYear); }
+    int intflags() const { return this->byteat(layout::name::kIntFlags); }
     bool keepownsurname() const { return (intflags() & layout::name::kKeepOwnSurname) != 0; }
-    int placeptr() const { return int16at(layout::name::kPlacePtr); }
-    int marrptr() const { return int16at(layout::name::kMarrPtr); }
+    int placeptr() const { return this->int16at(layout::name::kPlacePtr); }
+    int marrptr() const { return this->int16at(layout::name::kMarrPtr); }
     void setintflags(int flags) {
-        bytes[layout::name::kIntFlags] = static_cast<std::uint8_t>(flags & 0xFF);
+        this->bytes[layout::name::kIntFlags] = static_cast<std::uint8_t>(flags & 0xFF);
     }
 };
+using NameRecord = NameFields<OwnBytes<layout::name::kRecordLength>>;
+using NameView = NameFields<BytesInPlace<layout::name::kRecordLength>>;
 
 // A MISC record designated by a MISC pointer: a marriage or a place record.
-struct MiscRecord : Record<layout::misc::kRecordLength> {
-    int spouse1() const { return int16at(layout::misc::kSpouse1); }
-    int spouse2() const { return int16at(layout::misc::kSpouse2); }
+template <typename Bytes>
+struct MiscFields : Record<layout::misc::kRecordLength, Bytes> {
+    using Record<layout::misc::kRecordLength, Bytes>::Record;
+    int spouse1() const { return this->int16at(layout::misc::kSpouse1); }
+    int spouse2() const { return this->int16at(layout::misc::kSpouse2); }
     // The other spouse of individual n in a marriage record.
     int spouseof(int n) const { return spouse1() == n ? spouse2() : spouse1(); }
     std::string placetext() const {
-        return textat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
+        return this->textat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
     }
     std::string_view placeview() const {
-        return viewat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
+        return this->viewat(layout::misc::kPlaceText, layout::misc::kPlaceLength);
     }
-    bool hasplace() const { return byteat(layout::misc::kPlaceText) != ' '; }
+    bool hasplace() const { return this->byteat(layout::misc::kPlaceText) != ' '; }
 };
+using MiscRecord = MiscFields<OwnBytes<layout::misc::kRecordLength>>;
+using MiscView = MiscFields<BytesInPlace<layout::misc::kRecordLength>>;
 
 using RelRecord = Record<layout::rel::kRecordLength>;
 using SelectRecord = Record<layout::select::kRecordLength>;
@@ -88,8 +125,10 @@ using SelectRecord = Record<layout::select::kRecordLength>;
 // they come from belongs to the same database.
 bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp);
 
-// Individual n (NAME record n + 1), for 1 <= n <= indivcount.
+// Individual n (NAME record n + 1), for 1 <= n <= indivcount: a copy, and
+// the record in place, valid until the next write or close of the NAME file.
 std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n);
+std::optional<NameView> viewindividual(const DatabaseFiles& db, int n);
 
 // Reads individual n's record from the NAME file itself under a lock on the
 // record, lets `change` alter it and writes it back whole; it is on the disk
@@ -99,8 +138,9 @@ std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n);
 bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRecord&)>& change);
 
 // The MISC record a pointer p >= 1 designates (record p + 1). Pointers of 0 or
-// less designate none.
+// less designate none. A copy, and in place as for an individual.
 std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer);
+std::optional<MiscView> viewmisc(const DatabaseFiles& db, int pointer);
 
 // INDEX entry j (1 <= j <= entrycount): an individual number, which the caller
 // still has to check against indivcount.

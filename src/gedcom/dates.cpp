@@ -65,6 +65,8 @@ bool ismonth(std::string_view w) {
 }
 
 Word classify(std::string_view w, bool first) {
+    // No word of the tables starts with a digit, and most words of dates do.
+    if (!w.empty() && w[0] >= '0' && w[0] <= '9') return Word::Other;
     static constexpr std::array<std::string_view, 19> kQualifiers = {
         "ABT", "ABOUT", "CAL", "EST", "BEF", "BEFORE", "AFT", "AFTER", "INT", "CA",
         "CCA", "C",     "CIRCA", "APX", "CIR", "APPROX", "CALC", "ESTIMATED", "CALCULATED"};
@@ -131,13 +133,17 @@ int yearof(const DateParts& date) {
     int year = 0;
     int month = -1;  // index in the month table of its calendar
     bool beforeera = false;
+    // Each word classified once: the tables are long, and every date has a few words.
+    std::vector<Word> kinds;
+    kinds.reserve(date.tokens.size());
+    for (const std::string& t : date.tokens) kinds.push_back(classify(t, false));
     for (std::size_t i = 0; i < date.tokens.size(); ++i) {
         const std::string& t = date.tokens[i];
-        bool nextismonth = i + 1 < date.tokens.size() && classify(date.tokens[i + 1], false) == Word::Month;
-        if (classify(t, false) == Word::Month) {
+        bool nextismonth = i + 1 < date.tokens.size() && kinds[i + 1] == Word::Month;
+        if (kinds[i] == Word::Month) {
             if (date.calendar == Calendar::French) month = indexof(kFrenchMonths, t);
             if (date.calendar == Calendar::Hebrew) month = indexof(kHebrewMonths, t);
-        } else if (classify(t, false) == Word::BeforeEra) {
+        } else if (kinds[i] == Word::BeforeEra) {
             beforeera = true;
         } else if (year == 0 && isnumericdate(t)) {
             std::size_t slash = t.find('/');

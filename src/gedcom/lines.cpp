@@ -1,6 +1,8 @@
 #include "gedcom/lines.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "gedcom/charset.h"
 
@@ -60,11 +62,22 @@ std::string parseline(std::string_view s, LineParts& out) {
 
 constexpr std::size_t kChunk = 1 << 16;
 
-// The first CR or LF of `s` at or after `from`; npos when there is none. A
-// plain loop: a search for either of two bytes is several times slower.
+// The first CR or LF of `s` at or after `from`; npos when there is none.
+// Looked for a window at a time, with memchr for each of the two bytes: a
+// window holds a few lines, so a file of lone CRs is not searched to its end
+// for an LF at every line.
 std::size_t lineend(std::string_view s, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (s[i] == '\n' || s[i] == '\r') return i;
+    constexpr std::size_t kWindow = 256;
+    for (std::size_t at = from; at < s.size(); at += kWindow) {
+        const char* window = s.data() + at;
+        const std::size_t n = std::min(kWindow, s.size() - at);
+        const auto* lf = static_cast<const char*>(std::memchr(window, '\n', n));
+        const std::size_t upto = lf ? static_cast<std::size_t>(lf - window) : n;
+        if (const auto* cr = static_cast<const char*>(std::memchr(window, '\r', upto))) {
+            return at + static_cast<std::size_t>(cr - window);
+        }
+        if (lf) return at + upto;
+    }
     return std::string_view::npos;
 }
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
@@ -275,14 +288,16 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         }
 
         std::string tag = asciicapitals(parsed.tag);
-        if ((tag == "CONT" || tag == "CONC") && valueline_ >= 0 &&
+        // Compared as a view, which looks at the lengths first: every line is.
+        const std::string_view kind = tag;
+        if ((kind == "CONT" || kind == "CONC") && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
             GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            if (tag == "CONT") continued.value += '\n';
+            if (kind == "CONT") continued.value += '\n';
             continued.value += parsed.value;
             continue;
         }
-        if (parsed.level == 0 && tag == "TRLR") {
+        if (parsed.level == 0 && kind == "TRLR") {
             reading_.complete = true;
             done_ = true;
             return handover();

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/descriptors.h"
@@ -103,11 +106,37 @@ size_t readfromfile(int fd, std::uint8_t* out, size_t n, std::int64_t offset) {
     return got;
 }
 
+struct FreeMemory {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using FileMemory = std::unique_ptr<std::uint8_t[], FreeMemory>;
+
+// Memory for n bytes of a file, not cleared. A file of a megabyte or more
+// asks for huge pages, which the system gives where it can: the first read
+// into each two megabytes then costs one page fault instead of five hundred,
+// and those faults are much of what reading a file from the page cache costs.
+FileMemory filememory(std::size_t n) {
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    void* bytes = nullptr;
+    if (n >= kHugePage / 2) {
+        const std::size_t rounded = (n + kHugePage - 1) / kHugePage * kHugePage;
+        bytes = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+        bytes = std::malloc(std::max<std::size_t>(n, 1));
+    }
+    if (!bytes) throw std::bad_alloc();
+    return FileMemory(static_cast<std::uint8_t*>(bytes));
+}
+
 // A record file read in blocks, each when a record in it is first asked for
 // and kept from then on: a later read of its records costs no system call, and
 // a function that looks only at a header reads only the first block. The
 // memory for the whole file is taken at once but not cleared, so that the
-// pages of blocks never read cost nothing.
+// pages of blocks never read cost nothing (with huge pages, nothing beyond
+// the two megabytes around a block read).
 class PosixRecordFile : public RecordFile {
 public:
     PosixRecordFile(int fd, int reclen, bool writable, std::int64_t size)
@@ -120,13 +149,17 @@ public:
     std::int64_t size() const override { return size_; }
     bool writable() const override { return writable_; }
 
-    int read(std::int64_t r, std::span<std::uint8_t> out) override {
-        const std::int64_t wanted =
-            std::min<std::int64_t>(reclen_, static_cast<std::int64_t>(out.size()));
-        const std::int64_t n =
-            fd_ >= 0 && r >= 1 ? copyout((r - 1) * reclen_, wanted, out.data()) : -1;
-        std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0);
-        return static_cast<int>(n);
+    std::optional<std::span<const std::uint8_t>> view(std::int64_t r) override {
+        if (fd_ < 0 || r < 1) return std::nullopt;
+        const std::int64_t start = (r - 1) * reclen_;
+        const std::int64_t end = start + reclen_;
+        // Most records lie whole in blocks read before.
+        if (end <= size_ && loaded_[static_cast<size_t>(start / kBlockSize)] &&
+            loaded_[static_cast<size_t>((end - 1) / kBlockSize)]) {
+            return std::span<const std::uint8_t>(bytes_.get() + start,
+                                                 static_cast<std::size_t>(reclen_));
+        }
+        return viewloading(start);
     }
 
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
@@ -174,8 +207,8 @@ private:
     // Room for `size` bytes, none of them read yet.
     void allocate(std::int64_t size) {
         size_ = size;
-        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(size));
-        loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), false);
+        bytes_ = filememory(static_cast<std::size_t>(size));
+        loaded_.assign(static_cast<size_t>((size + kBlockSize - 1) / kBlockSize), 0);
     }
 
     // Reads block b into memory unless it is there. False when the read fails.
@@ -195,29 +228,28 @@ private:
             got += static_cast<size_t>(n);
         }
         if (got < wanted) size_ = first + static_cast<std::int64_t>(got);
-        loaded_[static_cast<size_t>(b)] = true;
+        loaded_[static_cast<size_t>(b)] = 1;
         return true;
     }
 
-    // Copies up to n bytes of the file from offset `start` into `out`, as far
-    // as the file holds them. Returns how many, or -1 when a read failed.
-    std::int64_t copyout(std::int64_t start, std::int64_t n, std::uint8_t* out) {
-        if (start >= size_ || n <= 0) return 0;
-        const std::int64_t last = std::min(start + n, size_) - 1;
-        for (std::int64_t b = start / kBlockSize; b <= last / kBlockSize; ++b) {
-            if (!load(b)) return -1;
+    // The record from offset `start` after its blocks are read, as far as the
+    // file has them; kept out of the way of the records read before.
+    [[gnu::cold]] std::optional<std::span<const std::uint8_t>> viewloading(std::int64_t start) {
+        const std::int64_t end = std::min(start + reclen_, size_);
+        for (std::int64_t b = start / kBlockSize; start < end && b <= (end - 1) / kBlockSize; ++b) {
+            if (!load(b)) return std::nullopt;
         }
-        const std::int64_t held = std::max<std::int64_t>(std::min(start + n, size_) - start, 0);
-        std::copy_n(bytes_.get() + start, held, out);
-        return held;
+        const std::int64_t held = std::clamp<std::int64_t>(size_ - start, 0, reclen_);
+        return std::span<const std::uint8_t>(bytes_.get() + std::min(start, size_),
+                                             static_cast<std::size_t>(held));
     }
 
     int fd_;
     int reclen_;
     bool writable_;
     std::int64_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::vector<bool> loaded_;  // by block
+    FileMemory bytes_;
+    std::vector<char> loaded_;  // by block
 };
 
 bool isregularfile(int fd, std::int64_t& size) {
@@ -228,6 +260,14 @@ bool isregularfile(int fd, std::int64_t& size) {
 }
 
 }  // namespace
+
+int RecordFile::read(std::int64_t r, std::span<std::uint8_t> out) {
+    const auto held = view(r);
+    const std::size_t n = held ? std::min(held->size(), out.size()) : 0;
+    if (held) std::copy_n(held->begin(), n, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0);
+    return held ? static_cast<int>(n) : -1;
+}
 
 std::string resolvepath(std::string_view name) {
     std::string given(name);

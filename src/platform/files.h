@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,10 +20,14 @@ public:
     // Bytes in the file.
     virtual std::int64_t size() const = 0;
     virtual bool writable() const = 0;
+    // Record r as the file holds it, without a copy: its reclen bytes, or as
+    // many as the file has of it (none past its end); nothing when the read
+    // failed. The bytes stay valid until the next write or close of the file.
+    virtual std::optional<std::span<const std::uint8_t>> view(std::int64_t r) = 0;
     // Reads record r into `out` (reclen bytes). Returns how many bytes of the
     // record the file holds (0 to reclen; the rest of `out` is zero-filled), or
     // -1 when the read failed.
-    virtual int read(std::int64_t r, std::span<std::uint8_t> out) = 0;
+    virtual int read(std::int64_t r, std::span<std::uint8_t> out);
     // Writes the whole record r; it reaches the file before this returns.
     virtual bool write(std::int64_t r, std::span<const std::uint8_t> record) = 0;
     // Reads record r from the file itself, not from a copy kept in memory, lets

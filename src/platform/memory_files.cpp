@@ -17,15 +17,11 @@ class MemoryRecordFile : public RecordFile {
     std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
     bool writable() const override { return writable_; }
 
-    int read(std::int64_t r, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), 0);
-        if (!open_ || r < 1) return -1;
-        const std::int64_t start = (r - 1) * reclen_;
-        if (start >= size()) return 0;
-        const std::int64_t n = std::min<std::int64_t>(
-            {reclen_, size() - start, static_cast<std::int64_t>(out.size())});
-        std::copy_n(bytes_.begin() + start, n, out.begin());
-        return static_cast<int>(n);
+    std::optional<std::span<const std::uint8_t>> view(std::int64_t r) override {
+        if (!open_ || r < 1) return std::nullopt;
+        const std::int64_t start = std::min((r - 1) * reclen_, size());
+        const std::int64_t n = std::min<std::int64_t>(reclen_, size() - start);
+        return std::span<const std::uint8_t>(bytes_.data() + start, static_cast<std::size_t>(n));
     }
 
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {

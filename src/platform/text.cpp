@@ -23,7 +23,11 @@ std::string picture(int value, int width) {
 std::string numtext(int n) { return std::to_string(n < 0 ? -n : n); }
 
 std::string yeartext(int year) {
-    return rightaligned(numtext(year), 4, '0');
+    // Written digit by digit: the report writes two for every line.
+    int rest = year < 0 ? -year : year;
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, rest /= 10) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    return text;
 }
 
 std::string numberout(int n) {

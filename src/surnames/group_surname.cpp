@@ -5,18 +5,18 @@
 
 namespace ttafel::surnames {
 
-database::NameRecord groupingrecord(const Names& names, int n, const database::NameRecord& rec) {
+database::NameView groupingrecord(const Names& names, int n, database::NameView rec) {
     const auto& db = names.db;
     if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) return rec;
-    const auto marriage = database::readmisc(db, rec.marrptr());
+    const auto marriage = database::viewmisc(db, rec.marrptr());
     if (!marriage) return rec;
     const int spouse = marriage->spouseof(n);
     if (spouse <= 0) return rec;
-    const auto spouserec = database::readindividual(db, spouse);
+    const auto spouserec = database::viewindividual(db, spouse);
     return spouserec ? *spouserec : rec;
 }
 
-std::string groupsurname(const Names& names, int n, const database::NameRecord& rec) {
+std::string groupsurname(const Names& names, int n, database::NameView rec) {
     return groupingrecord(names, n, rec).surname();
 }
 

@@ -1,5 +1,7 @@
 #include "surnames/soundex.h"
 
+#include <algorithm>
+
 namespace ttafel::surnames {
 
 namespace {
@@ -29,10 +31,11 @@ std::string soundex(std::string_view sdxinput, int sdxscan) {
     std::size_t j = 0;  // position in sdxcode filled next, from 0
     int prevletter = 0;
     int prevdigit = 0;
-    for (int i = 0; i < sdxscan; ++i) {
-        // Characters past the end of the input are blanks.
-        const unsigned char x = i < static_cast<int>(sdxinput.size()) ? sdxinput[i] : ' ';
-        const int c = letternumber(x, j > 0);
+    // Characters past the end of the input are blanks, which add nothing to
+    // the code: the scan may stop at the end.
+    const std::string_view scanned = sdxinput.substr(0, static_cast<std::size_t>(std::max(sdxscan, 0)));
+    for (const char ch : scanned) {
+        const int c = letternumber(static_cast<unsigned char>(ch), j > 0);
         if (!isletter(c)) {
             if (j == 0) continue;  // leading non-letters are skipped
             break;

@@ -76,12 +76,16 @@ class SoundexSort {
     bool poll(bool inserting) {
         const auto key = names_.keyboard.poll();
         names_.form.exitkey = key ? key->code : 0;
-        if (!key) return true;
+        return !key || showprogress(*key, inserting);
+    }
+
+    // Kept apart from the poll, which runs at every comparison. False on Esc.
+    [[gnu::cold]] bool showprogress(platform::Key key, bool inserting) {
         std::string progress = "NS=" + signednumber(NS_) + ",D=" + signednumber(D_) +
                                ",IX=" + signednumber(IX_) + ",JX=" + signednumber(JX_);
         if (inserting) progress += ",KX=" + signednumber(KX_);
         forms::statusmessageto(names_, kProgressColumn, progress, kProgressLastColumn);
-        return key->code != keys::kEsc;
+        return key.code != keys::kEsc;
     }
 
     const Names& names_;

@@ -132,10 +132,10 @@ class TableWalk {
 
     // Individual n, whose NAME record cannot be read, is not taken.
     void take(int n) {
-        const auto rec = database::readindividual(names_.db, n);
+        const auto rec = database::viewindividual(names_.db, n);
         if (!rec) return;
         // Compared in place, without a string for every individual.
-        const database::NameRecord grouping = groupingrecord(names_, n, *rec);
+        const database::NameView grouping = groupingrecord(names_, n, *rec);
         const std::string_view surname = grouping.surnameview();
         if (groupsopened_ == 0 || surname != prevsurname_) {
             if (groupsopened_ != 0) closegroup();

@@ -140,19 +140,23 @@ void writewline(const ReportJob& job) {
     emitline(job);
 }
 
+constexpr std::string_view kUnreadableSurname = "                    ";
+static_assert(kUnreadableSurname.size() == database::layout::name::kSurnameLength);
+
 // What the line of an entry needs from one of its individuals.
 struct Individual {
-    std::string surname;  // asked for only of the earliest; blank when unreadable
+    // Asked for only of the earliest; blank when unreadable. In place in the
+    // NAME file's memory, which nothing writes while the line is made.
+    std::string_view surname;
     int year = 0;
     int placeptr = 0;
 };
 
 Individual individualdata(const ReportJob& job, int n, bool withsurname) {
     Individual ind;
-    const auto rec = database::readindividual(job.db, n);
+    const auto rec = database::viewindividual(job.db, n);
     if (withsurname) {
-        ind.surname = rec ? surnames::groupsurname(job, n, *rec)
-                          : std::string(database::layout::name::kSurnameLength, ' ');
+        ind.surname = rec ? surnames::groupingrecord(job, n, *rec).surnameview() : kUnreadableSurname;
     }
     if (!rec) return ind;
     ind.year = rec->year();
@@ -163,7 +167,7 @@ Individual individualdata(const ReportJob& job, int n, bool withsurname) {
 // Puts the birth place behind `mark` at p when there is one; gives the next free column.
 int putplace(const ReportJob& job, int p, char mark, int placeptr) {
     if (placeptr <= 0) return p;
-    const auto rec = database::readmisc(job.db, placeptr);
+    const auto rec = database::viewmisc(job.db, placeptr);
     if (!rec || !rec->hasplace()) return p;
     const std::string_view place = rec->placeview();
     puttext(line(job), p, std::string_view(&mark, 1), 1);

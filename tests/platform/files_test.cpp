@@ -101,6 +101,12 @@ TEST_F(FilesTest, RecordsOfALargeFileAcrossItsBlocks) {
         EXPECT_EQ(text(), numbered(r)) << r;
     }
     EXPECT_EQ(f->read(1501, rec), 0);
+    // A view is the record in place, whole across two blocks, and stays so
+    // while other records are viewed.
+    const auto spanning = f->view(656);
+    ASSERT_TRUE(spanning);
+    for (int r : {1500, 1, 1311}) ASSERT_TRUE(f->view(r));
+    EXPECT_EQ(std::string(spanning->begin(), spanning->end()), numbered(656));
 
     const auto changed = [](int r) {
         std::string rec = numbered(r);

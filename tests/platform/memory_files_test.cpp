@@ -38,6 +38,11 @@ TEST(MemoryFiles, AnswerRecordOperationsAsTheFilesOnDiskDo) {
             answers.push_back("read " + std::to_string(r) + ": " + std::to_string(held) + " " +
                               std::string(reinterpret_cast<char*>(rec), 4));
         }
+        const auto viewed = [&](std::int64_t r) {
+            const auto bytes = f->view(r);
+            return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("nothing");
+        };
+        for (int r = 0; r <= 4; ++r) answers.push_back("view " + std::to_string(r) + ": " + viewed(r));
         const std::uint8_t whole[4] = {'X', 'X', 'X', 'X'};
         const std::uint8_t part[3] = {'Y', 'Y', 'Y'};
         std::uint8_t rec[4];
@@ -62,6 +67,7 @@ TEST(MemoryFiles, AnswerRecordOperationsAsTheFilesOnDiskDo) {
         answer("update record 0", f->update(0, firstbyte));
         answer("close", f->close());
         answer("read after close", f->read(1, rec));
+        answers.push_back("view after close: " + viewed(1));
         answer("write after close", f->write(1, whole));
         answer("update after close", f->update(1, firstbyte));
         answer("missing", fs.openrecords("NONE", 4, Access::ReadOnly) == nullptr);

@@ -218,6 +218,9 @@ class WatchedNameFile : public platform::RecordFile {
     int reclen() const override { return file_->reclen(); }
     std::int64_t size() const override { return file_->size(); }
     bool writable() const override { return file_->writable(); }
+    std::optional<std::span<const std::uint8_t>> view(std::int64_t r) override {
+        return file_->view(r);
+    }
     int read(std::int64_t r, std::span<std::uint8_t> out) override { return file_->read(r, out); }
     bool write(std::int64_t r, std::span<const std::uint8_t> record) override {
         return file_->write(r, record);

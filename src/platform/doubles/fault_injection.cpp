@@ -12,6 +12,10 @@ public:
     int reclen() const override { return inner_->reclen(); }
     std::int64_t size() const override { return inner_->size(); }
     bool writable() const override { return inner_->writable(); }
+    std::optional<std::span<const std::uint8_t>> view(std::int64_t r) override {
+        if (owner_.fails("read " + name_)) return std::nullopt;
+        return inner_->view(r);
+    }
     int read(std::int64_t r, std::span<std::uint8_t> out) override {
         if (owner_.fails("read " + name_)) return -1;
         return inner_->read(r, out);

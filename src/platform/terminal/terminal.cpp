@@ -349,9 +349,8 @@ void Terminal::handleresize() {
     }
 }
 
-void Terminal::present(bool force) {
+void Terminal::present(bool force, std::chrono::steady_clock::time_point now) {
     if (!started_ || !console_ || toosmall_) return;
-    auto now = std::chrono::steady_clock::now();
     if (!force && now - lastpresent_ < kPollRefresh) return;
     lastpresent_ = now;
     if (console_->version() == shownversion_) return;
@@ -469,8 +468,9 @@ std::optional<Key> Terminal::takekey(bool wait) {
 
 std::optional<Key> Terminal::poll() {
     begin();
-    present(false);
+    // One reading of the clock for both: the sort polls at every comparison.
     const auto now = std::chrono::steady_clock::now();
+    present(false, now);
     if (pending_.empty() && !g_resized && now - lastinputcheck_ < kPollInterval) {
         return std::nullopt;
     }

@@ -46,7 +46,10 @@ public:
 private:
     void begin();
     void setupglyphs();
-    void present(bool force);
+    // Shows the console's changes; unless forced, at most every kPollRefresh
+    // as of `now`.
+    void present(bool force,
+                 std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     void drawall();
     void drawtoosmall();
     int pairfor(int fg, int bg);
