@@ -83,7 +83,8 @@ private:
     std::size_t pos_ = 0;
     int number_ = 0;           // physical lines so far
     bool anyline_ = false;     // a line was accepted
-    std::vector<GedcomLine> current_;  // the record being read
+    std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
+    std::size_t used_ = 0;
     std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
     int valueline_ = -1;       // the line that CONT and CONC lines continue
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
