@@ -75,12 +75,23 @@ std::string indexsurname(const DatabaseModel& model, int n) {
     return spouse ? fitted(spouse->surname, layout::name::kSurnameLength) : own;
 }
 
+namespace {
+
+// The first eight bytes of a text as a number, the bytes past its end taken
+// as 0: two texts whose prefixes differ are in the order of their prefixes.
+std::uint64_t textprefix(std::string_view s) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+    return prefix;
+}
+
+}  // namespace
+
 std::vector<int> indexorder(const DatabaseModel& model) {
     int count = static_cast<int>(model.individuals.size());
     std::vector<std::string> surnames(static_cast<std::size_t>(count) + 1);
     for (int n = 1; n <= count; ++n) surnames[static_cast<std::size_t>(n)] = indexsurname(model, n);
-    std::vector<int> order(static_cast<std::size_t>(count));
-    for (int n = 1; n <= count; ++n) order[static_cast<std::size_t>(n - 1)] = n;
     auto compare = [&](int a, int b, int field) {
         const Individual& x = *individual(model, a);
         const Individual& y = *individual(model, b);
@@ -92,13 +103,33 @@ std::vector<int> indexorder(const DatabaseModel& model) {
             default: return 0;
         }
     };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    // The first key's prefix, which orders most pairs without a look at the texts.
+    auto prefix = [&](int n) -> std::uint64_t {
+        if (model.sortkeys.empty()) return 0;
+        const Individual& x = *individual(model, n);
+        switch (model.sortkeys.front()) {
+            case layout::index::kSurnameField: return textprefix(surnames[static_cast<std::size_t>(n)]);
+            case writerlayout::kSortGiven: return textprefix(x.given);
+            case writerlayout::kSortYear: return static_cast<std::uint64_t>(x.year + 32768);
+            default: return 0;
+        }
+    };
+    struct Entry {
+        std::uint64_t prefix;
+        int n;
+    };
+    std::vector<Entry> entries(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) entries[static_cast<std::size_t>(n - 1)] = {prefix(n), n};
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
         for (int field : model.sortkeys) {
-            int c = compare(a, b, field);
+            int c = compare(a.n, b.n, field);
             if (c != 0) return c < 0;
         }
         return false;
     });
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].n;
     return order;
 }
 
