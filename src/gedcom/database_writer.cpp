@@ -317,32 +317,40 @@ void namefiles(FileNames& files, std::string_view base) {
     files.rel = b + ".REL";
 }
 
-std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
-    std::vector<DatabaseFile> files = {
-        {model.files.name, namefilebytes(model)},
-        {model.files.misc, miscfilebytes(model)},
-        {model.files.index, indexfilebytes(model)},
+bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
+    const auto made = [&](const std::string& name, Bytes (*bytesof)(const DatabaseModel&)) {
+        DatabaseFile file{name, bytesof(model)};
+        return write(file);
     };
-    if (model.selection) files.push_back({model.files.select, selectfilebytes(model)});
-    if (model.lists) files.push_back({model.files.rel, relfilebytes(model)});
-    if (!model.setups.empty()) files.push_back({model.files.setup, setuptablebytes(model)});
+    if (!made(model.files.name, namefilebytes) || !made(model.files.misc, miscfilebytes) ||
+        !made(model.files.index, indexfilebytes))
+        return false;
+    if (model.selection && !made(model.files.select, selectfilebytes)) return false;
+    if (model.lists && !made(model.files.rel, relfilebytes)) return false;
+    if (!model.setups.empty() && !made(model.files.setup, setuptablebytes)) return false;
+    return true;
+}
+
+std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
+    std::vector<DatabaseFile> files;
+    eachdatabasefile(model, [&](DatabaseFile& f) {
+        files.push_back(std::move(f));
+        return true;
+    });
     return files;
 }
 
 bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error) {
     error = modelproblem(model);
     if (!error.empty()) return false;
-    for (const DatabaseFile& f : databasefiles(model)) {
+    return eachdatabasefile(model, [&](DatabaseFile& f) {
         std::unique_ptr<platform::OutputChannel> out = files.openoutput(f.name);
         const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
         bool written = out && out->write(bytes);
         if (out && !out->close()) written = false;
-        if (!written) {
-            error = "cannot write " + f.name;
-            return false;
-        }
-    }
-    return true;
+        if (!written) error = "cannot write " + f.name;
+        return written;
+    });
 }
 
 }  // namespace ttafel::gedcom
