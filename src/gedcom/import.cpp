@@ -111,10 +111,10 @@ bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
     return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
 }
 
-// What the import keeps of one INDI record while the families are read.
-struct Person {
-    std::vector<std::string> spousefamilies;  // FAMS, in the order written
-    std::vector<std::string> childfamilies;   // FAMC
+// A FAMS or FAMC line of an INDI record, kept while the families are read.
+struct FamilyLine {
+    int individual = 0;
+    std::string family;  // the family's cross-reference
 };
 
 // What the import keeps of one FAM record: its spouses, its children and its
@@ -128,7 +128,8 @@ struct Family {
 // the pointer lines of its spouses and children.
 struct FamilyLinks {
     struct Link {
-        std::string tag;
+        enum class Role : char { Husband, Wife, Child };
+        Role role;
         std::string pointer;
         int line = 0;
     };
@@ -158,7 +159,7 @@ private:
     bool survey(std::istream& in);
     bool readrecords(std::istream& in);
     // Of the INDI record in `lines_`.
-    void readindividual(Individual& out, Person& person);
+    void readindividual(Individual& out, int n);
     void readname(Individual& out);
     void readbirth(Individual& out);
     void readfamilies();
@@ -176,7 +177,8 @@ private:
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     std::unordered_map<std::string, int> indivbyxref_;   // xref -> individual number
     std::unordered_map<std::string, int> familybyxref_;  // xref -> index in families_
-    std::vector<Person> people_;                         // people_[n - 1] for individual n
+    std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
+    std::vector<FamilyLine> childlines_;                 // FAMC lines
     std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
     std::vector<Family> families_;                       // in the order of the FAM records
 };
@@ -228,7 +230,6 @@ bool Importer::survey(std::istream& in) {
 bool Importer::readrecords(std::istream& in) {
     GedcomReader reader(in, options_.stoponmalformed);
     model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
-    people_.assign(static_cast<std::size_t>(individuals_), Person{});
     std::vector<std::string> familyreports;
     int n = 0;
     while (reader.nextrecord(lines_)) {
@@ -237,8 +238,7 @@ bool Importer::readrecords(std::istream& in) {
             if (!line.xref.empty() && !indivbyxref_.emplace(line.xref, n).second) {
                 report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
             }
-            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)],
-                           people_[static_cast<std::size_t>(n - 1)]);
+            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)], n);
             if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
         } else if (line.tag == "FAM") {
             const int f = static_cast<int>(familylinks_.size());
@@ -248,9 +248,12 @@ bool Importer::readrecords(std::istream& in) {
             }
             FamilyLinks& family = familylinks_.emplace_back();
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
+                using Role = FamilyLinks::Link::Role;
                 std::string_view pointer = pointerof(l.value);
-                if (!pointer.empty() && (l.tag == "HUSB" || l.tag == "WIFE" || l.tag == "CHIL"))
-                    family.links.push_back({l.tag, std::string(pointer), l.number});
+                if (pointer.empty()) return;
+                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
+                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
+                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
             });
         }
     }
@@ -329,15 +332,15 @@ void Importer::readbirth(Individual& out) {
     }
 }
 
-void Importer::readindividual(Individual& out, Person& person) {
+void Importer::readindividual(Individual& out, int n) {
     const auto& lines = lines_;
     out.sex = 'U';
     readname(out);
     readbirth(out);
     eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
-        if (l.tag == "FAMS") person.spousefamilies.emplace_back(pointerof(l.value));
-        if (l.tag == "FAMC") person.childfamilies.emplace_back(pointerof(l.value));
+        if (l.tag == "FAMS") spouselines_.push_back({n, std::string(pointerof(l.value))});
+        if (l.tag == "FAMC") childlines_.push_back({n, std::string(pointerof(l.value))});
     });
 }
 
@@ -354,9 +357,10 @@ void Importer::readfamilies() {
     for (std::size_t f = 0; f < familylinks_.size(); ++f) {
         Family& family = families_[f];
         for (const FamilyLinks::Link& l : familylinks_[f].links) {
-            if (l.tag == "HUSB" && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
-            if (l.tag == "WIFE" && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
-            if (l.tag == "CHIL") {
+            using Role = FamilyLinks::Link::Role;
+            if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
+            if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
+            if (l.role == Role::Child) {
                 int child = individualnamed(l.line, l.pointer);
                 if (child > 0) family.children.push_back(child);
             }
@@ -367,14 +371,12 @@ void Importer::readfamilies() {
         }
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
-    for (std::size_t n = 1; n <= people_.size(); ++n) {
-        for (const auto& xref : people_[n - 1].childfamilies) {
-            auto it = familybyxref_.find(xref);
-            if (it == familybyxref_.end()) continue;
-            auto& children = families_[it->second].children;
-            if (std::find(children.begin(), children.end(), static_cast<int>(n)) == children.end())
-                children.push_back(static_cast<int>(n));
-        }
+    for (const FamilyLine& l : childlines_) {
+        auto it = familybyxref_.find(l.family);
+        if (it == familybyxref_.end()) continue;
+        auto& children = families_[it->second].children;
+        if (std::find(children.begin(), children.end(), l.individual) == children.end())
+            children.push_back(l.individual);
     }
     result_.summary.families = static_cast<int>(familylinks_.size());
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
@@ -384,18 +386,14 @@ void Importer::readfamilies() {
 // lines that has two spouses, else that of the first family with two spouses
 // that names them as one.
 void Importer::choosemarriages() {
-    for (std::size_t n = 1; n <= people_.size(); ++n) {
-        Individual& indiv = model_.individuals[n - 1];
-        for (const auto& xref : people_[n - 1].spousefamilies) {
-            auto it = familybyxref_.find(xref);
-            if (it == familybyxref_.end()) continue;
-            const Family& family = families_[it->second];
-            int self = static_cast<int>(n);
-            if (family.marriage > 0 && (family.husband == self || family.wife == self)) {
-                indiv.marriage = family.marriage;
-                break;
-            }
-        }
+    for (const FamilyLine& l : spouselines_) {
+        Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
+        if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
+        auto it = familybyxref_.find(l.family);
+        if (it == familybyxref_.end()) continue;
+        const Family& family = families_[it->second];
+        if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))
+            indiv.marriage = family.marriage;
     }
     for (const Family& family : families_) {
         if (family.marriage == 0) continue;
@@ -414,7 +412,7 @@ bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
     auto it = indivbyxref_.find(xref);
     if (it == indivbyxref_.end()) return fail("the file has no individual @" + xref + "@");
 
-    std::vector<std::vector<int>> next(people_.size() + 1);
+    std::vector<std::vector<int>> next(model_.individuals.size() + 1);
     for (const Family& family : families_) {
         for (int child : family.children) {
             for (int parent : {family.husband, family.wife}) {
@@ -427,7 +425,7 @@ bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
             }
         }
     }
-    std::vector<bool> seen(people_.size() + 1, false);
+    std::vector<bool> seen(model_.individuals.size() + 1, false);
     std::deque<int> queue{it->second};
     seen[it->second] = true;
     while (!queue.empty()) {
