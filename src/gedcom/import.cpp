@@ -173,6 +173,8 @@ private:
     DatabaseModel& model_;
     Charset charset_ = Charset::Utf8;
     int individuals_ = 0;                                // INDI records of the file
+    // Counted by the survey, so that the lists kept of them are made to size.
+    int familyrecords_ = 0, spouselinecount_ = 0, childlinecount_ = 0;
     std::vector<GedcomLine> lines_;                      // the record being read
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     std::unordered_map<std::string, int> indivbyxref_;   // xref -> individual number
@@ -196,7 +198,14 @@ bool Importer::survey(std::istream& in) {
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
         for (const GedcomLine& line : lines_) bytes.add(line.value, line.number);
-        if (lines_[0].tag == "INDI") ++individuals_;
+        if (lines_[0].tag == "INDI") {
+            ++individuals_;
+            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
+                if (l.tag == "FAMS") ++spouselinecount_;
+                if (l.tag == "FAMC") ++childlinecount_;
+            });
+        }
+        if (lines_[0].tag == "FAM") ++familyrecords_;
     }
     const GedcomReading& reading = reader.reading();
     if (!reading.fatal.empty()) return fail(reading.fatal);
@@ -230,6 +239,9 @@ bool Importer::survey(std::istream& in) {
 bool Importer::readrecords(std::istream& in) {
     GedcomReader reader(in, options_.stoponmalformed);
     model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
+    familylinks_.reserve(static_cast<std::size_t>(familyrecords_));
+    spouselines_.reserve(static_cast<std::size_t>(spouselinecount_));
+    childlines_.reserve(static_cast<std::size_t>(childlinecount_));
     std::vector<std::string> familyreports;
     int n = 0;
     while (reader.nextrecord(lines_)) {
