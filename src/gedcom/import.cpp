@@ -5,7 +5,6 @@
 #include <deque>
 #include <set>
 #include <sstream>
-#include <unordered_map>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -136,6 +135,73 @@ struct FamilyLinks {
     std::vector<Link> links;
 };
 
+// Records by cross-reference: a list sorted once every record is read, the
+// cross-references' bytes one after the other in one string, which holds a
+// record in a fraction of the memory a hash table would.
+class XrefIndex {
+public:
+    // A record whose cross-reference an earlier record has already.
+    struct Repeat {
+        int line = 0;
+        std::string xref;
+    };
+
+    void reserve(int records) { entries_.reserve(static_cast<std::size_t>(records)); }
+    // Records are added in the order of their numbers.
+    void add(std::string_view xref, int record, int line) {
+        entries_.push_back({prefixof(xref), static_cast<std::uint32_t>(bytes_.size()),
+                            static_cast<std::uint32_t>(xref.size()), record, line});
+        bytes_ += xref;
+    }
+    // Sorts the list, keeping of each cross-reference its first record; the
+    // others are given in the order they were added.
+    std::vector<Repeat> finish() {
+        std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+            if (const int c = compare(a, b.prefix, xrefof(b)); c != 0) return c < 0;
+            return a.record < b.record;
+        });
+        std::vector<Entry> repeats;
+        const auto same = [&](const Entry& a, const Entry& b) { return compare(a, b.prefix, xrefof(b)) == 0; };
+        for (std::size_t i = 1; i < entries_.size(); ++i)
+            if (same(entries_[i], entries_[i - 1])) repeats.push_back(entries_[i]);
+        entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
+        std::sort(repeats.begin(), repeats.end(), [](const Entry& a, const Entry& b) { return a.record < b.record; });
+        std::vector<Repeat> out;
+        for (const Entry& e : repeats) out.push_back({e.line, std::string(xrefof(e))});
+        return out;
+    }
+    // The record with the cross-reference, or -1 (once finished).
+    int find(std::string_view xref) const {
+        const std::uint64_t prefix = prefixof(xref);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), xref,
+                                   [&](const Entry& e, std::string_view x) { return compare(e, prefix, x) < 0; });
+        return it != entries_.end() && compare(*it, prefix, xref) == 0 ? it->record : -1;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t prefix;  // the first bytes as a number, which orders most pairs
+        std::uint32_t at, size;  // of the cross-reference in bytes_
+        int record;
+        int line;
+    };
+    static std::uint64_t prefixof(std::string_view xref) {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < xref.size() ? static_cast<std::uint8_t>(xref[i]) : 0);
+        return prefix;
+    }
+    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
+    // Of the entry's cross-reference and another with its prefix: below 0, 0 or above.
+    int compare(const Entry& e, std::uint64_t prefix, std::string_view xref) const {
+        if (e.prefix != prefix) return e.prefix < prefix ? -1 : 1;
+        return xrefof(e).compare(xref);
+    }
+
+    std::vector<Entry> entries_;
+    std::string bytes_;
+};
+
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
@@ -177,8 +243,8 @@ private:
     int familyrecords_ = 0, spouselinecount_ = 0, childlinecount_ = 0;
     std::vector<GedcomLine> lines_;                      // the record being read
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
-    std::unordered_map<std::string, int> indivbyxref_;   // xref -> individual number
-    std::unordered_map<std::string, int> familybyxref_;  // xref -> index in families_
+    XrefIndex indivbyxref_;                              // individual numbers
+    XrefIndex familybyxref_;                             // indices in families_
     std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
     std::vector<FamilyLine> childlines_;                 // FAMC lines
     std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
@@ -242,22 +308,18 @@ bool Importer::readrecords(std::istream& in) {
     familylinks_.reserve(static_cast<std::size_t>(familyrecords_));
     spouselines_.reserve(static_cast<std::size_t>(spouselinecount_));
     childlines_.reserve(static_cast<std::size_t>(childlinecount_));
-    std::vector<std::string> familyreports;
+    indivbyxref_.reserve(individuals_);
+    familybyxref_.reserve(familyrecords_);
     int n = 0;
     while (reader.nextrecord(lines_)) {
         const GedcomLine& line = lines_[0];
         if (line.tag == "INDI" && ++n <= individuals_) {
-            if (!line.xref.empty() && !indivbyxref_.emplace(line.xref, n).second) {
-                report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
-            }
+            if (!line.xref.empty()) indivbyxref_.add(line.xref, n, line.number);
             readindividual(model_.individuals[static_cast<std::size_t>(n - 1)], n);
             if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
         } else if (line.tag == "FAM") {
             const int f = static_cast<int>(familylinks_.size());
-            if (!line.xref.empty() && !familybyxref_.emplace(line.xref, f).second) {
-                familyreports.push_back(
-                    reportof(line.number, "a second family @" + line.xref + "@; links to it go to the first"));
-            }
+            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
             FamilyLinks& family = familylinks_.emplace_back();
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
                 using Role = FamilyLinks::Link::Role;
@@ -269,11 +331,14 @@ bool Importer::readrecords(std::istream& in) {
             });
         }
     }
+    for (const auto& r : indivbyxref_.finish())
+        report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
     if (!reader.reading().fatal.empty() || n != individuals_) {
         return fail("the file changed while it was read; nothing was written");
     }
     // In the order met before: the records' own reports after the duplicates.
-    result_.messages.insert(result_.messages.end(), familyreports.begin(), familyreports.end());
+    for (const auto& r : familybyxref_.finish())
+        report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
     result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
     return true;
 }
@@ -357,8 +422,7 @@ void Importer::readindividual(Individual& out, int n) {
 }
 
 int Importer::individualnamed(int line, std::string_view pointer) {
-    auto it = indivbyxref_.find(std::string(pointer));
-    if (it != indivbyxref_.end()) return it->second;
+    if (int n = indivbyxref_.find(pointer); n > 0) return n;
     if (pointer != "VOID")
         report(line, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
     return 0;
@@ -384,9 +448,9 @@ void Importer::readfamilies() {
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
     for (const FamilyLine& l : childlines_) {
-        auto it = familybyxref_.find(l.family);
-        if (it == familybyxref_.end()) continue;
-        auto& children = families_[it->second].children;
+        const int f = familybyxref_.find(l.family);
+        if (f < 0) continue;
+        auto& children = families_[static_cast<std::size_t>(f)].children;
         if (std::find(children.begin(), children.end(), l.individual) == children.end())
             children.push_back(l.individual);
     }
@@ -401,9 +465,9 @@ void Importer::choosemarriages() {
     for (const FamilyLine& l : spouselines_) {
         Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
         if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
-        auto it = familybyxref_.find(l.family);
-        if (it == familybyxref_.end()) continue;
-        const Family& family = families_[it->second];
+        const int f = familybyxref_.find(l.family);
+        if (f < 0) continue;
+        const Family& family = families_[static_cast<std::size_t>(f)];
         if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))
             indiv.marriage = family.marriage;
     }
@@ -421,8 +485,8 @@ void Importer::choosemarriages() {
 bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
     std::string xref = choice.xref;
     if (xref.size() >= 2 && xref.front() == '@' && xref.back() == '@') xref = xref.substr(1, xref.size() - 2);
-    auto it = indivbyxref_.find(xref);
-    if (it == indivbyxref_.end()) return fail("the file has no individual @" + xref + "@");
+    const int chosen = indivbyxref_.find(xref);
+    if (chosen < 0) return fail("the file has no individual @" + xref + "@");
 
     std::vector<std::vector<int>> next(model_.individuals.size() + 1);
     for (const Family& family : families_) {
@@ -438,8 +502,8 @@ bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
         }
     }
     std::vector<bool> seen(model_.individuals.size() + 1, false);
-    std::deque<int> queue{it->second};
-    seen[it->second] = true;
+    std::deque<int> queue{chosen};
+    seen[static_cast<std::size_t>(chosen)] = true;
     while (!queue.empty()) {
         int n = queue.front();
         queue.pop_front();
