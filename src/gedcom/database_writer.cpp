@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "database/record_layouts.h"
+#include "gedcom/lines.h"
 #include "gedcom/writer_layout.h"
 #include "platform/text.h"
 
@@ -74,19 +75,6 @@ std::string indexsurname(const DatabaseModel& model, int n) {
     const Individual* spouse = individual(model, m.spouse1 == n ? m.spouse2 : m.spouse1);
     return spouse ? fitted(spouse->surname, layout::name::kSurnameLength) : own;
 }
-
-namespace {
-
-// The first eight bytes of a text as a number, the bytes past its end taken
-// as 0: two texts whose prefixes differ are in the order of their prefixes.
-std::uint64_t textprefix(std::string_view s) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
-    return prefix;
-}
-
-}  // namespace
 
 std::vector<int> indexorder(const DatabaseModel& model) {
     int count = static_cast<int>(model.individuals.size());

@@ -149,7 +149,7 @@ public:
     void reserve(int records) { entries_.reserve(static_cast<std::size_t>(records)); }
     // Records are added in the order of their numbers.
     void add(std::string_view xref, int record, int line) {
-        entries_.push_back({prefixof(xref), static_cast<std::uint32_t>(bytes_.size()),
+        entries_.push_back({textprefix(xref), static_cast<std::uint32_t>(bytes_.size()),
                             static_cast<std::uint32_t>(xref.size()), record, line});
         bytes_ += xref;
     }
@@ -172,7 +172,7 @@ public:
     }
     // The record with the cross-reference, or -1 (once finished).
     int find(std::string_view xref) const {
-        const std::uint64_t prefix = prefixof(xref);
+        const std::uint64_t prefix = textprefix(xref);
         auto it = std::lower_bound(entries_.begin(), entries_.end(), xref,
                                    [&](const Entry& e, std::string_view x) { return compare(e, prefix, x) < 0; });
         return it != entries_.end() && compare(*it, prefix, xref) == 0 ? it->record : -1;
@@ -185,12 +185,6 @@ private:
         int record;
         int line;
     };
-    static std::uint64_t prefixof(std::string_view xref) {
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            prefix = prefix << 8 | (i < xref.size() ? static_cast<std::uint8_t>(xref[i]) : 0);
-        return prefix;
-    }
     std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
     // Of the entry's cross-reference and another with its prefix: below 0, 0 or above.
     int compare(const Entry& e, std::uint64_t prefix, std::string_view xref) const {

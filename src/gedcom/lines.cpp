@@ -332,6 +332,13 @@ std::string asciicapitals(std::string_view s) {
     return out;
 }
 
+std::uint64_t textprefix(std::string_view s) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+    return prefix;
+}
+
 std::string_view pointerof(std::string_view value) {
     if (value.size() < 3 || value.front() != '@' || value.back() != '@' || value[1] == '#')
         return {};

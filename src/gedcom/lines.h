@@ -2,6 +2,7 @@
 // The lines of a GEDCOM file, read as bytes: level, cross-reference, tag and
 // value, with continuation lines folded into the value they continue.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -97,6 +98,11 @@ std::string_view pointerof(std::string_view value);
 // The text with the letters a-z in capitals: tags, keywords and month names
 // compare without regard to case.
 std::string asciicapitals(std::string_view s);
+
+// The first eight bytes of a text as a number, the bytes past its end taken
+// as 0: two texts whose prefixes differ are in the order of their prefixes,
+// so that a sort compares most pairs without a look at their bytes.
+std::uint64_t textprefix(std::string_view s);
 
 // A text value as written: "@@" stands for "@", a calendar or other "@#...@"
 // escape is left out, and blanks at both ends are removed.
