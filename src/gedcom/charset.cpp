@@ -1,5 +1,6 @@
 #include "gedcom/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -340,6 +341,10 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
 }
 
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
+    // Printable ASCII is itself in every charset and in the code page: most
+    // texts of a file are.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     Cp437Writer writer(out, losses);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "database/record_layouts.h"
+#include "gedcom/lines.h"
 #include "gedcom/writer_layout.h"
 #include "platform/text.h"
 
@@ -79,8 +80,6 @@ std::vector<int> indexorder(const DatabaseModel& model) {
     int count = static_cast<int>(model.individuals.size());
     std::vector<std::string> surnames(static_cast<std::size_t>(count) + 1);
     for (int n = 1; n <= count; ++n) surnames[static_cast<std::size_t>(n)] = indexsurname(model, n);
-    std::vector<int> order(static_cast<std::size_t>(count));
-    for (int n = 1; n <= count; ++n) order[static_cast<std::size_t>(n - 1)] = n;
     auto compare = [&](int a, int b, int field) {
         const Individual& x = *individual(model, a);
         const Individual& y = *individual(model, b);
@@ -92,13 +91,33 @@ std::vector<int> indexorder(const DatabaseModel& model) {
             default: return 0;
         }
     };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    // The first key's prefix, which orders most pairs without a look at the texts.
+    auto prefix = [&](int n) -> std::uint64_t {
+        if (model.sortkeys.empty()) return 0;
+        const Individual& x = *individual(model, n);
+        switch (model.sortkeys.front()) {
+            case layout::index::kSurnameField: return textprefix(surnames[static_cast<std::size_t>(n)]);
+            case writerlayout::kSortGiven: return textprefix(x.given);
+            case writerlayout::kSortYear: return static_cast<std::uint64_t>(x.year + 32768);
+            default: return 0;
+        }
+    };
+    struct Entry {
+        std::uint64_t prefix;
+        int n;
+    };
+    std::vector<Entry> entries(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) entries[static_cast<std::size_t>(n - 1)] = {prefix(n), n};
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
         for (int field : model.sortkeys) {
-            int c = compare(a, b, field);
+            int c = compare(a.n, b.n, field);
             if (c != 0) return c < 0;
         }
         return false;
     });
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].n;
     return order;
 }
 
@@ -286,32 +305,40 @@ void namefiles(FileNames& files, std::string_view base) {
     files.rel = b + ".REL";
 }
 
-std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
-    std::vector<DatabaseFile> files = {
-        {model.files.name, namefilebytes(model)},
-        {model.files.misc, miscfilebytes(model)},
-        {model.files.index, indexfilebytes(model)},
+bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
+    const auto made = [&](const std::string& name, Bytes (*bytesof)(const DatabaseModel&)) {
+        DatabaseFile file{name, bytesof(model)};
+        return write(file);
     };
-    if (model.selection) files.push_back({model.files.select, selectfilebytes(model)});
-    if (model.lists) files.push_back({model.files.rel, relfilebytes(model)});
-    if (!model.setups.empty()) files.push_back({model.files.setup, setuptablebytes(model)});
+    if (!made(model.files.name, namefilebytes) || !made(model.files.misc, miscfilebytes) ||
+        !made(model.files.index, indexfilebytes))
+        return false;
+    if (model.selection && !made(model.files.select, selectfilebytes)) return false;
+    if (model.lists && !made(model.files.rel, relfilebytes)) return false;
+    if (!model.setups.empty() && !made(model.files.setup, setuptablebytes)) return false;
+    return true;
+}
+
+std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
+    std::vector<DatabaseFile> files;
+    eachdatabasefile(model, [&](DatabaseFile& f) {
+        files.push_back(std::move(f));
+        return true;
+    });
     return files;
 }
 
 bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error) {
     error = modelproblem(model);
     if (!error.empty()) return false;
-    for (const DatabaseFile& f : databasefiles(model)) {
+    return eachdatabasefile(model, [&](DatabaseFile& f) {
         std::unique_ptr<platform::OutputChannel> out = files.openoutput(f.name);
         const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
         bool written = out && out->write(bytes);
         if (out && !out->close()) written = false;
-        if (!written) {
-            error = "cannot write " + f.name;
-            return false;
-        }
-    }
-    return true;
+        if (!written) error = "cannot write " + f.name;
+        return written;
+    });
 }
 
 }  // namespace ttafel::gedcom

@@ -2,6 +2,7 @@
 // Turns a database model into the bytes of the suite's files, and writes them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ struct DatabaseFile {
 // INDEX files, then the select and relative work files and the printer setup
 // table when the model has them.
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model);
+// The same files one at a time, each made only when its turn comes and
+// given to `write`, so that no more than one is held in memory. Stops at
+// the first file `write` returns false for, and then returns false. `write`
+// may take the file's bytes.
+bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write);
 
 // Base names of databases are DOS names: BASE.NAM fills a 14-character name field.
 inline constexpr std::size_t kMaxBaseLength = 8;

@@ -176,6 +176,7 @@ int yearof(const DateParts& date) {
 // two years ("1850-1860") is a word of its own.
 std::vector<std::string> words(std::string_view value) {
     std::vector<std::string> out;
+    out.reserve(value.size() / 2 + 1);  // words are at least a byte apart: one allocation
     std::string v = asciicapitals(value);
     std::size_t i = 0;
     while (i < v.size()) {
@@ -224,7 +225,8 @@ std::int16_t yearofdate(std::string_view value, bool* toolarge) {
     bool range = false;     // BET/EITHER: the earlier of two years
     bool toonly = false;    // TO alone: the end is the only date
     bool leading = true;    // no date word seen yet
-    for (const std::string& w : ws) {
+    first.tokens.reserve(ws.size());
+    for (std::string& w : ws) {
         if (w.starts_with("@")) {
             calendar = calendarnamed(std::string_view(w).substr(1));
             continue;
@@ -247,7 +249,7 @@ std::int16_t yearofdate(std::string_view value, bool* toolarge) {
         }
         leading = false;
         if (current->tokens.empty()) current->calendar = calendar;
-        current->tokens.push_back(w);
+        current->tokens.push_back(std::move(w));
     }
     int a = yearof(first);
     int b = yearof(second);

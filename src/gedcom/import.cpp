@@ -5,7 +5,6 @@
 #include <deque>
 #include <set>
 #include <sstream>
-#include <unordered_map>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -111,10 +110,10 @@ bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
     return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
 }
 
-// What the import keeps of one INDI record while the families are read.
-struct Person {
-    std::vector<std::string> spousefamilies;  // FAMS, in the order written
-    std::vector<std::string> childfamilies;   // FAMC
+// A FAMS or FAMC line of an INDI record, kept while the families are read.
+struct FamilyLine {
+    int individual = 0;
+    std::string family;  // the family's cross-reference
 };
 
 // What the import keeps of one FAM record: its spouses, its children and its
@@ -128,11 +127,73 @@ struct Family {
 // the pointer lines of its spouses and children.
 struct FamilyLinks {
     struct Link {
-        std::string tag;
+        enum class Role : char { Husband, Wife, Child };
+        Role role;
         std::string pointer;
         int line = 0;
     };
     std::vector<Link> links;
+};
+
+// Records by cross-reference: a list sorted once every record is read, the
+// cross-references' bytes one after the other in one string, which holds a
+// record in a fraction of the memory a hash table would.
+class XrefIndex {
+public:
+    // A record whose cross-reference an earlier record has already.
+    struct Repeat {
+        int line = 0;
+        std::string xref;
+    };
+
+    void reserve(int records) { entries_.reserve(static_cast<std::size_t>(records)); }
+    // Records are added in the order of their numbers.
+    void add(std::string_view xref, int record, int line) {
+        entries_.push_back({textprefix(xref), static_cast<std::uint32_t>(bytes_.size()),
+                            static_cast<std::uint32_t>(xref.size()), record, line});
+        bytes_ += xref;
+    }
+    // Sorts the list, keeping of each cross-reference its first record; the
+    // others are given in the order they were added.
+    std::vector<Repeat> finish() {
+        std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+            if (const int c = compare(a, b.prefix, xrefof(b)); c != 0) return c < 0;
+            return a.record < b.record;
+        });
+        std::vector<Entry> repeats;
+        const auto same = [&](const Entry& a, const Entry& b) { return compare(a, b.prefix, xrefof(b)) == 0; };
+        for (std::size_t i = 1; i < entries_.size(); ++i)
+            if (same(entries_[i], entries_[i - 1])) repeats.push_back(entries_[i]);
+        entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
+        std::sort(repeats.begin(), repeats.end(), [](const Entry& a, const Entry& b) { return a.record < b.record; });
+        std::vector<Repeat> out;
+        for (const Entry& e : repeats) out.push_back({e.line, std::string(xrefof(e))});
+        return out;
+    }
+    // The record with the cross-reference, or -1 (once finished).
+    int find(std::string_view xref) const {
+        const std::uint64_t prefix = textprefix(xref);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), xref,
+                                   [&](const Entry& e, std::string_view x) { return compare(e, prefix, x) < 0; });
+        return it != entries_.end() && compare(*it, prefix, xref) == 0 ? it->record : -1;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t prefix;  // the first bytes as a number, which orders most pairs
+        std::uint32_t at, size;  // of the cross-reference in bytes_
+        int record;
+        int line;
+    };
+    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
+    // Of the entry's cross-reference and another with its prefix: below 0, 0 or above.
+    int compare(const Entry& e, std::uint64_t prefix, std::string_view xref) const {
+        if (e.prefix != prefix) return e.prefix < prefix ? -1 : 1;
+        return xrefof(e).compare(xref);
+    }
+
+    std::vector<Entry> entries_;
+    std::string bytes_;
 };
 
 class Importer {
@@ -158,7 +219,7 @@ private:
     bool survey(std::istream& in);
     bool readrecords(std::istream& in);
     // Of the INDI record in `lines_`.
-    void readindividual(Individual& out, Person& person);
+    void readindividual(Individual& out, int n);
     void readname(Individual& out);
     void readbirth(Individual& out);
     void readfamilies();
@@ -172,11 +233,14 @@ private:
     DatabaseModel& model_;
     Charset charset_ = Charset::Utf8;
     int individuals_ = 0;                                // INDI records of the file
+    // Counted by the survey, so that the lists kept of them are made to size.
+    int familyrecords_ = 0, spouselinecount_ = 0, childlinecount_ = 0;
     std::vector<GedcomLine> lines_;                      // the record being read
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
-    std::unordered_map<std::string, int> indivbyxref_;   // xref -> individual number
-    std::unordered_map<std::string, int> familybyxref_;  // xref -> index in families_
-    std::vector<Person> people_;                         // people_[n - 1] for individual n
+    XrefIndex indivbyxref_;                              // individual numbers
+    XrefIndex familybyxref_;                             // indices in families_
+    std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
+    std::vector<FamilyLine> childlines_;                 // FAMC lines
     std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
     std::vector<Family> families_;                       // in the order of the FAM records
 };
@@ -194,7 +258,14 @@ bool Importer::survey(std::istream& in) {
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
         for (const GedcomLine& line : lines_) bytes.add(line.value, line.number);
-        if (lines_[0].tag == "INDI") ++individuals_;
+        if (lines_[0].tag == "INDI") {
+            ++individuals_;
+            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
+                if (l.tag == "FAMS") ++spouselinecount_;
+                if (l.tag == "FAMC") ++childlinecount_;
+            });
+        }
+        if (lines_[0].tag == "FAM") ++familyrecords_;
     }
     const GedcomReading& reading = reader.reading();
     if (!reading.fatal.empty()) return fail(reading.fatal);
@@ -228,37 +299,40 @@ bool Importer::survey(std::istream& in) {
 bool Importer::readrecords(std::istream& in) {
     GedcomReader reader(in, options_.stoponmalformed);
     model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
-    people_.assign(static_cast<std::size_t>(individuals_), Person{});
-    std::vector<std::string> familyreports;
+    familylinks_.reserve(static_cast<std::size_t>(familyrecords_));
+    spouselines_.reserve(static_cast<std::size_t>(spouselinecount_));
+    childlines_.reserve(static_cast<std::size_t>(childlinecount_));
+    indivbyxref_.reserve(individuals_);
+    familybyxref_.reserve(familyrecords_);
     int n = 0;
     while (reader.nextrecord(lines_)) {
         const GedcomLine& line = lines_[0];
         if (line.tag == "INDI" && ++n <= individuals_) {
-            if (!line.xref.empty() && !indivbyxref_.emplace(line.xref, n).second) {
-                report(line.number, "a second individual @" + line.xref + "@; links to it go to the first");
-            }
-            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)],
-                           people_[static_cast<std::size_t>(n - 1)]);
+            if (!line.xref.empty()) indivbyxref_.add(line.xref, n, line.number);
+            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)], n);
             if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
         } else if (line.tag == "FAM") {
             const int f = static_cast<int>(familylinks_.size());
-            if (!line.xref.empty() && !familybyxref_.emplace(line.xref, f).second) {
-                familyreports.push_back(
-                    reportof(line.number, "a second family @" + line.xref + "@; links to it go to the first"));
-            }
+            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
             FamilyLinks& family = familylinks_.emplace_back();
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
+                using Role = FamilyLinks::Link::Role;
                 std::string_view pointer = pointerof(l.value);
-                if (!pointer.empty() && (l.tag == "HUSB" || l.tag == "WIFE" || l.tag == "CHIL"))
-                    family.links.push_back({l.tag, std::string(pointer), l.number});
+                if (pointer.empty()) return;
+                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
+                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
+                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
             });
         }
     }
+    for (const auto& r : indivbyxref_.finish())
+        report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
     if (!reader.reading().fatal.empty() || n != individuals_) {
         return fail("the file changed while it was read; nothing was written");
     }
     // In the order met before: the records' own reports after the duplicates.
-    result_.messages.insert(result_.messages.end(), familyreports.begin(), familyreports.end());
+    for (const auto& r : familybyxref_.finish())
+        report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
     result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
     return true;
 }
@@ -329,21 +403,20 @@ void Importer::readbirth(Individual& out) {
     }
 }
 
-void Importer::readindividual(Individual& out, Person& person) {
+void Importer::readindividual(Individual& out, int n) {
     const auto& lines = lines_;
     out.sex = 'U';
     readname(out);
     readbirth(out);
     eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
-        if (l.tag == "FAMS") person.spousefamilies.emplace_back(pointerof(l.value));
-        if (l.tag == "FAMC") person.childfamilies.emplace_back(pointerof(l.value));
+        if (l.tag == "FAMS") spouselines_.push_back({n, std::string(pointerof(l.value))});
+        if (l.tag == "FAMC") childlines_.push_back({n, std::string(pointerof(l.value))});
     });
 }
 
 int Importer::individualnamed(int line, std::string_view pointer) {
-    auto it = indivbyxref_.find(std::string(pointer));
-    if (it != indivbyxref_.end()) return it->second;
+    if (int n = indivbyxref_.find(pointer); n > 0) return n;
     if (pointer != "VOID")
         report(line, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
     return 0;
@@ -354,9 +427,10 @@ void Importer::readfamilies() {
     for (std::size_t f = 0; f < familylinks_.size(); ++f) {
         Family& family = families_[f];
         for (const FamilyLinks::Link& l : familylinks_[f].links) {
-            if (l.tag == "HUSB" && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
-            if (l.tag == "WIFE" && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
-            if (l.tag == "CHIL") {
+            using Role = FamilyLinks::Link::Role;
+            if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
+            if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
+            if (l.role == Role::Child) {
                 int child = individualnamed(l.line, l.pointer);
                 if (child > 0) family.children.push_back(child);
             }
@@ -367,14 +441,12 @@ void Importer::readfamilies() {
         }
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
-    for (std::size_t n = 1; n <= people_.size(); ++n) {
-        for (const auto& xref : people_[n - 1].childfamilies) {
-            auto it = familybyxref_.find(xref);
-            if (it == familybyxref_.end()) continue;
-            auto& children = families_[it->second].children;
-            if (std::find(children.begin(), children.end(), static_cast<int>(n)) == children.end())
-                children.push_back(static_cast<int>(n));
-        }
+    for (const FamilyLine& l : childlines_) {
+        const int f = familybyxref_.find(l.family);
+        if (f < 0) continue;
+        auto& children = families_[static_cast<std::size_t>(f)].children;
+        if (std::find(children.begin(), children.end(), l.individual) == children.end())
+            children.push_back(l.individual);
     }
     result_.summary.families = static_cast<int>(familylinks_.size());
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
@@ -384,18 +456,14 @@ void Importer::readfamilies() {
 // lines that has two spouses, else that of the first family with two spouses
 // that names them as one.
 void Importer::choosemarriages() {
-    for (std::size_t n = 1; n <= people_.size(); ++n) {
-        Individual& indiv = model_.individuals[n - 1];
-        for (const auto& xref : people_[n - 1].spousefamilies) {
-            auto it = familybyxref_.find(xref);
-            if (it == familybyxref_.end()) continue;
-            const Family& family = families_[it->second];
-            int self = static_cast<int>(n);
-            if (family.marriage > 0 && (family.husband == self || family.wife == self)) {
-                indiv.marriage = family.marriage;
-                break;
-            }
-        }
+    for (const FamilyLine& l : spouselines_) {
+        Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
+        if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
+        const int f = familybyxref_.find(l.family);
+        if (f < 0) continue;
+        const Family& family = families_[static_cast<std::size_t>(f)];
+        if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))
+            indiv.marriage = family.marriage;
     }
     for (const Family& family : families_) {
         if (family.marriage == 0) continue;
@@ -411,10 +479,10 @@ void Importer::choosemarriages() {
 bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
     std::string xref = choice.xref;
     if (xref.size() >= 2 && xref.front() == '@' && xref.back() == '@') xref = xref.substr(1, xref.size() - 2);
-    auto it = indivbyxref_.find(xref);
-    if (it == indivbyxref_.end()) return fail("the file has no individual @" + xref + "@");
+    const int chosen = indivbyxref_.find(xref);
+    if (chosen < 0) return fail("the file has no individual @" + xref + "@");
 
-    std::vector<std::vector<int>> next(people_.size() + 1);
+    std::vector<std::vector<int>> next(model_.individuals.size() + 1);
     for (const Family& family : families_) {
         for (int child : family.children) {
             for (int parent : {family.husband, family.wife}) {
@@ -427,9 +495,9 @@ bool Importer::relatives(const RelativeChoice& choice, RelList& out) {
             }
         }
     }
-    std::vector<bool> seen(people_.size() + 1, false);
-    std::deque<int> queue{it->second};
-    seen[it->second] = true;
+    std::vector<bool> seen(model_.individuals.size() + 1, false);
+    std::deque<int> queue{chosen};
+    seen[static_cast<std::size_t>(chosen)] = true;
     while (!queue.empty()) {
         int n = queue.front();
         queue.pop_front();

@@ -195,7 +195,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
 
 void GedcomReader::closeto(int level) {
     while (static_cast<int>(open_.size()) > level) {
-        current_[static_cast<std::size_t>(open_.back())].end = static_cast<int>(current_.size());
+        current_[static_cast<std::size_t>(open_.back())].end = static_cast<int>(used_);
         open_.pop_back();
     }
 }
@@ -207,18 +207,21 @@ void GedcomReader::skip(std::string text) {
 }
 
 bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
-    record.clear();
-    // The record read so far goes to the caller.
+    // The record read so far goes to the caller, whose lines of the record
+    // before come back to be filled again: their strings keep their memory.
     auto handover = [&] {
         closeto(0);
+        current_.resize(used_);
         record.swap(current_);
-        current_.clear();
+        used_ = 0;
         return !record.empty();
     };
     auto end = [&](std::string fatal) {
         if (!fatal.empty()) reading_.fatal = std::move(fatal);
         done_ = true;
+        record.clear();
         current_.clear();
+        used_ = 0;
         return false;
     };
     std::string_view raw;
@@ -303,20 +306,22 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
             return handover();
         }
         // A level-0 line starts the next record: the one read so far is complete.
-        const bool complete = parsed.level == 0 && !current_.empty();
+        const bool complete = parsed.level == 0 && used_ > 0;
         if (complete) handover();
         closeto(parsed.level);
         anyline_ = true;
-        GedcomLine& line = current_.emplace_back();
+        GedcomLine& line = used_ < current_.size() ? current_[used_] : current_.emplace_back();
+        ++used_;
         line.number = number_;
         line.level = parsed.level;
         line.xref = parsed.xref;
         line.tag = std::move(tag);
         line.value = parsed.value;
-        valueline_ = static_cast<int>(current_.size()) - 1;
+        valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
         if (complete) return true;
     }
+    record.clear();
     return false;
 }
 
@@ -325,6 +330,13 @@ std::string asciicapitals(std::string_view s) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
+}
+
+std::uint64_t textprefix(std::string_view s) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+    return prefix;
 }
 
 std::string_view pointerof(std::string_view value) {

@@ -2,6 +2,7 @@
 // The lines of a GEDCOM file, read as bytes: level, cross-reference, tag and
 // value, with continuation lines folded into the value they continue.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -83,7 +84,8 @@ private:
     std::size_t pos_ = 0;
     int number_ = 0;           // physical lines so far
     bool anyline_ = false;     // a line was accepted
-    std::vector<GedcomLine> current_;  // the record being read
+    std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
+    std::size_t used_ = 0;
     std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
     int valueline_ = -1;       // the line that CONT and CONC lines continue
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
@@ -96,6 +98,11 @@ std::string_view pointerof(std::string_view value);
 // The text with the letters a-z in capitals: tags, keywords and month names
 // compare without regard to case.
 std::string asciicapitals(std::string_view s);
+
+// The first eight bytes of a text as a number, the bytes past its end taken
+// as 0: two texts whose prefixes differ are in the order of their prefixes,
+// so that a sort compares most pairs without a look at their bytes.
+std::uint64_t textprefix(std::string_view s);
 
 // A text value as written: "@@" stands for "@", a calendar or other "@#...@"
 // escape is left out, and blanks at both ends are removed.

@@ -245,6 +245,33 @@ TEST(GedcomImport, LinksThatDisagreeOrPointNowhere) {
     EXPECT_EQ(r.messages[0], "line 19: pointer @I99@ names no individual of the file; ignored");
 }
 
+TEST(GedcomImport, ARepeatedCrossReferenceNamesTheFirstRecord) {
+    // The last two share their first eight bytes.
+    std::string file = gedcom(
+        "0 @I2@ INDI\n1 NAME Ann /Zed/\n1 FAMS @F1@\n"
+        "0 @I1@ INDI\n1 NAME Bob /Alp/\n1 FAMS @F1@\n"
+        "0 @I2@ INDI\n1 NAME Cy /Dup/\n"
+        "0 @I1@ INDI\n1 NAME Eve /Dup/\n"
+        "0 @XREF_LONG_1@ INDI\n1 NAME Fay /Long/\n"
+        "0 @XREF_LONG_2@ INDI\n1 NAME Gus /Long/\n"
+        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @XREF_LONG_2@\n"
+        "0 @F1@ FAM\n1 HUSB @XREF_LONG_1@\n");
+    DatabaseModel model;
+    ImportOptions options;
+    options.select = {{RelativeChoice::Kind::Ancestors, "XREF_LONG_2"}};
+    ImportResult r = import(file, model, options);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(model.marriages.size(), 1u);
+    EXPECT_EQ(model.marriages[0].spouse1, 2);
+    EXPECT_EQ(model.marriages[0].spouse2, 1);
+    EXPECT_EQ(*model.selection, (std::vector<std::uint8_t>{1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "line 11: a second individual @I2@; links to it go to the first",
+                              "line 13: a second individual @I1@; links to it go to the first",
+                              "line 23: a second family @F1@; links to it go to the first",
+                          }));
+}
+
 TEST(GedcomImport, SelectAndRelativeListsOfAChosenPerson) {
     using Kind = RelativeChoice::Kind;
     DatabaseModel model;

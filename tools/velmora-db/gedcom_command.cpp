@@ -107,29 +107,22 @@ bool writewhole(const fs::path& path, const gedcom::Bytes& bytes, std::string& e
     return ok;
 }
 
-struct OutputFile {
-    fs::path path;
-    gedcom::Bytes bytes;
-};
-
-// Writes every file under a temporary name beside its own and renames them
-// only when all were written, so that a failed import leaves no half-written
-// database and no earlier database damaged.
-bool writeallornothing(const std::vector<OutputFile>& files, std::string& error) {
+// Writes every file of the model into `dir` as it is made, under a
+// temporary name beside its own, and renames them only when all were
+// written, so that a failed import leaves no half-written database and no
+// earlier database damaged. `paths` are the files' own names.
+bool writeallornothing(const gedcom::DatabaseModel& model, const fs::path& dir, std::vector<fs::path>& paths,
+                       std::string& error) {
     std::vector<fs::path> temporaries;
-    bool ok = true;
-    for (const OutputFile& f : files) {
-        fs::path temporary = f.path;
+    bool ok = gedcom::eachdatabasefile(model, [&](gedcom::DatabaseFile& f) {
+        fs::path temporary = paths.emplace_back(dir / f.name);
         temporary += ".part";
         temporaries.push_back(temporary);
-        if (!writewhole(temporary, f.bytes, error)) {
-            ok = false;
-            break;
-        }
-    }
-    for (std::size_t i = 0; ok && i < files.size(); ++i) {
+        return writewhole(temporary, f.bytes, error);
+    });
+    for (std::size_t i = 0; ok && i < paths.size(); ++i) {
         std::error_code ec;
-        fs::rename(temporaries[i], files[i].path, ec);
+        fs::rename(temporaries[i], paths[i], ec);
         if (ec) {
             error = "cannot rename " + temporaries[i].string() + ": " + ec.message();
             ok = false;
@@ -140,13 +133,6 @@ bool writeallornothing(const std::vector<OutputFile>& files, std::string& error)
         for (const fs::path& t : temporaries) fs::remove(t, ignored);
     }
     return ok;
-}
-
-std::vector<OutputFile> outputfiles(gedcom::DatabaseModel& model, const fs::path& dir, const std::string& base) {
-    gedcom::namefiles(model.files, base);
-    std::vector<OutputFile> files;
-    for (gedcom::DatabaseFile& f : gedcom::databasefiles(model)) files.push_back({dir / f.name, std::move(f.bytes)});
-    return files;
 }
 
 }  // namespace
@@ -186,14 +172,15 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "velmora-db import: cannot create " << cl.dir << ": " << ec.message() << "\n";
         return 1;
     }
-    std::vector<OutputFile> files = outputfiles(model, cl.dir, cl.base);
-    if (!writeallornothing(files, error)) {
+    gedcom::namefiles(model.files, cl.base);
+    std::vector<fs::path> paths;
+    if (!writeallornothing(model, cl.dir, paths, error)) {
         err << "velmora-db import: " << error << "; nothing was written\n";
         return 1;
     }
 
     out << "imported " << cl.gedcom << " into";
-    for (const OutputFile& f : files) out << " " << f.path.string();
+    for (const fs::path& path : paths) out << " " << path.string();
     out << "\n";
     for (const std::string& line : gedcom::summarylines(result.summary)) out << "  " << line << "\n";
     return 0;
