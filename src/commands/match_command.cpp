@@ -174,7 +174,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
-                                     [&](const matching::LineKey& key) { return matcher.wants(key); });
+                                     [&](const matching::LineKey& key) { return matcher.wants(key); },
+                                     matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
         const std::string problem = readtafelfile(paths[i], reader, &theirs);
         if (theirs.known && theirs == mine) {  // my own file among the collected ones
