@@ -62,7 +62,7 @@ struct RepeatedFields {
 
 template <class Form>
 RepeatedFields repeatedfields(const Found& f) {
-    const auto form = [](std::string_view text) { return (TextBuffer() << Form{text}).text(); };
+    const auto form = [](std::string_view text) { return std::string((TextBuffer() << Form{text}).text()); };
     RepeatedFields fields{form(f.minepath), {}, {}, {}, {}};
     for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
         fields.minecodes.push_back(form(f.matcher.mine(i).code));
