@@ -62,7 +62,7 @@ struct RepeatedFields {
 
 template <class Form>
 RepeatedFields repeatedfields(const Found& f) {
-    const auto form = [](std::string_view text) { return (TextBuffer() << Form{text}).text(); };
+    const auto form = [](std::string_view text) { return std::string((TextBuffer() << Form{text}).text()); };
     RepeatedFields fields{form(f.minepath), {}, {}, {}, {}};
     for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
         fields.minecodes.push_back(form(f.matcher.mine(i).code));
@@ -174,7 +174,8 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
-                                     [&](const matching::LineKey& key) { return matcher.wants(key); });
+                                     [&](const matching::LineKey& key) { return matcher.wants(key); },
+                                     matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
         const std::string problem = readtafelfile(paths[i], reader, &theirs);
         if (theirs.known && theirs == mine) {  // my own file among the collected ones

@@ -30,39 +30,44 @@ constexpr std::array<bool, 256> kCsvQuoted = [] {
 
 bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
 
-// The text up to its first byte for which `special` holds, appended as it is;
-// gives the rest.
-template <class Special>
-std::string_view appenduntil(std::string& out, std::string_view text, Special special) {
-    const auto end = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), special) - text.begin());
-    out.append(text.substr(0, end));
-    return text.substr(end);
-}
-
 }  // namespace
 
 void TextBuffer::flush() {
     if (!out_) return;
-    out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
+    out_->write(room_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
+void TextBuffer::grow(std::size_t more) {
+    constexpr std::size_t kLeastRoom = 64;
+    room_.resize(std::max({2 * room_.size(), used_ + more, kLeastRoom}));
+}
+
+// The text up to its first byte for which `special` holds, appended as it is;
+// gives the rest.
+template <class Special>
+std::string_view TextBuffer::appenduntil(std::string_view text, Special special) {
+    const auto end = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), special) - text.begin());
+    append(text.substr(0, end));
+    return text.substr(end);
 }
 
 TextBuffer& TextBuffer::operator<<(Printable printable) {
     std::string_view text = printable.text;
-    while (!(text = appenduntil(text_, text, [](char c) { return !isprintableascii(c); })).empty()) {
+    while (!(text = appenduntil(text, [](char c) { return !isprintableascii(c); })).empty()) {
         const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
-            text_ += hexform("\\x%02X", static_cast<unsigned char>(text[0]));
+            append(hexform("\\x%02X", static_cast<unsigned char>(text[0])));
             text.remove_prefix(1);
             continue;
         }
         if (d.ch < 0x20 || d.ch == kDelete) {
-            text_ += '^';
-            text_ += static_cast<char>(d.ch ^ 0x40);
+            append('^');
+            append(static_cast<char>(d.ch ^ 0x40));
         } else if (d.ch >= kFirstC1 && d.ch <= kLastC1) {
-            text_ += hexform("<U+%04X>", static_cast<unsigned>(d.ch));
+            append(hexform("<U+%04X>", static_cast<unsigned>(d.ch)));
         } else {
-            text_.append(text.substr(0, d.length));
+            append(text.substr(0, d.length));
         }
         text.remove_prefix(d.length);
     }
@@ -74,36 +79,40 @@ TextBuffer& TextBuffer::operator<<(CsvField field) {
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
     for (const char c : text) quote |= kCsvQuoted[static_cast<unsigned char>(c)];
     if (!quote) return *this << text;
-    text_ += '"';
+    append('"');
     std::string_view rest = text;
-    for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos; rest.remove_prefix(quote + 1))
-        text_.append(rest.substr(0, quote + 1)) += '"';
-    text_.append(rest);
+    for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos; rest.remove_prefix(quote + 1)) {
+        append(rest.substr(0, quote + 1));
+        append('"');
+    }
+    append(rest);
     return *this << '"';
 }
 
 TextBuffer& TextBuffer::operator<<(JsonString string) {
     std::string_view text = string.text;
-    text_ += '"';
+    append('"');
     const auto special = [](char c) { return !isprintableascii(c) || c == '"' || c == '\\'; };
-    while (!(text = appenduntil(text_, text, special)).empty()) {
+    while (!(text = appenduntil(text, special)).empty()) {
         const platform::Utf8Char d = platform::decodeutf8(text);
         if (d.length == 0) {
-            platform::appendutf8(text_, 0xFFFD);
+            std::string replacement;
+            platform::appendutf8(replacement, 0xFFFD);
+            append(replacement);
             text.remove_prefix(1);
             continue;
         }
         switch (d.ch) {
-            case '"': text_ += "\\\""; break;
-            case '\\': text_ += "\\\\"; break;
-            case '\n': text_ += "\\n"; break;
-            case '\r': text_ += "\\r"; break;
-            case '\t': text_ += "\\t"; break;
+            case '"': append("\\\""); break;
+            case '\\': append("\\\\"); break;
+            case '\n': append("\\n"); break;
+            case '\r': append("\\r"); break;
+            case '\t': append("\\t"); break;
             default:
                 if (d.ch < 0x20) {
-                    text_ += hexform("\\u%04x", static_cast<unsigned>(d.ch));
+                    append(hexform("\\u%04x", static_cast<unsigned>(d.ch)));
                 } else {
-                    text_.append(text.substr(0, d.length));
+                    append(text.substr(0, d.length));
                 }
         }
         text.remove_prefix(d.length);
@@ -112,15 +121,15 @@ TextBuffer& TextBuffer::operator<<(JsonString string) {
 }
 
 std::string printable(std::string_view text) {
-    return (TextBuffer() << Printable{text}).text();
+    return std::string((TextBuffer() << Printable{text}).text());
 }
 
 std::string csvfield(std::string_view text) {
-    return (TextBuffer() << CsvField{text}).text();
+    return std::string((TextBuffer() << CsvField{text}).text());
 }
 
 std::string jsonstring(std::string_view text) {
-    return (TextBuffer() << JsonString{text}).text();
+    return std::string((TextBuffer() << JsonString{text}).text());
 }
 
 }  // namespace ttafel::commands

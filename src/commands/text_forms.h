@@ -1,6 +1,7 @@
 #pragma once
 // Texts from files, made safe for where they go: a terminal, a CSV field or a
 // JSON string.
+#include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
@@ -43,12 +44,12 @@ public:
     TextBuffer& operator=(const TextBuffer&) = delete;
 
     TextBuffer& operator<<(std::string_view text) {
-        text_.append(text);
+        append(text);
         return spill();
     }
     TextBuffer& operator<<(const char* text) { return *this << std::string_view(text); }
     TextBuffer& operator<<(char c) {
-        text_ += c;
+        append(c);
         return spill();
     }
     template <std::integral N>
@@ -62,19 +63,33 @@ public:
     TextBuffer& operator<<(JsonString text);
 
     // The text kept: all of it without a stream.
-    const std::string& text() const { return text_; }
+    std::string_view text() const { return std::string_view(room_.data(), used_); }
     // Writes the text kept to the stream, if there is one.
     void flush();
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
     TextBuffer& spill() {
-        if (text_.size() >= kPiece) flush();
+        if (used_ >= kPiece) flush();
         return *this;
     }
+    // Appends in place, without a string's checks and bookkeeping for each piece.
+    void append(std::string_view text) {
+        if (text.size() > room_.size() - used_) grow(text.size());
+        std::copy(text.begin(), text.end(), room_.data() + used_);
+        used_ += text.size();
+    }
+    void append(char c) {
+        if (used_ == room_.size()) grow(1);
+        room_[used_++] = c;
+    }
+    void grow(std::size_t more);
+    template <class Special>
+    std::string_view appenduntil(std::string_view text, Special special);
 
     std::ostream* out_ = nullptr;
-    std::string text_;
+    std::string room_;      // its first used_ bytes are the text kept
+    std::size_t used_ = 0;
 };
 
 }  // namespace ttafel::commands

@@ -107,7 +107,8 @@ std::string_view severityname(Severity severity) {
     return "";
 }
 
-TafelReader::TafelReader(DataSink sink, LineFilter wanted) : sink_(std::move(sink)), wanted_(std::move(wanted)) {}
+TafelReader::TafelReader(DataSink sink, LineFilter wanted, Findings findings)
+    : sink_(std::move(sink)), wanted_(std::move(wanted)), findings_(findings == Findings::Kept) {}
 
 void TafelReader::feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -377,24 +378,28 @@ void TafelReader::readdata(std::string_view raw) {
     decode(surname, d.surname);
     decode(raw, d.text);
 
-    // Codes are matched as written; a code that this program would not give
-    // the surname is shown, since other programs code some names otherwise.
-    const bool cp437bytes = summary_.charset == Charset::Ascii || summary_.charset == Charset::Cp437;
-    const std::string here =
-        cp437bytes ? surnames::surnamesoundex(surname) : surnames::surnamesoundex(tocp437(d.surname));
-    if (here != surnames::kNoLetterCode && here != d.code)
-        find(line_, Severity::Note,
-             "Soundex code " + d.code + " is written; this program codes " + d.surname + " as " + here);
-    if (d.earliest > 0 && d.latest > 0 && d.earliest > d.latest)
-        find(line_, Severity::Warning,
-             "earliest year " + std::to_string(d.earliest) + " is after the latest year " +
-                 std::to_string(d.latest));
-    if (!d.dated()) find(line_, Severity::Note, "no years: matched by Soundex code alone only with --undated");
+    if (findings_) {
+        // Codes are matched as written; a code that this program would not give
+        // the surname is shown, since other programs code some names otherwise.
+        const bool cp437bytes = summary_.charset == Charset::Ascii || summary_.charset == Charset::Cp437;
+        const std::string here =
+            cp437bytes ? surnames::surnamesoundex(surname) : surnames::surnamesoundex(tocp437(d.surname));
+        if (here != surnames::kNoLetterCode && here != d.code)
+            find(line_, Severity::Note,
+                 "Soundex code " + d.code + " is written; this program codes " + d.surname + " as " + here);
+        if (d.earliest > 0 && d.latest > 0 && d.earliest > d.latest)
+            find(line_, Severity::Warning,
+                 "earliest year " + std::to_string(d.earliest) + " is after the latest year " +
+                     std::to_string(d.latest));
+        if (!d.dated())
+            find(line_, Severity::Note, "no years: matched by Soundex code alone only with --undated");
+    }
     ++summary_.datalines;
     sink_(std::move(d));  // the sink may take the texts or leave them
 }
 
 void TafelReader::find(int line, Severity severity, std::string message) {
+    if (!findings_ && !refused()) return;
     switch (severity) {
         case Severity::Note: ++summary_.notes; break;
         case Severity::Warning: ++summary_.warnings; break;
@@ -412,7 +417,7 @@ void TafelReader::refuse(int line, std::string message) {
     const Charset charset = summary_.charset;
     summary_ = TafelSummary{};
     summary_.charset = charset;
-    summary_.refused = true;
+    summary_.refused = true;  // first: a refusal is kept as a finding in any case
     find(line, Severity::Error, std::move(message));
     pending_.clear();
 }

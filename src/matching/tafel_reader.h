@@ -79,7 +79,10 @@ public:
     // counted but neither read further nor given, and their surnames and
     // places have no findings.
     using LineFilter = std::function<bool(const LineKey& key)>;
-    explicit TafelReader(DataSink sink, LineFilter wanted = {});
+    // Whether what breaks the format is kept as findings, or only why a file
+    // is refused: for a caller that shows no findings, as matching.
+    enum class Findings { Kept, OnlyRefusal };
+    explicit TafelReader(DataSink sink, LineFilter wanted = {}, Findings findings = Findings::Kept);
 
     // The next bytes of the file. Once refused() nothing more is read.
     void feed(std::string_view bytes);
@@ -107,6 +110,7 @@ private:
 
     DataSink sink_;
     LineFilter wanted_;
+    bool findings_;                // Findings::Kept
     TafelSummary summary_;
     DataLine record_;              // the data line being read
     std::string pending_;          // bytes of a line that began in an earlier piece

@@ -18,9 +18,10 @@ struct Read {
 };
 
 // Reads `bytes` fed in pieces of `piece` bytes (0: all at once).
-Read readtafel(std::string_view bytes, std::size_t piece = 0) {
+Read readtafel(std::string_view bytes, std::size_t piece = 0,
+               TafelReader::Findings findings = TafelReader::Findings::Kept) {
     Read r;
-    TafelReader reader([&](DataLine&& line) { r.lines.push_back(std::move(line)); });
+    TafelReader reader([&](DataLine&& line) { r.lines.push_back(std::move(line)); }, {}, findings);
     if (piece == 0) piece = bytes.size() + 1;
     for (std::size_t i = 0; i < bytes.size() && !reader.refused(); i += piece) reader.feed(bytes.substr(i, piece));
     reader.finish();
@@ -124,17 +125,38 @@ TEST(TafelReader, RefusesWhatIsNoTinyTafelWithOneMessage) {
          "longer than 4096 bytes"},
         {"prose", "Dear cousin,\nhere is my list.\n", 0, "no header or data lines"},
     };
+    const TafelReader::Findings modes[] = {TafelReader::Findings::Kept, TafelReader::Findings::OnlyRefusal};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Read r = readtafel(c.bytes);
-        EXPECT_TRUE(r.summary.refused);
-        ASSERT_EQ(r.summary.findings.size(), 1u);
-        EXPECT_EQ(r.summary.findings[0].line, c.line);
-        EXPECT_EQ(r.summary.findings[0].severity, Severity::Error);
-        EXPECT_NE(r.summary.findings[0].message.find(c.text), std::string::npos) << r.summary.findings[0].message;
+        for (const TafelReader::Findings findings : modes) {
+            SCOPED_TRACE(c.name);
+            const Read r = readtafel(c.bytes, 0, findings);
+            EXPECT_TRUE(r.summary.refused);
+            ASSERT_EQ(r.summary.findings.size(), 1u);
+            EXPECT_EQ(r.summary.findings[0].line, c.line);
+            EXPECT_EQ(r.summary.findings[0].severity, Severity::Error);
+            EXPECT_NE(r.summary.findings[0].message.find(c.text), std::string::npos) << r.summary.findings[0].message;
+        }
     }
     // A line just at the limit is a line.
     EXPECT_FALSE(readtafel(kHeader + "K530 1793 1957 K" + std::string(kLongestLine - 16, 'x') + "\r\n").summary.refused);
+}
+
+TEST(TafelReader, ReadsTheSameLinesWithoutFindings) {
+    // A lower-case line type and code, a code not this program's, years out of order, no years.
+    const std::string bytes = "n Ann Lee\r\nZ 3\r\nk530 1957 1793 Kennedy\r\nS000 1800 Smith\r\nL000     Lee\r\n";
+    const Read kept = readtafel(bytes);
+    const Read bare = readtafel(bytes, 0, TafelReader::Findings::OnlyRefusal);
+    EXPECT_FALSE(kept.summary.findings.empty());
+    EXPECT_TRUE(bare.summary.findings.empty());
+    EXPECT_EQ(bare.summary.notes + bare.summary.warnings + bare.summary.errors, 0);
+    EXPECT_EQ(bare.summary.datalines, kept.summary.datalines);
+    EXPECT_EQ(bare.summary.name, kept.summary.name);
+    ASSERT_EQ(bare.lines.size(), kept.lines.size());
+    for (std::size_t i = 0; i < bare.lines.size(); ++i) {
+        EXPECT_EQ(bare.lines[i].text, kept.lines[i].text);
+        EXPECT_EQ(bare.lines[i].code, kept.lines[i].code);
+        EXPECT_EQ(bare.lines[i].surname, kept.lines[i].surname);
+    }
 }
 
 TEST(TafelReader, GivesTheFieldsOfEachDataLine) {
