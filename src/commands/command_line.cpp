@@ -60,10 +60,6 @@ int runcommand(const CommandSpec& spec, std::span<const std::string> args, Strea
         io.out << helptext(spec);
         return kStatusSuccess;
     }
-    if (!spec.run) {
-        io.err << kProgramName << ' ' << spec.name << ": not built yet\n";
-        return kStatusTrouble;
-    }
     return spec.run(spec, arguments, io);
 }
 

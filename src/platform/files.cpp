@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 #include <vector>
 
@@ -92,15 +93,16 @@ private:
     bool held_;
 };
 
-// Reads up to n bytes at `offset` straight from the file. Returns how many:
-// fewer at the end of the file or when a read fails.
-size_t readfromfile(int fd, std::uint8_t* out, size_t n, std::int64_t offset) {
+// Reads up to n bytes at `offset` straight from the file. Returns how many
+// (fewer at the end of the file), or nothing when a read fails.
+std::optional<size_t> readfromfile(int fd, std::uint8_t* out, size_t n, std::int64_t offset) {
     size_t got = 0;
     while (got < n) {
         ssize_t k = pread(fd, out + got, n - got,
                           static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) break;
+        if (k < 0) return std::nullopt;
+        if (k == 0) break;
         got += static_cast<size_t>(k);
     }
     return got;
@@ -218,16 +220,9 @@ private:
         const std::int64_t first = b * kBlockSize;
         const auto wanted =
             static_cast<size_t>(std::clamp<std::int64_t>(size_ - first, 0, kBlockSize));
-        size_t got = 0;
-        while (got < wanted) {
-            ssize_t n = pread(fd_, bytes_.get() + first + got, wanted - got,
-                              static_cast<off_t>(first + static_cast<std::int64_t>(got)));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (got < wanted) size_ = first + static_cast<std::int64_t>(got);
+        const std::optional<size_t> got = readfromfile(fd_, bytes_.get() + first, wanted, first);
+        if (!got) return false;
+        if (*got < wanted) size_ = first + static_cast<std::int64_t>(*got);
         loaded_[static_cast<size_t>(b)] = 1;
         return true;
     }
