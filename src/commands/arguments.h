@@ -49,7 +49,7 @@ struct CommandSpec {
     std::size_t minoperands = 0;
     std::size_t maxoperands = 0;  // kAnyNumber for no limit
     std::string_view details;     // more help text after the options
-    CommandRun run = nullptr;     // null: not built yet
+    CommandRun run = nullptr;
 };
 
 inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
