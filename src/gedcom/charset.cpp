@@ -8,6 +8,7 @@
 #include "gedcom/letter_tables.h"
 #include "gedcom/lines.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace ttafel::gedcom {
 
@@ -110,9 +111,10 @@ void skipnotutf8(std::string_view s, std::size_t& i) {
 
 void decodeutf8(std::string_view s, Cp437Writer& w) {
     for (std::size_t i = 0; i < s.size();) {
-        char32_t c;
-        if (nextutf8(s, i, c)) {
-            w.put(c);
+        const platform::Utf8Char d = platform::decodeutf8(s.substr(i));
+        if (d.length != 0) {
+            w.put(d.ch);
+            i += d.length;
         } else {
             w.lost();
             skipnotutf8(s, i);
@@ -211,52 +213,6 @@ std::string_view charsetname(Charset charset, Encoding encoding) {
     return charsetname(charset);
 }
 
-void appendutf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool nextutf8(std::string_view s, std::size_t& i, char32_t& c) {
-    auto b = static_cast<std::uint8_t>(s[i]);
-    int extra;
-    char32_t min;
-    if (b < 0x80) {
-        c = b;
-        ++i;
-        return true;
-    } else if ((b & 0xE0) == 0xC0) {
-        extra = 1, c = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2, c = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3, c = b & 0x07, min = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        auto cb = static_cast<std::uint8_t>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) return false;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += extra + 1;
-    return true;
-}
-
 CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomReader& reader,
                               std::vector<std::string>& warnings) {
     std::string charvalue, version;
@@ -297,9 +253,10 @@ void TextBytes::add(std::string_view text, int line) {
             ++i;
             continue;
         }
-        char32_t c;
-        if (nextutf8(text, i, c)) {
+        const std::size_t length = platform::decodeutf8(text.substr(i)).length;
+        if (length != 0) {
             ++utf8;
+            i += length;
         } else {
             if (notutf8++ == 0) firstnotutf8line = line;
             skipnotutf8(text, i);

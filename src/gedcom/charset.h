@@ -58,13 +58,6 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
 // UTF-16 the file was turned from.
 std::string_view charsetname(Charset charset, Encoding encoding);
 
-// Appends the UTF-8 form of `c`.
-void appendutf8(std::string& out, char32_t c);
-
-// Decodes the UTF-8 character at `i` into `c` and moves `i` past it; false,
-// with `i` unchanged, when it is not well-formed.
-bool nextutf8(std::string_view s, std::size_t& i, char32_t& c);
-
 // The text in code page 437. Letters the code page lacks become their nearest
 // unaccented letter (Š -> S, Ø -> O, Œ -> OE); control characters are dropped,
 // tabs and line breaks become blanks. Each character with no such form, and

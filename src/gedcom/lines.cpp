@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gedcom/charset.h"
+#include "platform/utf8.h"
 
 namespace ttafel::gedcom {
 
@@ -103,15 +104,15 @@ void GedcomReader::decode(std::string_view bytes) {
             char32_t high = highsurrogate_;
             highsurrogate_ = 0;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                appendutf8(buffer_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                platform::appendutf8(buffer_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                 continue;
             }
-            appendutf8(buffer_, 0xFFFD);
+            platform::appendutf8(buffer_, 0xFFFD);
         }
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             highsurrogate_ = unit;
         } else {
-            appendutf8(buffer_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+            platform::appendutf8(buffer_, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
         }
     }
 }
@@ -148,7 +149,7 @@ void GedcomReader::fill() {
         decode(bytes);
     }
     if (endoffile_ && highsurrogate_ != 0) {
-        appendutf8(buffer_, 0xFFFD);
+        platform::appendutf8(buffer_, 0xFFFD);
         highsurrogate_ = 0;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "gedcom/charset.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "gedcom/writer_layout.h"
 
 namespace ttafel::dbtool {
@@ -12,8 +13,10 @@ namespace ttafel::dbtool {
 std::optional<std::string> utf8tocp437(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t ch;
-        if (!gedcom::nextutf8(text, i, ch)) return std::nullopt;
+        const platform::Utf8Char d = platform::decodeutf8(text.substr(i));
+        if (d.length == 0) return std::nullopt;
+        i += d.length;
+        const char32_t ch = d.ch;
         if (ch < 0x80) {
             out += static_cast<char>(ch);
             continue;
@@ -29,7 +32,7 @@ std::string cp437toutf8(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        gedcom::appendutf8(out, b >= 32 && b < 127 ? b : platform::cp437tounicode(b));
+        platform::appendutf8(out, b >= 32 && b < 127 ? b : platform::cp437tounicode(b));
     }
     return out;
 }
