@@ -297,11 +297,12 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
     return charset;
 }
 
+bool isprintableascii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
-    // Printable ASCII is itself in every charset and in the code page: most
-    // texts of a file are.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-        return std::string(bytes);
+    if (isprintableascii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     Cp437Writer writer(out, losses);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -196,6 +197,104 @@ private:
     std::string bytes_;
 };
 
+// Where an individual's texts come from: values of the record's lines as
+// written, which become code page 437 once the charset is known.
+struct PersonTexts {
+    std::optional<std::string_view> name, surn, spfx, givn;  // the NAME line chosen and its parts
+    std::vector<std::string_view> places;  // the place of each birth, then of each christening
+
+    void clear() {
+        name = surn = spfx = givn = std::nullopt;
+        places.clear();
+    }
+    // Whether the texts read the same in every charset.
+    bool charsetfree() const {
+        for (const auto& v : {name, surn, spfx, givn})
+            if (v && !isprintableascii(*v)) return false;
+        return std::all_of(places.begin(), places.end(), isprintableascii);
+    }
+};
+
+// The texts of individuals that wait for the charset, their bytes one after
+// the other in one string: a file holds many.
+class WaitingTexts {
+public:
+    void add(int individual, const PersonTexts& t) {
+        Entry e{individual, static_cast<std::uint32_t>(spans_.size()), 0, static_cast<std::uint32_t>(t.places.size())};
+        int bit = 1;
+        for (const auto& v : {t.name, t.surn, t.spfx, t.givn}) {
+            if (v) {
+                e.present |= bit;
+                keep(*v);
+            }
+            bit <<= 1;
+        }
+        for (std::string_view place : t.places) keep(place);
+        entries_.push_back(e);
+    }
+    // Calls f(individual, texts) for each, in the order they were added.
+    template <class F>
+    void each(F f) const {
+        PersonTexts t;
+        for (const Entry& e : entries_) {
+            t.clear();
+            std::uint32_t span = e.firstspan;
+            int bit = 1;
+            for (auto* v : {&t.name, &t.surn, &t.spfx, &t.givn}) {
+                if (e.present & bit) *v = viewof(spans_[span++]);
+                bit <<= 1;
+            }
+            for (std::uint32_t p = 0; p < e.places; ++p) t.places.push_back(viewof(spans_[span++]));
+            f(e.individual, t);
+        }
+    }
+
+private:
+    struct Span {
+        std::uint32_t at, size;
+    };
+    struct Entry {
+        int individual;
+        std::uint32_t firstspan;
+        int present;  // bits for name, surn, spfx, givn
+        std::uint32_t places;
+    };
+    void keep(std::string_view v) {
+        spans_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(v.size())});
+        bytes_ += v;
+    }
+    std::string_view viewof(Span s) const { return std::string_view(bytes_).substr(s.at, s.size); }
+
+    std::string bytes_;
+    std::vector<Span> spans_;
+    std::vector<Entry> entries_;
+};
+
+// A database stamp of the file's own, so that files of two imports are never
+// taken for one database: six letters and digits from a hash of every byte.
+class FileStamp {
+public:
+    void add(std::string_view bytes) {
+        for (char c : bytes) {
+            hash_ ^= static_cast<std::uint8_t>(c);
+            hash_ *= 1099511628211ull;
+        }
+    }
+    decltype(DatabaseModel::stamp) stamp() const {
+        constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::uint64_t hash = hash_;
+        decltype(DatabaseModel::stamp) stamp{};
+        for (auto& b : stamp) {
+            b = static_cast<std::uint8_t>(kSymbols[hash % kSymbols.size()]);
+            hash /= kSymbols.size();
+        }
+        return stamp;
+    }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
@@ -212,16 +311,21 @@ private:
         result_.error = std::move(error);
         return false;
     }
-    std::string text(const GedcomLine& line) {
-        return tocp437(textof(line.value), charset_, result_.summary.lostcharacters);
+    // A value as text in code page 437.
+    std::string text(std::string_view value) {
+        std::string written = textof(value);
+        if (isprintableascii(written)) return written;
+        return tocp437(written, charset_, result_.summary.lostcharacters);
     }
 
-    bool survey(std::istream& in);
-    bool readrecords(std::istream& in);
+    void readrecords(GedcomReader& reader);
+    void readheader(const GedcomReader& reader);
+    bool finishreading(const GedcomReader& reader);
     // Of the INDI record in `lines_`.
     void readindividual(Individual& out, int n);
-    void readname(Individual& out);
+    void findname();
     void readbirth(Individual& out);
+    void settexts(const PersonTexts& texts, Individual& out);
     void readfamilies();
     void choosemarriages();
     int individualnamed(int line, std::string_view pointer);
@@ -232,10 +336,14 @@ private:
     ImportResult& result_;
     DatabaseModel& model_;
     Charset charset_ = Charset::Utf8;
+    bool charsetknown_ = false;                          // from the options or beyond doubt from the header
+    CharsetClaim claim_;                                 // what the header says of it
+    std::vector<std::string> charsetwarnings_;
+    TextBytes textbytes_;                                // what the bytes of every value say of it
     int individuals_ = 0;                                // INDI records of the file
-    // Counted by the survey, so that the lists kept of them are made to size.
-    int familyrecords_ = 0, spouselinecount_ = 0, childlinecount_ = 0;
     std::vector<GedcomLine> lines_;                      // the record being read
+    PersonTexts texts_;                                  // of the individual being read
+    WaitingTexts waiting_;                               // texts read before the charset is known
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     XrefIndex indivbyxref_;                              // individual numbers
     XrefIndex familybyxref_;                             // indices in families_
@@ -245,31 +353,55 @@ private:
     std::vector<Family> families_;                       // in the order of the FAM records
 };
 
-// The first reading: the charset, the malformed lines and the number of
-// individuals, before anything is converted.
-bool Importer::survey(std::istream& in) {
-    GedcomReader reader(in, options_.stoponmalformed);
-    std::vector<std::string> warnings;
-    CharsetClaim claim;
-    TextBytes bytes;
+// The file is read once, record by record. The texts of an individual are
+// converted as they are met when they read the same in every charset (or the
+// charset is known from the start); the others wait for the end of the file,
+// whose bytes decide the charset.
+void Importer::readrecords(GedcomReader& reader) {
     bool header = true;
     while (reader.nextrecord(lines_)) {
-        if (header) claim = readcharsetclaim(lines_, reader, warnings);
+        if (header) readheader(reader);
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
-        for (const GedcomLine& line : lines_) bytes.add(line.value, line.number);
-        if (lines_[0].tag == "INDI") {
-            ++individuals_;
+        for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
+        const GedcomLine& line = lines_[0];
+        if (line.tag == "INDI") {
+            if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many
+            if (!line.xref.empty()) indivbyxref_.add(line.xref, individuals_, line.number);
+            readindividual(model_.individuals.emplace_back(), individuals_);
+            if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
+        } else if (line.tag == "FAM") {
+            const int f = static_cast<int>(familylinks_.size());
+            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
+            FamilyLinks& family = familylinks_.emplace_back();
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                if (l.tag == "FAMS") ++spouselinecount_;
-                if (l.tag == "FAMC") ++childlinecount_;
+                using Role = FamilyLinks::Link::Role;
+                std::string_view pointer = pointerof(l.value);
+                if (pointer.empty()) return;
+                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
+                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
+                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
             });
         }
-        if (lines_[0].tag == "FAM") ++familyrecords_;
     }
+    if (options_.progress) options_.progress(individuals_);
+}
+
+void Importer::readheader(const GedcomReader& reader) {
+    claim_ = readcharsetclaim(lines_, reader, charsetwarnings_);
+    if (options_.charset || claim_.certain) {
+        charset_ = options_.charset ? *options_.charset : *claim_.charset;
+        charsetknown_ = true;
+    }
+}
+
+// What the reading met: the charset, the malformed lines, the end of the file
+// and the number of individuals, each told or a reason to stop.
+bool Importer::finishreading(const GedcomReader& reader) {
     const GedcomReading& reading = reader.reading();
     if (!reading.fatal.empty()) return fail(reading.fatal);
-    charset_ = options_.charset ? *options_.charset : choosecharset(claim, bytes, warnings);
+    std::vector<std::string>& warnings = charsetwarnings_;
+    charset_ = options_.charset ? *options_.charset : choosecharset(claim_, textbytes_, warnings);
     result_.summary.charset = charset_;
     result_.summary.encoding = reader.encoding();
     for (auto& w : warnings) result_.messages.push_back("warning: " + w);
@@ -291,45 +423,11 @@ bool Importer::survey(std::istream& in) {
         return fail("the file holds " + std::to_string(individuals_) + " individuals; a database holds at most " +
                     std::to_string(kMaxIndividuals) + ", so nothing was written");
     }
-    return true;
-}
-
-// The second reading: the individuals and what the families say of them,
-// record by record.
-bool Importer::readrecords(std::istream& in) {
-    GedcomReader reader(in, options_.stoponmalformed);
-    model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
-    familylinks_.reserve(static_cast<std::size_t>(familyrecords_));
-    spouselines_.reserve(static_cast<std::size_t>(spouselinecount_));
-    childlines_.reserve(static_cast<std::size_t>(childlinecount_));
-    indivbyxref_.reserve(individuals_);
-    familybyxref_.reserve(familyrecords_);
-    int n = 0;
-    while (reader.nextrecord(lines_)) {
-        const GedcomLine& line = lines_[0];
-        if (line.tag == "INDI" && ++n <= individuals_) {
-            if (!line.xref.empty()) indivbyxref_.add(line.xref, n, line.number);
-            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)], n);
-            if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
-        } else if (line.tag == "FAM") {
-            const int f = static_cast<int>(familylinks_.size());
-            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
-            FamilyLinks& family = familylinks_.emplace_back();
-            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                using Role = FamilyLinks::Link::Role;
-                std::string_view pointer = pointerof(l.value);
-                if (pointer.empty()) return;
-                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
-                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
-                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
-            });
-        }
-    }
+    waiting_.each([&](int n, const PersonTexts& texts) {
+        settexts(texts, model_.individuals[static_cast<std::size_t>(n - 1)]);
+    });
     for (const auto& r : indivbyxref_.finish())
         report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
-    if (!reader.reading().fatal.empty() || n != individuals_) {
-        return fail("the file changed while it was read; nothing was written");
-    }
     // In the order met before: the records' own reports after the duplicates.
     for (const auto& r : familybyxref_.finish())
         report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
@@ -337,49 +435,59 @@ bool Importer::readrecords(std::istream& in) {
     return true;
 }
 
-void Importer::readname(Individual& out) {
+// The name the individual goes by: the first NAME line, unless it is only a
+// married name or an alias and the person's own name follows.
+void Importer::findname() {
     const auto& lines = lines_;
-    // The first name is the preferred one, unless it is only a married name or
-    // an alias and the person's own name follows.
     int name = -1;
     eachchild(lines, 0, [&](const GedcomLine& l, int c) {
         if (l.tag != "NAME") return;
         if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
     });
     if (name < 0) return;
-
-    std::string full = text(lines[name]);
-    std::size_t slash = full.find('/');
-    std::string given = full.substr(0, slash);
-    std::string surname;
-    if (slash != std::string::npos) {
-        std::size_t close = full.find('/', slash + 1);
-        surname = full.substr(slash + 1, close == std::string::npos ? std::string::npos : close - slash - 1);
-    }
-    // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
-    // when it is given; a comma separates several surnames.
-    int surn = childwith(lines, name, "SURN");
-    if (surn >= 0) {
-        std::string pieces = text(lines[surn]);
-        if (!squeezed(pieces).empty()) {
-            int spfx = childwith(lines, name, "SPFX");
-            if (spfx >= 0) pieces = text(lines[spfx]) + " " + pieces;
-            surname = replaced(pieces, ',', ' ');
-        }
-    }
-    int givn = childwith(lines, name, "GIVN");
-    if (givn >= 0) {
-        std::string pieces = text(lines[givn]);
-        if (!squeezed(pieces).empty()) given = replaced(pieces, ',', ' ');
-    }
-
-    out.surname = squeezed(surname);
-    for (char& c : out.surname) c = capital(c);
-    out.given = squeezed(given);
+    texts_.name = lines[name].value;
+    const std::pair<std::string_view, std::optional<std::string_view>*> parts[] = {
+        {"SURN", &texts_.surn}, {"SPFX", &texts_.spfx}, {"GIVN", &texts_.givn}};
+    for (auto [tag, value] : parts)
+        if (const int c = childwith(lines, name, tag); c >= 0) *value = lines[c].value;
 }
 
-// The year of the first birth with a year, else of the first christening;
-// the place of the first birth with a place, else of the first christening.
+void Importer::settexts(const PersonTexts& texts, Individual& out) {
+    if (texts.name) {
+        std::string full = text(*texts.name);
+        std::size_t slash = full.find('/');
+        std::string given = full.substr(0, slash);
+        std::string surname;
+        if (slash != std::string::npos) {
+            std::size_t close = full.find('/', slash + 1);
+            surname = full.substr(slash + 1, close == std::string::npos ? std::string::npos : close - slash - 1);
+        }
+        // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
+        // when it is given; a comma separates several surnames.
+        if (texts.surn) {
+            std::string pieces = text(*texts.surn);
+            if (!squeezed(pieces).empty()) {
+                if (texts.spfx) pieces = text(*texts.spfx) + " " + pieces;
+                surname = replaced(pieces, ',', ' ');
+            }
+        }
+        if (texts.givn) {
+            std::string pieces = text(*texts.givn);
+            if (!squeezed(pieces).empty()) given = replaced(pieces, ',', ' ');
+        }
+        out.surname = squeezed(surname);
+        for (char& c : out.surname) c = capital(c);
+        out.given = squeezed(given);
+    }
+    // The place of the first birth with a place, else of the first christening.
+    for (std::string_view place : texts.places) {
+        out.birthplace = placetext(text(place));
+        if (!out.birthplace.empty()) break;
+    }
+}
+
+// The year of the first birth with a year, else of the first christening,
+// and the places of both.
 void Importer::readbirth(Individual& out) {
     const auto& lines = lines_;
     for (std::string_view event : {"BIRT", "CHR"}) {
@@ -395,10 +503,7 @@ void Importer::readbirth(Individual& out) {
                                                 "); the date is taken as having no year"));
                 }
             }
-            if (out.birthplace.empty()) {
-                int plac = childwith(lines, c, "PLAC");
-                if (plac >= 0) out.birthplace = placetext(text(lines[plac]));
-            }
+            if (int plac = childwith(lines, c, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
         });
     }
 }
@@ -406,8 +511,14 @@ void Importer::readbirth(Individual& out) {
 void Importer::readindividual(Individual& out, int n) {
     const auto& lines = lines_;
     out.sex = 'U';
-    readname(out);
+    texts_.clear();
+    findname();
     readbirth(out);
+    if (charsetknown_ || texts_.charsetfree()) {
+        settexts(texts_, out);
+    } else {
+        waiting_.add(n, texts_);
+    }
     eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
         if (l.tag == "FAMS") spouselines_.push_back({n, std::string(pointerof(l.value))});
@@ -532,44 +643,21 @@ bool Importer::makeworkfiles() {
     return true;
 }
 
-// A database stamp of the file's own, so that files of two imports are never
-// taken for one database: six letters and digits from a hash of every byte.
-decltype(DatabaseModel::stamp) stampof(std::istream& in) {
-    constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint64_t hash = 14695981039346656037ull;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            hash ^= static_cast<std::uint8_t>(chunk[i]);
-            hash *= 1099511628211ull;
-        }
-    }
-    decltype(DatabaseModel::stamp) stamp{};
-    for (auto& b : stamp) {
-        b = static_cast<std::uint8_t>(kSymbols[hash % kSymbols.size()]);
-        hash /= kSymbols.size();
-    }
-    return stamp;
-}
-
-// Back to the start of the file for the next reading.
-bool rewind(std::istream& in) {
-    in.clear();
-    in.seekg(0);
-    return !in.fail();
-}
-
 bool Importer::run(std::istream& in) {
-    auto stamp = stampof(in);
-    if (in.bad() || !rewind(in)) return fail("the file cannot be read");
-    if (!survey(in)) return false;
-    if (!rewind(in)) return fail("the file cannot be read");
-    if (!readrecords(in)) return false;
+    FileStamp stamp;
+    GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
+    readrecords(reader);
+    if (!finishreading(reader)) return false;
+    // The stamp takes in what follows the TRLR line too.
+    char rest[4096];
+    while (in.read(rest, sizeof rest) || in.gcount() > 0)
+        stamp.add(std::string_view(rest, static_cast<std::size_t>(in.gcount())));
+    if (in.bad()) return fail("the file cannot be read");
     readfamilies();
     choosemarriages();
     if (!makeworkfiles()) return false;
 
-    model_.stamp = stamp;
+    model_.stamp = stamp.stamp();
     model_.marriedindex = options_.marriedindex;
     std::set<std::string> surnames;
     for (const Individual& indiv : model_.individuals) {

@@ -61,8 +61,6 @@ std::string parseline(std::string_view s, LineParts& out) {
     return "";
 }
 
-constexpr std::size_t kChunk = 1 << 16;
-
 // The first CR or LF of `s` at or after `from`; npos when there is none.
 // Looked for a window at a time, with memchr for each of the two bytes: a
 // window holds a few lines, so a file of lone CRs is not searched to its end
@@ -81,6 +79,16 @@ std::size_t lineend(std::string_view s, std::size_t from) {
     }
     return std::string_view::npos;
 }
+char asciicapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the tag, in any case, is the one given in capitals.
+bool sametag(std::string_view tag, std::string_view capitals) {
+    if (tag.size() != capitals.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i)
+        if (asciicapital(tag[i]) != capitals[i]) return false;
+    return true;
+}
+
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
 
 }  // namespace
@@ -117,13 +125,20 @@ void GedcomReader::decode(std::string_view bytes) {
     }
 }
 
-// Reads the next bytes of the stream into the buffer.
+// Reads the next bytes of the stream into the buffer: once they are known to
+// be the characters themselves, straight into it.
 void GedcomReader::fill() {
-    char chunk[kChunk];
-    in_.read(chunk, sizeof chunk);
-    std::string_view bytes(chunk, static_cast<std::size_t>(in_.gcount()));
+    const bool direct = started_ && encoding_ == Encoding::Bytes;
+    std::string& into = direct ? buffer_ : raw_;
+    const std::size_t at = direct ? buffer_.size() : 0;
+    into.resize(at + kReadBlockSize);
+    in_.read(into.data() + at, static_cast<std::streamsize>(kReadBlockSize));
+    into.resize(at + static_cast<std::size_t>(in_.gcount()));
+    const std::string_view bytes = std::string_view(into).substr(at);
+    if (onbytes_ && !bytes.empty()) onbytes_(bytes);
     if (in_.bad()) reading_.fatal = "the file cannot be read";
     if (!in_) endoffile_ = true;
+    if (direct) return;
     if (!started_) {
         // The first bytes tell the encoding: a byte order mark, or the "0" of
         // "0 HEAD" in UTF-16.
@@ -144,7 +159,8 @@ void GedcomReader::fill() {
             head.remove_prefix(3);
         }
         decode(head);
-        start_.clear();
+        std::string().swap(start_);
+        if (encoding_ == Encoding::Bytes) std::string().swap(raw_);
     } else {
         decode(bytes);
     }
@@ -266,7 +282,7 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
 
         LineParts parsed;
         std::string wrong = parseline(text, parsed);
-        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
+        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || !sametag(parsed.tag, "HEAD"))) {
             return end(kNotGedcom);
         }
         if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
@@ -291,17 +307,15 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
             continue;
         }
 
-        std::string tag = asciicapitals(parsed.tag);
-        // Compared as a view, which looks at the lengths first: every line is.
-        const std::string_view kind = tag;
-        if ((kind == "CONT" || kind == "CONC") && valueline_ >= 0 &&
+        const std::string_view tag = parsed.tag;
+        if ((sametag(tag, "CONT") || sametag(tag, "CONC")) && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
             GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            if (kind == "CONT") continued.value += '\n';
+            if (sametag(tag, "CONT")) continued.value += '\n';
             continued.value += parsed.value;
             continue;
         }
-        if (parsed.level == 0 && kind == "TRLR") {
+        if (parsed.level == 0 && sametag(tag, "TRLR")) {
             reading_.complete = true;
             done_ = true;
             return handover();
@@ -316,7 +330,8 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         line.number = number_;
         line.level = parsed.level;
         line.xref = parsed.xref;
-        line.tag = std::move(tag);
+        line.tag = tag;
+        for (char& c : line.tag) c = asciicapital(c);
         line.value = parsed.value;
         valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
@@ -328,8 +343,7 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
 
 std::string asciicapitals(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = asciicapital(c);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // value, with continuation lines folded into the value they continue.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ enum class Encoding { Bytes, Utf16le, Utf16be };
 // The longest line the reader takes, in bytes without its line end. A longer
 // line is a malformed line; so memory stays bounded whatever the file holds.
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
+// The reader takes the stream's bytes in blocks of this size.
+inline constexpr std::size_t kReadBlockSize = 1 << 16;
 
 // Reads a GEDCOM file record by record from a stream, so that no more than a
 // record is held at a time. A byte order mark is removed and UTF-16 turned
@@ -52,7 +55,11 @@ inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // Nothing after the TRLR line is read.
 class GedcomReader {
 public:
-    GedcomReader(std::istream& in, bool stoponmalformed) : in_(in), stoponmalformed_(stoponmalformed) {}
+    // Given each block of the stream's bytes as it is read, before any decoding.
+    using ByteObserver = std::function<void(std::string_view bytes)>;
+
+    GedcomReader(std::istream& in, bool stoponmalformed, ByteObserver onbytes = {})
+        : in_(in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
     // The next record: a level-0 line and its sub-lines, each line's `end`
     // counting within the record. False when there is none left: the TRLR
     // line or the end of the file was reached, a malformed line stopped the
@@ -71,6 +78,7 @@ private:
 
     std::istream& in_;
     bool stoponmalformed_;
+    ByteObserver onbytes_;
     GedcomReading reading_;
     Encoding encoding_ = Encoding::Bytes;
     bool byteordermark_ = false;
@@ -78,6 +86,7 @@ private:
     bool endoffile_ = false;   // the stream has no more bytes
     bool done_ = false;        // no more records
     std::string start_;        // the first bytes, until the encoding is known
+    std::string raw_;          // a block of UTF-16 bytes (or the first block) before decoding
     int oddbyte_ = -1;         // the first byte of a UTF-16 unit whose second is still to come
     char32_t highsurrogate_ = 0;
     std::string buffer_;       // decoded bytes; the next line starts at `pos_`

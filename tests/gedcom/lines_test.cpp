@@ -142,11 +142,11 @@ TEST(GedcomLines, ALineLongerThanTheLimitIsMalformed) {
 }
 
 TEST(GedcomLines, ALineEndSplitBetweenTwoBlocksOfTheFileIsOneLineEnd) {
-    // The file is read in blocks of 64 KiB: here the CR of a CR LF is the
-    // last byte of the first block.
+    // Here the CR of a CR LF is the last byte of the first block read.
     const std::string start = "0 HEAD\r\n1 NOTE ";
-    const std::string file = start + std::string(65535 - start.size(), 'x') + "\r\n1 NOTE b\r\n0 TRLR\r\n";
-    ASSERT_EQ(file[65535], '\r');
+    const std::size_t last = kReadBlockSize - 1;
+    const std::string file = start + std::string(last - start.size(), 'x') + "\r\n1 NOTE b\r\n0 TRLR\r\n";
+    ASSERT_EQ(file[last], '\r');
     GedcomLines g = readgedcomlines(file, false);
     ASSERT_EQ(g.lines.size(), 3u);
     EXPECT_EQ(g.lines[2].number, 3);
