@@ -111,10 +111,31 @@ bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
     return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
 }
 
-// A FAMS or FAMC line of an INDI record, kept while the families are read.
+// The cross-reference a pointer names, kept in one string with the others
+// until every record is known.
+struct PointerText {
+    std::uint32_t at = 0, size = 0;
+};
+
+// A FAMS or FAMC line of an INDI record.
 struct FamilyLine {
     int individual = 0;
-    std::string family;  // the family's cross-reference
+    PointerText family;
+};
+
+// A spouse or child line of a FAM record.
+struct FamilyLink {
+    enum class Role : char { Husband, Wife, Child };
+    static std::optional<Role> roleof(std::string_view tag) {
+        if (tag == "HUSB") return Role::Husband;
+        if (tag == "WIFE") return Role::Wife;
+        if (tag == "CHIL") return Role::Child;
+        return std::nullopt;
+    }
+    Role role;
+    int family;  // index in the order of the FAM records
+    int line;
+    PointerText pointer;
 };
 
 // What the import keeps of one FAM record: its spouses, its children and its
@@ -122,18 +143,6 @@ struct FamilyLine {
 struct Family {
     int husband = 0, wife = 0, marriage = 0;
     std::vector<int> children;
-};
-
-// What the import keeps of one FAM record until every individual is known:
-// the pointer lines of its spouses and children.
-struct FamilyLinks {
-    struct Link {
-        enum class Role : char { Husband, Wife, Child };
-        Role role;
-        std::string pointer;
-        int line = 0;
-    };
-    std::vector<Link> links;
 };
 
 // Records by cross-reference: a list sorted once every record is read, the
@@ -311,6 +320,12 @@ private:
         result_.error = std::move(error);
         return false;
     }
+    PointerText keeppointer(std::string_view xref) {
+        const PointerText kept{static_cast<std::uint32_t>(pointers_.size()), static_cast<std::uint32_t>(xref.size())};
+        pointers_ += xref;
+        return kept;
+    }
+    std::string_view pointertext(PointerText p) const { return std::string_view(pointers_).substr(p.at, p.size); }
     // A value as text in code page 437.
     std::string text(std::string_view value) {
         std::string written = textof(value);
@@ -349,7 +364,9 @@ private:
     XrefIndex familybyxref_;                             // indices in families_
     std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
     std::vector<FamilyLine> childlines_;                 // FAMC lines
-    std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
+    int familyrecords_ = 0;                              // FAM records of the file
+    std::vector<FamilyLink> familylinks_;                // in the order of the file
+    std::string pointers_;                               // the cross-references the lines above name
     std::vector<Family> families_;                       // in the order of the FAM records
 };
 
@@ -358,6 +375,9 @@ private:
 // charset is known from the start); the others wait for the end of the file,
 // whose bytes decide the charset.
 void Importer::readrecords(GedcomReader& reader) {
+    // Room for as many as a database holds, so that the list never moves:
+    // memory is only taken as individuals fill it.
+    model_.individuals.reserve(kMaxIndividuals);
     bool header = true;
     while (reader.nextrecord(lines_)) {
         if (header) readheader(reader);
@@ -371,16 +391,12 @@ void Importer::readrecords(GedcomReader& reader) {
             readindividual(model_.individuals.emplace_back(), individuals_);
             if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
         } else if (line.tag == "FAM") {
-            const int f = static_cast<int>(familylinks_.size());
+            const int f = familyrecords_++;
             if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
-            FamilyLinks& family = familylinks_.emplace_back();
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                using Role = FamilyLinks::Link::Role;
-                std::string_view pointer = pointerof(l.value);
+                const std::string_view pointer = pointerof(l.value);
                 if (pointer.empty()) return;
-                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
-                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
-                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
+                if (const auto role = FamilyLink::roleof(l.tag)) familylinks_.push_back({*role, f, l.number, keeppointer(pointer)});
             });
         }
     }
@@ -521,8 +537,8 @@ void Importer::readindividual(Individual& out, int n) {
     }
     eachchild(lines, 0, [&](const GedcomLine& l, int) {
         if (l.tag == "SEX") out.sex = sexof(l.value);
-        if (l.tag == "FAMS") spouselines_.push_back({n, std::string(pointerof(l.value))});
-        if (l.tag == "FAMC") childlines_.push_back({n, std::string(pointerof(l.value))});
+        if (l.tag == "FAMS") spouselines_.push_back({n, keeppointer(pointerof(l.value))});
+        if (l.tag == "FAMC") childlines_.push_back({n, keeppointer(pointerof(l.value))});
     });
 }
 
@@ -534,18 +550,19 @@ int Importer::individualnamed(int line, std::string_view pointer) {
 }
 
 void Importer::readfamilies() {
-    families_.resize(familylinks_.size());
-    for (std::size_t f = 0; f < familylinks_.size(); ++f) {
-        Family& family = families_[f];
-        for (const FamilyLinks::Link& l : familylinks_[f].links) {
-            using Role = FamilyLinks::Link::Role;
-            if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
-            if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
-            if (l.role == Role::Child) {
-                int child = individualnamed(l.line, l.pointer);
-                if (child > 0) family.children.push_back(child);
-            }
+    families_.resize(static_cast<std::size_t>(familyrecords_));
+    for (const FamilyLink& l : familylinks_) {
+        using Role = FamilyLink::Role;
+        Family& family = families_[static_cast<std::size_t>(l.family)];
+        const std::string_view pointer = pointertext(l.pointer);
+        if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, pointer);
+        if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, pointer);
+        if (l.role == Role::Child) {
+            int child = individualnamed(l.line, pointer);
+            if (child > 0) family.children.push_back(child);
         }
+    }
+    for (Family& family : families_) {
         if (family.husband > 0 && family.wife > 0 && family.husband != family.wife) {
             model_.marriages.push_back({family.husband, family.wife});
             family.marriage = static_cast<int>(model_.marriages.size());
@@ -553,13 +570,13 @@ void Importer::readfamilies() {
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
     for (const FamilyLine& l : childlines_) {
-        const int f = familybyxref_.find(l.family);
+        const int f = familybyxref_.find(pointertext(l.family));
         if (f < 0) continue;
         auto& children = families_[static_cast<std::size_t>(f)].children;
         if (std::find(children.begin(), children.end(), l.individual) == children.end())
             children.push_back(l.individual);
     }
-    result_.summary.families = static_cast<int>(familylinks_.size());
+    result_.summary.families = familyrecords_;
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
 }
 
@@ -570,7 +587,7 @@ void Importer::choosemarriages() {
     for (const FamilyLine& l : spouselines_) {
         Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
         if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
-        const int f = familybyxref_.find(l.family);
+        const int f = familybyxref_.find(pointertext(l.family));
         if (f < 0) continue;
         const Family& family = families_[static_cast<std::size_t>(f)];
         if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))

@@ -45,7 +45,7 @@ enum class Encoding { Bytes, Utf16le, Utf16be };
 // line is a malformed line; so memory stays bounded whatever the file holds.
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // The reader takes the stream's bytes in blocks of this size.
-inline constexpr std::size_t kReadBlockSize = 1 << 16;
+inline constexpr std::size_t kReadBlockSize = 1 << 14;
 
 // Reads a GEDCOM file record by record from a stream, so that no more than a
 // record is held at a time. A byte order mark is removed and UTF-16 turned
