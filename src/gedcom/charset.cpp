@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "gedcom/letter_tables.h"
@@ -223,12 +224,12 @@ CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomR
     };
     if (!head.empty()) {
         for (int c = 1; c < head[0].end; c = head[c].end) {
-            if (head[c].tag == "CHAR" || head[c].tag == "CHARACTER") {
+            if (head[c].is("CHAR") || head[c].is("CHARACTER")) {
                 charvalue = asciicapitals(trimmed(head[c].value));
             }
-            if (head[c].tag != "GEDC") continue;
+            if (!head[c].is("GEDC")) continue;
             for (int v = c + 1; v < head[c].end; v = head[v].end)
-                if (head[v].tag == "VERS") version = trimmed(head[v].value);
+                if (head[v].is("VERS")) version = trimmed(head[v].value);
         }
     }
     CharsetClaim claim;
@@ -250,7 +251,11 @@ CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomR
 void TextBytes::add(std::string_view text, int line) {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<std::uint8_t>(text[i]) < 0x80) {
-            ++i;
+            // ASCII passes eight bytes at a time.
+            std::uint64_t eight;
+            while (i + 8 <= text.size() && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
+                i += 8;
+            if (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
             continue;
         }
         const std::size_t length = platform::decodeutf8(text.substr(i)).length;

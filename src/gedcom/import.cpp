@@ -25,7 +25,7 @@ void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
 // The first child of lines[i] with the tag, or -1.
 int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
     for (int c = i + 1; c < lines[i].end; c = lines[c].end)
-        if (lines[c].tag == tag) return c;
+        if (lines[c].is(tag)) return c;
     return -1;
 }
 
@@ -55,18 +55,31 @@ char capital(char ch) {
 
 // Blanks at both ends removed and inner runs of blanks made one: a run of
 // blanks inside a surname would end it early in the report line.
-std::string squeezed(std::string_view s) {
-    std::string out;
+void appendsqueezed(std::string& out, std::string_view s) {
+    bool blank = false;  // a blank is due before the next letter
+    bool any = false;
     for (char c : s) {
         if (c == ' ') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-        } else {
-            out += c;
+            blank = any;
+            continue;
         }
+        if (blank) out += ' ';
+        out += c;
+        any = true;
+        blank = false;
     }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string squeezed(std::string_view s) {
+    if (s.empty() || (s.front() != ' ' && s.back() != ' ' && s.find("  ") == std::string_view::npos))
+        return std::string(s);  // most are so already
+    std::string out;
+    appendsqueezed(out, s);
     return out;
 }
+
+// Whether anything but blanks is left once the text is squeezed.
+bool hasletters(std::string_view s) { return s.find_first_not_of(' ') != std::string_view::npos; }
 
 std::string replaced(std::string s, char from, char to) {
     for (char& c : s)
@@ -78,15 +91,16 @@ std::string replaced(std::string s, char from, char to) {
 // the width of a place record without a dangling comma.
 std::string placetext(std::string_view place) {
     std::string out;
+    out.reserve(place.size());
     std::size_t pos = 0;
     while (pos <= place.size()) {
         std::size_t comma = place.find(',', pos);
         if (comma == std::string_view::npos) comma = place.size();
-        std::string part = squeezed(place.substr(pos, comma - pos));
-        if (!part.empty()) {
-            if (!out.empty()) out += ", ";
-            out += part;
-        }
+        const std::size_t before = out.size();
+        if (!out.empty()) out += ", ";
+        const std::size_t part = out.size();
+        appendsqueezed(out, place.substr(pos, comma - pos));
+        if (out.size() == part) out.resize(before);  // an empty jurisdiction
         pos = comma + 1;
     }
     if (out.size() > static_cast<std::size_t>(layout::misc::kPlaceLength)) {
@@ -145,9 +159,9 @@ struct Family {
     std::vector<int> children;
 };
 
-// Records by cross-reference: a list sorted once every record is read, the
-// cross-references' bytes one after the other in one string, which holds a
-// record in a fraction of the memory a hash table would.
+// Records by cross-reference: a hash table of entries whose
+// cross-references' bytes stand one after the other in one string, which
+// holds a record in a fraction of the memory a table of strings would.
 class XrefIndex {
 public:
     // A record whose cross-reference an earlier record has already.
@@ -156,54 +170,58 @@ public:
         std::string xref;
     };
 
-    void reserve(int records) { entries_.reserve(static_cast<std::size_t>(records)); }
-    // Records are added in the order of their numbers.
+    // Records are added in the order of their numbers; of each
+    // cross-reference the first is kept.
     void add(std::string_view xref, int record, int line) {
-        entries_.push_back({textprefix(xref), static_cast<std::uint32_t>(bytes_.size()),
-                            static_cast<std::uint32_t>(xref.size()), record, line});
+        if (find(xref) >= 0) {
+            repeats_.push_back({line, std::string(xref)});
+            return;
+        }
+        entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), record});
         bytes_ += xref;
+        if (entries_.size() * 2 > slots_.size()) {
+            rehash();
+        } else {
+            place(static_cast<std::uint32_t>(entries_.size()));
+        }
     }
-    // Sorts the list, keeping of each cross-reference its first record; the
-    // others are given in the order they were added.
-    std::vector<Repeat> finish() {
-        std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-            if (const int c = compare(a, b.prefix, xrefof(b)); c != 0) return c < 0;
-            return a.record < b.record;
-        });
-        std::vector<Entry> repeats;
-        const auto same = [&](const Entry& a, const Entry& b) { return compare(a, b.prefix, xrefof(b)) == 0; };
-        for (std::size_t i = 1; i < entries_.size(); ++i)
-            if (same(entries_[i], entries_[i - 1])) repeats.push_back(entries_[i]);
-        entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
-        std::sort(repeats.begin(), repeats.end(), [](const Entry& a, const Entry& b) { return a.record < b.record; });
-        std::vector<Repeat> out;
-        for (const Entry& e : repeats) out.push_back({e.line, std::string(xrefof(e))});
-        return out;
-    }
-    // The record with the cross-reference, or -1 (once finished).
+    // The records whose cross-reference was taken, in the order they were added.
+    const std::vector<Repeat>& repeats() const { return repeats_; }
+    // The record with the cross-reference, or -1.
     int find(std::string_view xref) const {
-        const std::uint64_t prefix = textprefix(xref);
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), xref,
-                                   [&](const Entry& e, std::string_view x) { return compare(e, prefix, x) < 0; });
-        return it != entries_.end() && compare(*it, prefix, xref) == 0 ? it->record : -1;
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hashof(xref) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return -1;
+            const Entry& e = entries_[slot - 1];
+            if (xrefof(e) == xref) return e.record;
+        }
     }
 
 private:
     struct Entry {
-        std::uint64_t prefix;  // the first bytes as a number, which orders most pairs
         std::uint32_t at, size;  // of the cross-reference in bytes_
         int record;
-        int line;
     };
+    static std::size_t hashof(std::string_view xref) { return std::hash<std::string_view>{}(xref); }
     std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
-    // Of the entry's cross-reference and another with its prefix: below 0, 0 or above.
-    int compare(const Entry& e, std::uint64_t prefix, std::string_view xref) const {
-        if (e.prefix != prefix) return e.prefix < prefix ? -1 : 1;
-        return xrefof(e).compare(xref);
+    // Puts entry number `n` (from 1) into the first free slot of its chain.
+    void place(std::uint32_t n) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashof(xrefof(entries_[n - 1])) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = n;
+    }
+    void rehash() {
+        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        for (std::uint32_t n = 1; n <= entries_.size(); ++n) place(n);
     }
 
     std::vector<Entry> entries_;
     std::string bytes_;
+    std::vector<std::uint32_t> slots_;  // entry numbers from 1; 0 free. A power of two, at most half full
+    std::vector<Repeat> repeats_;
 };
 
 // Where an individual's texts come from: values of the record's lines as
@@ -385,12 +403,12 @@ void Importer::readrecords(GedcomReader& reader) {
         // The texts' bytes are judged as joined: a character may be split by CONC.
         for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
         const GedcomLine& line = lines_[0];
-        if (line.tag == "INDI") {
+        if (line.is("INDI")) {
             if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many
             if (!line.xref.empty()) indivbyxref_.add(line.xref, individuals_, line.number);
             readindividual(model_.individuals.emplace_back(), individuals_);
             if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
-        } else if (line.tag == "FAM") {
+        } else if (line.is("FAM")) {
             const int f = familyrecords_++;
             if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
@@ -442,10 +460,10 @@ bool Importer::finishreading(const GedcomReader& reader) {
     waiting_.each([&](int n, const PersonTexts& texts) {
         settexts(texts, model_.individuals[static_cast<std::size_t>(n - 1)]);
     });
-    for (const auto& r : indivbyxref_.finish())
+    for (const auto& r : indivbyxref_.repeats())
         report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
     // In the order met before: the records' own reports after the duplicates.
-    for (const auto& r : familybyxref_.finish())
+    for (const auto& r : familybyxref_.repeats())
         report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
     result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
     return true;
@@ -457,7 +475,7 @@ void Importer::findname() {
     const auto& lines = lines_;
     int name = -1;
     eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (l.tag != "NAME") return;
+        if (!l.is("NAME")) return;
         if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
     });
     if (name < 0) return;
@@ -482,14 +500,14 @@ void Importer::settexts(const PersonTexts& texts, Individual& out) {
         // when it is given; a comma separates several surnames.
         if (texts.surn) {
             std::string pieces = text(*texts.surn);
-            if (!squeezed(pieces).empty()) {
+            if (hasletters(pieces)) {
                 if (texts.spfx) pieces = text(*texts.spfx) + " " + pieces;
                 surname = replaced(pieces, ',', ' ');
             }
         }
         if (texts.givn) {
             std::string pieces = text(*texts.givn);
-            if (!squeezed(pieces).empty()) given = replaced(pieces, ',', ' ');
+            if (hasletters(pieces)) given = replaced(pieces, ',', ' ');
         }
         out.surname = squeezed(surname);
         for (char& c : out.surname) c = capital(c);
@@ -508,7 +526,7 @@ void Importer::readbirth(Individual& out) {
     const auto& lines = lines_;
     for (std::string_view event : {"BIRT", "CHR"}) {
         eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-            if (l.tag != event) return;
+            if (!l.is(event)) return;
             if (out.year == 0) {
                 int date = childwith(lines, c, "DATE");
                 bool toolarge = false;
@@ -536,9 +554,9 @@ void Importer::readindividual(Individual& out, int n) {
         waiting_.add(n, texts_);
     }
     eachchild(lines, 0, [&](const GedcomLine& l, int) {
-        if (l.tag == "SEX") out.sex = sexof(l.value);
-        if (l.tag == "FAMS") spouselines_.push_back({n, keeppointer(pointerof(l.value))});
-        if (l.tag == "FAMC") childlines_.push_back({n, keeppointer(pointerof(l.value))});
+        if (l.is("SEX")) out.sex = sexof(l.value);
+        if (l.is("FAMS")) spouselines_.push_back({n, keeppointer(pointerof(l.value))});
+        if (l.is("FAMC")) childlines_.push_back({n, keeppointer(pointerof(l.value))});
     });
 }
 

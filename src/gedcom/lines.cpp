@@ -79,6 +79,7 @@ std::size_t lineend(std::string_view s, std::size_t from) {
     }
     return std::string_view::npos;
 }
+
 char asciicapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether the tag, in any case, is the one given in capitals.
@@ -363,6 +364,12 @@ std::string_view pointerof(std::string_view value) {
 }
 
 std::string textof(std::string_view value) {
+    constexpr std::string_view kBlanks = " \t\n";
+    if (value.find('@') == std::string_view::npos) {  // most values: only blanks to remove
+        const std::size_t first = value.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos) return "";
+        return std::string(value.substr(first, value.find_last_not_of(kBlanks) - first + 1));
+    }
     std::string out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -383,9 +390,9 @@ std::string textof(std::string_view value) {
         }
         out += value[i];
     }
-    std::size_t first = out.find_first_not_of(" \t\n");
+    std::size_t first = out.find_first_not_of(kBlanks);
     if (first == std::string::npos) return "";
-    std::size_t last = out.find_last_not_of(" \t\n");
+    std::size_t last = out.find_last_not_of(kBlanks);
     return out.substr(first, last - first + 1);
 }
 

@@ -19,6 +19,9 @@ struct GedcomLine {
     std::string value;  // raw bytes; CONT adds a line break, CONC nothing
     int end = 0;        // index just past this line's subtree: its children start at
                         // the next index, and each child's `end` is where the next one starts
+
+    // Compared as views, lengths first: most tags differ in length.
+    bool is(std::string_view name) const { return std::string_view(tag) == name; }
 };
 
 // Something the reader noticed, with the line it is about.
