@@ -1,11 +1,15 @@
 #include "gedcom/import.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -322,6 +326,70 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// The stamp's hash, worked out on a thread of its own while the records are
+// read: the hash takes the bytes one at a time, each waiting for the one
+// before, which would cost the reading a tenth more. Without a thread it
+// hashes each block as it is given.
+class StampHasher {
+public:
+    StampHasher() {
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            // no thread to be had: hash as the blocks come
+        }
+    }
+    ~StampHasher() { finish(); }
+    StampHasher(const StampHasher&) = delete;
+    StampHasher& operator=(const StampHasher&) = delete;
+
+    void add(std::string_view bytes) {
+        if (!thread_.joinable()) return stamp_.add(bytes);
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return waiting_.size() < kMostWaiting; });
+        waiting_.emplace_back(bytes);
+        ready_.notify_one();
+    }
+    // Once every byte is given.
+    decltype(DatabaseModel::stamp) stamp() {
+        finish();
+        return stamp_.stamp();
+    }
+
+private:
+    static constexpr std::size_t kMostWaiting = 8;  // blocks queued before the reading waits
+
+    void work() {
+        for (;;) {
+            std::string block;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !waiting_.empty() || done_; });
+                if (waiting_.empty()) return;
+                block = std::move(waiting_.front());
+                waiting_.pop_front();
+                room_.notify_one();
+            }
+            stamp_.add(block);
+        }
+    }
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    FileStamp stamp_;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::string> waiting_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
@@ -524,22 +592,26 @@ void Importer::settexts(const PersonTexts& texts, Individual& out) {
 // and the places of both.
 void Importer::readbirth(Individual& out) {
     const auto& lines = lines_;
-    for (std::string_view event : {"BIRT", "CHR"}) {
-        eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-            if (!l.is(event)) return;
-            if (out.year == 0) {
-                int date = childwith(lines, c, "DATE");
-                bool toolarge = false;
-                if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
-                if (toolarge) {
-                    recordreports_.push_back(reportof(
-                        lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
-                                                "); the date is taken as having no year"));
-                }
+    const auto event = [&](int c) {
+        if (out.year == 0) {
+            int date = childwith(lines, c, "DATE");
+            bool toolarge = false;
+            if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
+            if (toolarge) {
+                recordreports_.push_back(reportof(
+                    lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
+                                            "); the date is taken as having no year"));
             }
-            if (int plac = childwith(lines, c, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
-        });
-    }
+        }
+        if (int plac = childwith(lines, c, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
+    };
+    // Births first, then christenings; each tag a constant, which compares fastest.
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
+        if (l.is("BIRT")) event(c);
+    });
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
+        if (l.is("CHR")) event(c);
+    });
 }
 
 void Importer::readindividual(Individual& out, int n) {
@@ -679,7 +751,7 @@ bool Importer::makeworkfiles() {
 }
 
 bool Importer::run(std::istream& in) {
-    FileStamp stamp;
+    StampHasher stamp;
     GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
     readrecords(reader);
     if (!finishreading(reader)) return false;
