@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "gedcom/charset.h"
 #include "platform/utf8.h"
@@ -225,12 +226,22 @@ void GedcomReader::skip(std::string text) {
 }
 
 bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
-    // The record read so far goes to the caller, whose lines of the record
-    // before come back to be filled again: their strings keep their memory.
+    // The record read so far goes to the caller, with its texts, which stay
+    // where they are until the next call; the caller's vector comes back to
+    // be filled again.
     auto handover = [&] {
         closeto(0);
         current_.resize(used_);
         record.swap(current_);
+        handedtexts_.swap(texts_);
+        texts_.clear();
+        const std::string_view texts = handedtexts_;
+        for (std::size_t i = 0; i < used_; ++i) {
+            const LineTexts& t = spans_[i];
+            record[i].xref = texts.substr(t.xref.at, t.xref.size);
+            record[i].tag = texts.substr(t.tag.at, t.tag.size);
+            record[i].value = texts.substr(t.value.at, t.value.size);
+        }
         used_ = 0;
         return !record.empty();
     };
@@ -241,6 +252,18 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         current_.clear();
         used_ = 0;
         return false;
+    };
+    // A text of the line being read, kept with the record's others.
+    auto keep = [&](std::string_view text) {
+        const Span span{texts_.size(), text.size()};
+        texts_ += text;
+        return span;
+    };
+    // More of the value of the last line kept, which is the last text kept.
+    auto extendvalue = [&](std::string_view more) {
+        Span& value = spans_[static_cast<std::size_t>(valueline_)].value;
+        texts_ += more;
+        value.size = texts_.size() - value.at;
     };
     std::string_view raw;
     bool toolong = false;
@@ -273,11 +296,10 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
                 if (reading_.stopped) return end("");
                 continue;
             }
-            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            continued.value += '\n';
-            continued.value += raw;
+            extendvalue("\n");
+            extendvalue(raw);
             reading_.joined.push_back({number_, "text without a level number joined to line " +
-                                                     std::to_string(continued.number)});
+                                                     std::to_string(current_[static_cast<std::size_t>(valueline_)].number)});
             continue;
         }
 
@@ -311,9 +333,8 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         const std::string_view tag = parsed.tag;
         if ((sametag(tag, "CONT") || sametag(tag, "CONC")) && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
-            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            if (sametag(tag, "CONT")) continued.value += '\n';
-            continued.value += parsed.value;
+            if (sametag(tag, "CONT")) extendvalue("\n");
+            extendvalue(parsed.value);
             continue;
         }
         if (parsed.level == 0 && sametag(tag, "TRLR")) {
@@ -327,13 +348,14 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         closeto(parsed.level);
         anyline_ = true;
         GedcomLine& line = used_ < current_.size() ? current_[used_] : current_.emplace_back();
+        LineTexts& texts = used_ < spans_.size() ? spans_[used_] : spans_.emplace_back();
         ++used_;
         line.number = number_;
         line.level = parsed.level;
-        line.xref = parsed.xref;
-        line.tag = tag;
-        for (char& c : line.tag) c = asciicapital(c);
-        line.value = parsed.value;
+        texts.xref = keep(parsed.xref);
+        texts.tag = keep(tag);
+        for (char& c : std::span(texts_).last(tag.size())) c = asciicapital(c);
+        texts.value = keep(parsed.value);  // last, so that continuation lines extend it
         valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
         if (complete) return true;

@@ -11,17 +11,18 @@
 
 namespace ttafel::gedcom {
 
+// Its texts are those of the reader, valid until the next record is read.
 struct GedcomLine {
-    int number = 0;     // line number in the file, from 1
+    int number = 0;          // line number in the file, from 1
     int level = 0;
-    std::string xref;   // the line's own cross-reference, without its @ signs
-    std::string tag;    // in capitals
-    std::string value;  // raw bytes; CONT adds a line break, CONC nothing
+    std::string_view xref;   // the line's own cross-reference, without its @ signs
+    std::string_view tag;    // in capitals
+    std::string_view value;  // raw bytes; CONT adds a line break, CONC nothing
     int end = 0;        // index just past this line's subtree: its children start at
                         // the next index, and each child's `end` is where the next one starts
 
     // Compared as views, lengths first: most tags differ in length.
-    bool is(std::string_view name) const { return std::string_view(tag) == name; }
+    bool is(std::string_view name) const { return tag == name; }
 };
 
 // Something the reader noticed, with the line it is about.
@@ -64,7 +65,7 @@ public:
     GedcomReader(std::istream& in, bool stoponmalformed, ByteObserver onbytes = {})
         : in_(in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
     // The next record: a level-0 line and its sub-lines, each line's `end`
-    // counting within the record. False when there is none left: the TRLR
+    // counting within the record. Their texts stay valid until the next call. False when there is none left: the TRLR
     // line or the end of the file was reached, a malformed line stopped the
     // reading, or the file is not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
@@ -98,8 +99,18 @@ private:
     bool anyline_ = false;     // a line was accepted
     std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
     std::size_t used_ = 0;
+    // Where each text of a line of the record being read stands in `texts_`.
+    struct Span {
+        std::size_t at = 0, size = 0;
+    };
+    struct LineTexts {
+        Span xref, tag, value;
+    };
+    std::vector<LineTexts> spans_;  // of current_'s lines
+    std::string texts_;             // the texts of the record being read, one after another
+    std::string handedtexts_;       // those of the record handed over last
     std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
-    int valueline_ = -1;       // the line that CONT and CONC lines continue
+    int valueline_ = -1;       // the line that CONT and CONC lines continue: the last one kept
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
 };
 
