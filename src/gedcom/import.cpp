@@ -6,7 +6,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -766,14 +765,16 @@ bool Importer::run(std::istream& in) {
 
     model_.stamp = stamp.stamp();
     model_.marriedindex = options_.marriedindex;
-    std::set<std::string> surnames;
+    std::vector<std::string_view> surnames;  // as the NAME file keeps them
+    surnames.reserve(model_.individuals.size());
     for (const Individual& indiv : model_.individuals) {
         if (indiv.surname.empty()) ++result_.summary.nosurname;
-        else surnames.insert(indiv.surname.substr(0, layout::name::kSurnameLength));
+        else surnames.push_back(std::string_view(indiv.surname).substr(0, layout::name::kSurnameLength));
         if (indiv.year == 0) ++result_.summary.noyear;
     }
+    std::sort(surnames.begin(), surnames.end());
     result_.summary.individuals = individuals_;
-    result_.summary.surnames = static_cast<int>(surnames.size());
+    result_.summary.surnames = static_cast<int>(std::unique(surnames.begin(), surnames.end()) - surnames.begin());
     return true;
 }
 
