@@ -325,25 +325,24 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
-// The stamp's hash, worked out on a thread of its own while the records are
-// read: the hash takes the bytes one at a time, each waiting for the one
-// before, which would cost the reading a tenth more. Without a thread it
-// hashes each block as it is given.
+// The stamp's hash, worked out on a thread of its own while the records of a
+// large file are read: the hash takes the bytes one at a time, each waiting
+// for the one before, which would cost the reading a tenth more. The first
+// megabyte, and all of a file when no thread is to be had, is hashed as the
+// blocks come.
 class StampHasher {
 public:
-    StampHasher() {
-        try {
-            thread_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            // no thread to be had: hash as the blocks come
-        }
-    }
+    StampHasher() = default;
     ~StampHasher() { finish(); }
     StampHasher(const StampHasher&) = delete;
     StampHasher& operator=(const StampHasher&) = delete;
 
     void add(std::string_view bytes) {
-        if (!thread_.joinable()) return stamp_.add(bytes);
+        if (!thread_.joinable() && (hashedhere_ < kHashedHere || !startthread())) {
+            stamp_.add(bytes);
+            hashedhere_ += bytes.size();
+            return;
+        }
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return waiting_.size() < kMostWaiting; });
         waiting_.emplace_back(bytes);
@@ -356,7 +355,18 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostWaiting = 8;  // blocks queued before the reading waits
+    static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
+    static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
+
+    bool startthread() {
+        if (threadrefused_) return false;
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            threadrefused_ = true;
+        }
+        return !threadrefused_;
+    }
 
     void work() {
         for (;;) {
@@ -386,7 +396,9 @@ private:
     std::condition_variable ready_, room_;
     std::deque<std::string> waiting_;
     bool done_ = false;
-    std::thread thread_;  // last: it starts once the rest is made
+    std::size_t hashedhere_ = 0;
+    bool threadrefused_ = false;
+    std::thread thread_;
 };
 
 class Importer {
