@@ -300,5 +300,23 @@ TEST(GedcomImport, EachImportHasItsOwnDatabaseStamp) {
     EXPECT_NE(a.stamp, b.stamp);
 }
 
+TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
+    // Megabytes of notes, so that most of the file is hashed beside the reading.
+    std::string notes;
+    for (int i = 0; notes.size() < (2u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
+    const std::string file = gedcom(notes + kFamily);
+    const auto stampof = [](const std::string& f) {
+        DatabaseModel m;
+        EXPECT_TRUE(import(f, m).ok);
+        return m.stamp;
+    };
+    const auto stamp = stampof(file);
+    EXPECT_EQ(stampof(file), stamp);
+    std::string changed = file;
+    changed[changed.size() * 3 / 4] ^= 1;  // one byte inside a note, far into the file
+    EXPECT_NE(stampof(changed), stamp);
+    EXPECT_NE(stampof(file + "after the end\n"), stamp);  // past the TRLR line too
+}
+
 }  // namespace
 }  // namespace ttafel::gedcom
