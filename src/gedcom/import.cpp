@@ -435,8 +435,8 @@ private:
     bool finishreading(const GedcomReader& reader);
     // Of the INDI record in `lines_`.
     void readindividual(Individual& out, int n);
-    void findname();
-    void readbirth(Individual& out);
+    void readname(int name);
+    void readevent(Individual& out, int event);
     void settexts(const PersonTexts& texts, Individual& out);
     void readfamilies();
     void choosemarriages();
@@ -455,6 +455,7 @@ private:
     int individuals_ = 0;                                // INDI records of the file
     std::vector<GedcomLine> lines_;                      // the record being read
     PersonTexts texts_;                                  // of the individual being read
+    std::vector<int> births_, christenings_;             // its lines of those events
     WaitingTexts waiting_;                               // texts read before the charset is known
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     XrefIndex indivbyxref_;                              // individual numbers
@@ -548,16 +549,9 @@ bool Importer::finishreading(const GedcomReader& reader) {
     return true;
 }
 
-// The name the individual goes by: the first NAME line, unless it is only a
-// married name or an alias and the person's own name follows.
-void Importer::findname() {
+// The texts of the NAME line chosen and of its parts.
+void Importer::readname(int name) {
     const auto& lines = lines_;
-    int name = -1;
-    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (!l.is("NAME")) return;
-        if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
-    });
-    if (name < 0) return;
     texts_.name = lines[name].value;
     const std::pair<std::string_view, std::optional<std::string_view>*> parts[] = {
         {"SURN", &texts_.surn}, {"SPFX", &texts_.spfx}, {"GIVN", &texts_.givn}};
@@ -599,48 +593,56 @@ void Importer::settexts(const PersonTexts& texts, Individual& out) {
     }
 }
 
-// The year of the first birth with a year, else of the first christening,
-// and the places of both.
-void Importer::readbirth(Individual& out) {
+// The year of a birth or christening, unless an earlier one gave it, and its place.
+void Importer::readevent(Individual& out, int event) {
     const auto& lines = lines_;
-    const auto event = [&](int c) {
-        if (out.year == 0) {
-            int date = childwith(lines, c, "DATE");
-            bool toolarge = false;
-            if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
-            if (toolarge) {
-                recordreports_.push_back(reportof(
-                    lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
-                                            "); the date is taken as having no year"));
-            }
+    if (out.year == 0) {
+        int date = childwith(lines, event, "DATE");
+        bool toolarge = false;
+        if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
+        if (toolarge) {
+            recordreports_.push_back(reportof(lines[date].number, "year too large to keep (above " +
+                                                                      std::to_string(kLargestYear) +
+                                                                      "); the date is taken as having no year"));
         }
-        if (int plac = childwith(lines, c, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
-    };
-    // Births first, then christenings; each tag a constant, which compares fastest.
-    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (l.is("BIRT")) event(c);
-    });
-    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (l.is("CHR")) event(c);
-    });
+    }
+    if (int plac = childwith(lines, event, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
 }
 
 void Importer::readindividual(Individual& out, int n) {
     const auto& lines = lines_;
     out.sex = 'U';
     texts_.clear();
-    findname();
-    readbirth(out);
+    births_.clear();
+    christenings_.clear();
+    // The name the individual goes by is the first NAME line, unless it is
+    // only a married name or an alias and the person's own name follows.
+    int name = -1;
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
+        if (l.is("NAME")) {
+            if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
+        } else if (l.is("BIRT")) {
+            births_.push_back(c);
+        } else if (l.is("CHR")) {
+            christenings_.push_back(c);
+        } else if (l.is("SEX")) {
+            out.sex = sexof(l.value);
+        } else if (l.is("FAMS")) {
+            spouselines_.push_back({n, keeppointer(pointerof(l.value))});
+        } else if (l.is("FAMC")) {
+            childlines_.push_back({n, keeppointer(pointerof(l.value))});
+        }
+    });
+    if (name >= 0) readname(name);
+    // The year of the first birth with a year, else of the first christening;
+    // the place likewise.
+    for (int c : births_) readevent(out, c);
+    for (int c : christenings_) readevent(out, c);
     if (charsetknown_ || texts_.charsetfree()) {
         settexts(texts_, out);
     } else {
         waiting_.add(n, texts_);
     }
-    eachchild(lines, 0, [&](const GedcomLine& l, int) {
-        if (l.is("SEX")) out.sex = sexof(l.value);
-        if (l.is("FAMS")) spouselines_.push_back({n, keeppointer(pointerof(l.value))});
-        if (l.is("FAMC")) childlines_.push_back({n, keeppointer(pointerof(l.value))});
-    });
 }
 
 int Importer::individualnamed(int line, std::string_view pointer) {

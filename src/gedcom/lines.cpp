@@ -24,42 +24,71 @@ bool istagchar(char c) {
 struct LineParts {
     int level = 0;  // -1 when the level number is too long to be one
     std::string_view xref, tag, value;
+    char aftertag = 0;  // what stands after the tag when it is no blank
 };
 
-// Splits one line (leading blanks removed, starting with a digit) into its
-// parts; returns what is wrong with it, or "" when it is well-formed.
-std::string parseline(std::string_view s, LineParts& out) {
+// What can be wrong with a line.
+enum class LineFault {
+    None,
+    LongLevel,
+    NothingAfterLevel,
+    NoBlankAfterLevel,
+    UnclosedXref,
+    NothingAfterXref,
+    NoTag,
+    AfterTag,  // neither a blank nor the end of the line
+};
+
+std::string faulttext(LineFault fault, const LineParts& parts) {
+    switch (fault) {
+        case LineFault::None: break;
+        case LineFault::LongLevel: return "level number too long";
+        case LineFault::NothingAfterLevel: return "no tag after the level number";
+        case LineFault::NoBlankAfterLevel: return "no blank after the level number";
+        case LineFault::UnclosedXref: return "unclosed cross-reference";
+        case LineFault::NothingAfterXref: return "no tag after the cross-reference";
+        case LineFault::NoTag: return "no tag";
+        case LineFault::AfterTag: return "tag followed by '" + std::string(1, parts.aftertag) + "'";
+    }
+    return "";
+}
+
+// Splits one line (leading blanks removed, starting with a digit) into its parts.
+LineFault parseline(std::string_view s, LineParts& out) {
     std::size_t i = 0;
     int level = 0;
     while (i < s.size() && digitchar(s[i])) {
         if (i >= 4) {
             out.level = -1;  // unknown: nothing after it is taken for its sub-lines
-            return "level number too long";
+            return LineFault::LongLevel;
         }
         level = level * 10 + (s[i] - '0');
         ++i;
     }
     out.level = level;
-    if (i == s.size()) return "no tag after the level number";
-    if (!blankchar(s[i])) return "no blank after the level number";
+    if (i == s.size()) return LineFault::NothingAfterLevel;
+    if (!blankchar(s[i])) return LineFault::NoBlankAfterLevel;
     while (i < s.size() && blankchar(s[i])) ++i;
     if (i < s.size() && s[i] == '@') {
         std::size_t close = s.find('@', i + 1);
-        if (close == std::string_view::npos || close == i + 1) return "unclosed cross-reference";
+        if (close == std::string_view::npos || close == i + 1) return LineFault::UnclosedXref;
         out.xref = s.substr(i + 1, close - i - 1);
         i = close + 1;
-        if (i == s.size() || !blankchar(s[i])) return "no tag after the cross-reference";
+        if (i == s.size() || !blankchar(s[i])) return LineFault::NothingAfterXref;
         while (i < s.size() && blankchar(s[i])) ++i;
     }
     std::size_t tagstart = i;
     while (i < s.size() && istagchar(s[i])) ++i;
-    if (i == tagstart) return "no tag";
+    if (i == tagstart) return LineFault::NoTag;
     out.tag = s.substr(tagstart, i - tagstart);
     if (i < s.size()) {
-        if (!blankchar(s[i])) return "tag followed by '" + std::string(1, s[i]) + "'";
+        if (!blankchar(s[i])) {
+            out.aftertag = s[i];
+            return LineFault::AfterTag;
+        }
         out.value = s.substr(i + 1);
     }
-    return "";
+    return LineFault::None;
 }
 
 // The first CR or LF of `s` at or after `from`; npos when there is none.
@@ -304,16 +333,16 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         }
 
         LineParts parsed;
-        std::string wrong = parseline(text, parsed);
-        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || !sametag(parsed.tag, "HEAD"))) {
+        const LineFault fault = parseline(text, parsed);
+        if (!anyline_ && (fault != LineFault::None || parsed.level != 0 || !sametag(parsed.tag, "HEAD"))) {
             return end(kNotGedcom);
         }
         if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
             ++reading_.skippedlines;
             continue;
         }
-        if (!wrong.empty()) {
-            skip(wrong);  // with its sub-lines, which have lost their place
+        if (fault != LineFault::None) {
+            skip(faulttext(fault, parsed));  // with its sub-lines, which have lost their place
             skipbelow_ = parsed.level;
             valueline_ = -1;
             if (reading_.stopped) return end("");
