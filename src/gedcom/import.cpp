@@ -56,8 +56,9 @@ char capital(char ch) {
     }
 }
 
-// Blanks at both ends removed and inner runs of blanks made one: a run of
-// blanks inside a surname would end it early in the report line.
+// `s` with blanks at both ends removed and inner runs of blanks made one,
+// after `out` (or, setsqueezed, in its place): a run of blanks inside a
+// surname would end it early in the report line.
 void appendsqueezed(std::string& out, std::string_view s) {
     bool blank = false;  // a blank is due before the next letter
     bool any = false;
@@ -73,12 +74,13 @@ void appendsqueezed(std::string& out, std::string_view s) {
     }
 }
 
-std::string squeezed(std::string_view s) {
-    if (s.empty() || (s.front() != ' ' && s.back() != ' ' && s.find("  ") == std::string_view::npos))
-        return std::string(s);  // most are so already
-    std::string out;
+void setsqueezed(std::string& out, std::string_view s) {
+    if (s.empty() || (s.front() != ' ' && s.back() != ' ' && s.find("  ") == std::string_view::npos)) {
+        out.assign(s);  // most are so already
+        return;
+    }
+    out.clear();
     appendsqueezed(out, s);
-    return out;
 }
 
 // Whether anything but blanks is left once the text is squeezed.
@@ -90,11 +92,10 @@ std::string replaced(std::string s, char from, char to) {
     return s;
 }
 
-// A place with its empty jurisdictions removed (", , Utah" -> "Utah"), cut to
-// the width of a place record without a dangling comma.
-std::string placetext(std::string_view place) {
-    std::string out;
-    out.reserve(place.size());
+// `out` becomes the place with its empty jurisdictions removed (", , Utah" ->
+// "Utah"), cut to the width of a place record without a dangling comma.
+void setplacetext(std::string& out, std::string_view place) {
+    out.clear();
     std::size_t pos = 0;
     while (pos <= place.size()) {
         std::size_t comma = place.find(',', pos);
@@ -110,7 +111,6 @@ std::string placetext(std::string_view place) {
         out.resize(layout::misc::kPlaceLength);
         while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
     }
-    return out;
 }
 
 char sexof(std::string_view value) {
@@ -423,11 +423,13 @@ private:
         return kept;
     }
     std::string_view pointertext(PointerText p) const { return std::string_view(pointers_).substr(p.at, p.size); }
-    // A value as text in code page 437.
-    std::string text(std::string_view value) {
-        std::string written = textof(value);
+    // A value as text in code page 437: a view of the value itself when it
+    // is so already, else of the text made in `made`.
+    std::string_view text(std::string_view value, std::string& made) {
+        const std::string_view written = textof(value, made);
         if (isprintableascii(written)) return written;
-        return tocp437(written, charset_, result_.summary.lostcharacters);
+        made = tocp437(written, charset_, result_.summary.lostcharacters);
+        return made;
     }
 
     void readrecords(GedcomReader& reader);
@@ -561,34 +563,39 @@ void Importer::readname(int name) {
 
 void Importer::settexts(const PersonTexts& texts, Individual& out) {
     if (texts.name) {
-        std::string full = text(*texts.name);
-        std::size_t slash = full.find('/');
-        std::string given = full.substr(0, slash);
-        std::string surname;
-        if (slash != std::string::npos) {
-            std::size_t close = full.find('/', slash + 1);
-            surname = full.substr(slash + 1, close == std::string::npos ? std::string::npos : close - slash - 1);
+        std::string fullmade, surnamemade, givenmade, prefixmade;
+        const std::string_view full = text(*texts.name, fullmade);
+        const std::size_t slash = full.find('/');
+        std::string_view given = full.substr(0, slash);
+        std::string_view surname;
+        if (slash != std::string_view::npos) {
+            const std::size_t close = full.find('/', slash + 1);
+            surname = full.substr(slash + 1, close == std::string_view::npos ? close : close - slash - 1);
         }
         // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
         // when it is given; a comma separates several surnames.
         if (texts.surn) {
-            std::string pieces = text(*texts.surn);
-            if (hasletters(pieces)) {
-                if (texts.spfx) pieces = text(*texts.spfx) + " " + pieces;
-                surname = replaced(pieces, ',', ' ');
+            if (const std::string_view pieces = text(*texts.surn, surnamemade); hasletters(pieces)) {
+                std::string joined = texts.spfx ? std::string(text(*texts.spfx, prefixmade)) + " " : std::string();
+                joined += pieces;
+                surnamemade = replaced(std::move(joined), ',', ' ');
+                surname = surnamemade;
             }
         }
         if (texts.givn) {
-            std::string pieces = text(*texts.givn);
-            if (hasletters(pieces)) given = replaced(pieces, ',', ' ');
+            if (const std::string_view pieces = text(*texts.givn, givenmade); hasletters(pieces)) {
+                givenmade = replaced(std::string(pieces), ',', ' ');
+                given = givenmade;
+            }
         }
-        out.surname = squeezed(surname);
+        setsqueezed(out.surname, surname);
         for (char& c : out.surname) c = capital(c);
-        out.given = squeezed(given);
+        setsqueezed(out.given, given);
     }
     // The place of the first birth with a place, else of the first christening.
+    std::string made;
     for (std::string_view place : texts.places) {
-        out.birthplace = placetext(text(place));
+        setplacetext(out.birthplace, text(place, made));
         if (!out.birthplace.empty()) break;
     }
 }

@@ -415,18 +415,25 @@ std::string_view pointerof(std::string_view value) {
 }
 
 std::string textof(std::string_view value) {
+    std::string made;
+    return std::string(textof(value, made));
+}
+
+
+std::string_view textof(std::string_view value, std::string& made) {
     constexpr std::string_view kBlanks = " \t\n";
-    if (value.find('@') == std::string_view::npos) {  // most values: only blanks to remove
-        const std::size_t first = value.find_first_not_of(kBlanks);
-        if (first == std::string_view::npos) return "";
-        return std::string(value.substr(first, value.find_last_not_of(kBlanks) - first + 1));
-    }
-    std::string out;
-    out.reserve(value.size());
+    const auto trimmed = [&](std::string_view s) {
+        const std::size_t first = s.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos) return std::string_view();
+        return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    };
+    if (value.find('@') == std::string_view::npos) return trimmed(value);  // most values: only blanks to remove
+    made.clear();
+    made.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '@' && i + 1 < value.size()) {
             if (value[i + 1] == '@') {
-                out += '@';
+                made += '@';
                 ++i;
                 continue;
             }
@@ -439,12 +446,9 @@ std::string textof(std::string_view value) {
                 }
             }
         }
-        out += value[i];
+        made += value[i];
     }
-    std::size_t first = out.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return "";
-    std::size_t last = out.find_last_not_of(kBlanks);
-    return out.substr(first, last - first + 1);
+    return trimmed(made);
 }
 
 }  // namespace ttafel::gedcom

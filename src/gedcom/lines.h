@@ -130,5 +130,8 @@ std::uint64_t textprefix(std::string_view s);
 // A text value as written: "@@" stands for "@", a calendar or other "@#...@"
 // escape is left out, and blanks at both ends are removed.
 std::string textof(std::string_view value);
+// The same as a view: of the value itself when it holds no "@", else of the
+// text made in `made`.
+std::string_view textof(std::string_view value, std::string& made);
 
 }  // namespace ttafel::gedcom
