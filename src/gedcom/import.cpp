@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -60,25 +61,26 @@ char capital(char ch) {
 // after `out` (or, setsqueezed, in its place): a run of blanks inside a
 // surname would end it early in the report line.
 void appendsqueezed(std::string& out, std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+    if (s.find("  ") == std::string_view::npos) {  // most are so already
+        out += s;
+        return;
+    }
     bool blank = false;  // a blank is due before the next letter
-    bool any = false;
     for (char c : s) {
         if (c == ' ') {
-            blank = any;
+            blank = true;
             continue;
         }
         if (blank) out += ' ';
         out += c;
-        any = true;
         blank = false;
     }
 }
 
 void setsqueezed(std::string& out, std::string_view s) {
-    if (s.empty() || (s.front() != ' ' && s.back() != ' ' && s.find("  ") == std::string_view::npos)) {
-        out.assign(s);  // most are so already
-        return;
-    }
     out.clear();
     appendsqueezed(out, s);
 }
@@ -786,16 +788,15 @@ bool Importer::run(std::istream& in) {
 
     model_.stamp = stamp.stamp();
     model_.marriedindex = options_.marriedindex;
-    std::vector<std::string_view> surnames;  // as the NAME file keeps them
+    std::unordered_set<std::string_view> surnames;  // as the NAME file keeps them
     surnames.reserve(model_.individuals.size());
     for (const Individual& indiv : model_.individuals) {
         if (indiv.surname.empty()) ++result_.summary.nosurname;
-        else surnames.push_back(std::string_view(indiv.surname).substr(0, layout::name::kSurnameLength));
+        else surnames.insert(std::string_view(indiv.surname).substr(0, layout::name::kSurnameLength));
         if (indiv.year == 0) ++result_.summary.noyear;
     }
-    std::sort(surnames.begin(), surnames.end());
     result_.summary.individuals = individuals_;
-    result_.summary.surnames = static_cast<int>(std::unique(surnames.begin(), surnames.end()) - surnames.begin());
+    result_.summary.surnames = static_cast<int>(surnames.size());
     return true;
 }
 
