@@ -91,25 +91,6 @@ LineFault parseline(std::string_view s, LineParts& out) {
     return LineFault::None;
 }
 
-// The first CR or LF of `s` at or after `from`; npos when there is none.
-// Looked for a window at a time, with memchr for each of the two bytes: a
-// window holds a few lines, so a file of lone CRs is not searched to its end
-// for an LF at every line.
-std::size_t lineend(std::string_view s, std::size_t from) {
-    constexpr std::size_t kWindow = 256;
-    for (std::size_t at = from; at < s.size(); at += kWindow) {
-        const char* window = s.data() + at;
-        const std::size_t n = std::min(kWindow, s.size() - at);
-        const auto* lf = static_cast<const char*>(std::memchr(window, '\n', n));
-        const std::size_t upto = lf ? static_cast<std::size_t>(lf - window) : n;
-        if (const auto* cr = static_cast<const char*>(std::memchr(window, '\r', upto))) {
-            return at + static_cast<std::size_t>(cr - window);
-        }
-        if (lf) return at + upto;
-    }
-    return std::string_view::npos;
-}
-
 char asciicapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether the tag, in any case, is the one given in capitals.
@@ -205,11 +186,29 @@ void GedcomReader::fill() {
 // line end, a lone CR or LF another. A line longer than kMaxLineLength is
 // read past without being kept and given as empty, with `toolong` set.
 // False at the end of the file, or when it cannot be read.
+std::size_t GedcomReader::nextbyte(char byte, NextByte& next, std::size_t from) const {
+    if (!next.known || next.at < from) {
+        const auto* found = static_cast<const char*>(std::memchr(buffer_.data() + from, byte, buffer_.size() - from));
+        next.at = found ? static_cast<std::size_t>(found - buffer_.data()) : buffer_.size();
+        next.known = true;
+    }
+    return next.at;
+}
+
+// The first CR or LF of the buffer at or after `from`; npos when there is
+// none. Each of the two is looked for once and its place kept until the
+// lines pass it: a file of LF (or of lone CR) line ends is searched once for
+// the other byte, not at every line.
+std::size_t GedcomReader::lineend(std::size_t from) {
+    const std::size_t end = std::min(nextbyte('\n', nextlf_, from), nextbyte('\r', nextcr_, from));
+    return end < buffer_.size() ? end : std::string_view::npos;
+}
+
 bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
     toolong = false;
     std::size_t from = pos_;  // where the line end is looked for
     for (;;) {
-        std::size_t end = lineend(buffer_, from);
+        std::size_t end = lineend(from);
         // A CR as the last byte read may be followed by an LF still to be read.
         if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
             if (end - pos_ > kMaxLineLength) toolong = true;
@@ -236,6 +235,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
         buffer_.erase(0, cut);
         from = crlast ? end - cut : buffer_.size();
         pos_ = 0;
+        nextlf_.known = nextcr_.known = false;  // the places have moved
         fill();
         if (!reading_.fatal.empty()) return false;
     }

@@ -74,6 +74,14 @@ public:
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
 
 private:
+    // Where a byte stands next in the buffer, at or after where it was last
+    // looked for; the buffer's size when it is not there.
+    struct NextByte {
+        std::size_t at = 0;
+        bool known = false;
+    };
+    std::size_t nextbyte(char byte, NextByte& next, std::size_t from) const;
+    std::size_t lineend(std::size_t from);
     bool physicalline(std::string_view& line, bool& toolong);
     void fill();
     void decode(std::string_view bytes);
@@ -95,6 +103,7 @@ private:
     char32_t highsurrogate_ = 0;
     std::string buffer_;       // decoded bytes; the next line starts at `pos_`
     std::size_t pos_ = 0;
+    NextByte nextlf_, nextcr_;
     int number_ = 0;           // physical lines so far
     bool anyline_ = false;     // a line was accepted
     std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
