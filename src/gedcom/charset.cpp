@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "gedcom/letter_tables.h"
@@ -251,11 +250,7 @@ CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomR
 void TextBytes::add(std::string_view text, int line) {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<std::uint8_t>(text[i]) < 0x80) {
-            // ASCII passes eight bytes at a time.
-            std::uint64_t eight;
-            while (i + 8 <= text.size() && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
-                i += 8;
-            if (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+            ++i;
             continue;
         }
         const std::size_t length = platform::decodeutf8(text.substr(i)).length;

@@ -485,7 +485,8 @@ void Importer::readrecords(GedcomReader& reader) {
         if (header) readheader(reader);
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
-        for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
+        if (!reader.asciirecord())
+            for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
         const GedcomLine& line = lines_[0];
         if (line.is("INDI")) {
             if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many

@@ -393,6 +393,17 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
     return false;
 }
 
+bool isascii(std::string_view text) {
+    std::size_t i = 0;
+    for (std::uint64_t eight; i + 8 <= text.size(); i += 8) {  // eight bytes at a time
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<std::uint8_t>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 std::string asciicapitals(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = asciicapital(c);

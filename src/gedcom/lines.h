@@ -51,6 +51,9 @@ inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // The reader takes the stream's bytes in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = 1 << 14;
 
+// Whether every byte of the text is below 128.
+bool isascii(std::string_view text);
+
 // Reads a GEDCOM file record by record from a stream, so that no more than a
 // record is held at a time. A byte order mark is removed and UTF-16 turned
 // into UTF-8 as the bytes are read, so the lines can be read as bytes
@@ -69,6 +72,8 @@ public:
     // line or the end of the file was reached, a malformed line stopped the
     // reading, or the file is not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
+    // Whether every text of the record last given is ASCII: most records are.
+    bool asciirecord() const { return isascii(handedtexts_); }
     const GedcomReading& reading() const { return reading_; }
     Encoding encoding() const { return encoding_; }
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
