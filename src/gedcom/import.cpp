@@ -27,7 +27,8 @@ void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
 }
 
 // The first child of lines[i] with the tag, or -1.
-int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
+// Inline, so that the tag is a constant, which compares without a call.
+inline int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
     for (int c = i + 1; c < lines[i].end; c = lines[c].end)
         if (lines[c].is(tag)) return c;
     return -1;
@@ -558,10 +559,9 @@ bool Importer::finishreading(const GedcomReader& reader) {
 void Importer::readname(int name) {
     const auto& lines = lines_;
     texts_.name = lines[name].value;
-    const std::pair<std::string_view, std::optional<std::string_view>*> parts[] = {
-        {"SURN", &texts_.surn}, {"SPFX", &texts_.spfx}, {"GIVN", &texts_.givn}};
-    for (auto [tag, value] : parts)
-        if (const int c = childwith(lines, name, tag); c >= 0) *value = lines[c].value;
+    if (const int c = childwith(lines, name, "SURN"); c >= 0) texts_.surn = lines[c].value;
+    if (const int c = childwith(lines, name, "SPFX"); c >= 0) texts_.spfx = lines[c].value;
+    if (const int c = childwith(lines, name, "GIVN"); c >= 0) texts_.givn = lines[c].value;
 }
 
 void Importer::settexts(const PersonTexts& texts, Individual& out) {
