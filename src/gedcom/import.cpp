@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -404,6 +406,159 @@ private:
     std::thread thread_;
 };
 
+// The records of a large file, read ahead on a thread of their own in
+// batches while the importer works through the ones before: reading and
+// importing each take about half of the time. The first records, and all of
+// them when no thread is to be had, are read as they are asked for.
+class ReadAhead {
+public:
+    explicit ReadAhead(GedcomReader& reader) : reader_(reader) {}
+    ~ReadAhead() { join(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next record, in the order of the file, and whether all its texts
+    // are ASCII. Its lines stay valid until the next call.
+    bool next(std::vector<GedcomLine>& record, bool& ascii) {
+        if (!thread_.joinable() && (given_ < kReadHere || !startthread())) {
+            if (!reader_.nextrecord(record)) return false;
+            ++given_;
+            ascii = isascii(reader_.recordtexts());
+            return true;
+        }
+        while (at_ >= reading_.records.size()) {
+            if (reading_.last) return false;
+            takebatch();
+        }
+        const Batch::Record& r = reading_.records[at_++];
+        record.resize(r.lines);
+        const std::string_view texts = reading_.texts;
+        for (std::size_t i = 0; i < r.lines; ++i) {
+            const Batch::Line& l = reading_.lines[r.firstline + i];
+            record[i] = {l.number, l.level, texts.substr(l.xref, l.xrefsize), texts.substr(l.tag, l.tagsize),
+                         texts.substr(l.value, l.valuesize), l.end};
+        }
+        ascii = r.ascii;
+        return true;
+    }
+    // Once the records are all taken: the reader is the caller's again, and
+    // what went wrong on the thread goes wrong here.
+    void finish() {
+        join();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    static constexpr std::size_t kReadHere = 4096;     // records read before a thread pays off
+    static constexpr std::size_t kBatchRecords = 256;
+    static constexpr std::size_t kMostBatches = 4;     // batches read ahead before the reading waits
+
+    // Records with their texts, which the lines' texts are places in.
+    struct Batch {
+        struct Line {
+            int number, level, end;
+            std::size_t xref, xrefsize, tag, tagsize, value, valuesize;
+        };
+        struct Record {
+            std::size_t firstline, lines;
+            bool ascii;
+        };
+        std::string texts;
+        std::vector<Line> lines;
+        std::vector<Record> records;
+        bool last = false;  // no records after these
+    };
+
+    void join() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool startthread() {
+        if (threadrefused_) return false;
+        try {
+            thread_ = std::thread([this] { readbatches(); });
+        } catch (const std::system_error&) {
+            threadrefused_ = true;
+        }
+        return !threadrefused_;
+    }
+
+    void readbatches() {
+        try {
+            std::vector<GedcomLine> record;
+            for (bool more = true; more;) {
+                Batch batch = freshbatch();
+                while (batch.records.size() < kBatchRecords && (more = reader_.nextrecord(record))) {
+                    const std::string_view texts = reader_.recordtexts();
+                    const std::size_t base = batch.texts.size();
+                    const auto at = [&](std::string_view v) {
+                        return v.empty() ? base : base + static_cast<std::size_t>(v.data() - texts.data());
+                    };
+                    batch.records.push_back({batch.lines.size(), record.size(), isascii(texts)});
+                    for (const GedcomLine& l : record) {
+                        batch.lines.push_back({l.number, l.level, l.end, at(l.xref), l.xref.size(), at(l.tag),
+                                               l.tag.size(), at(l.value), l.value.size()});
+                    }
+                    batch.texts += texts;
+                }
+                batch.last = !more;
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return ready_.size() < kMostBatches || stopping_; });
+                if (stopping_) return;
+                ready_.push_back(std::move(batch));
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+            Batch end;
+            end.last = true;
+            ready_.push_back(std::move(end));
+            changed_.notify_all();
+        }
+    }
+
+    Batch freshbatch() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return {};
+        Batch batch = std::move(spare_.back());
+        spare_.pop_back();
+        batch.texts.clear();
+        batch.lines.clear();
+        batch.records.clear();
+        batch.last = false;
+        return batch;
+    }
+
+    void takebatch() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty(); });
+        spare_.push_back(std::move(reading_));
+        reading_ = std::move(ready_.front());
+        ready_.pop_front();
+        at_ = 0;
+        changed_.notify_all();
+    }
+
+    GedcomReader& reader_;
+    std::size_t given_ = 0;  // records read here
+    Batch reading_;          // the batch whose records are being given
+    std::size_t at_ = 0;     // the next of them
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> ready_;
+    std::vector<Batch> spare_;
+    bool stopping_ = false;
+    bool threadrefused_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
@@ -481,12 +636,14 @@ void Importer::readrecords(GedcomReader& reader) {
     // Room for as many as a database holds, so that the list never moves:
     // memory is only taken as individuals fill it.
     model_.individuals.reserve(kMaxIndividuals);
+    ReadAhead records(reader);
     bool header = true;
-    while (reader.nextrecord(lines_)) {
+    bool ascii = true;
+    while (records.next(lines_, ascii)) {
         if (header) readheader(reader);
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
-        if (!reader.asciirecord())
+        if (!ascii)
             for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
         const GedcomLine& line = lines_[0];
         if (line.is("INDI")) {
@@ -504,6 +661,7 @@ void Importer::readrecords(GedcomReader& reader) {
             });
         }
     }
+    records.finish();
     if (options_.progress) options_.progress(individuals_);
 }
 

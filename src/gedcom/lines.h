@@ -72,8 +72,8 @@ public:
     // line or the end of the file was reached, a malformed line stopped the
     // reading, or the file is not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
-    // Whether every text of the record last given is ASCII: most records are.
-    bool asciirecord() const { return isascii(handedtexts_); }
+    // The texts of the record last given, which its lines are views of.
+    std::string_view recordtexts() const { return handedtexts_; }
     const GedcomReading& reading() const { return reading_; }
     Encoding encoding() const { return encoding_; }
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
