@@ -27,7 +27,7 @@ constexpr std::array<OptionSpec, 5> kImportOptions = {{
 }};
 constexpr auto kOptions = joinoptions(kImportOptions, kReportOptions);
 
-// Smaller files are read too quickly for a progress count to be seen.
+// A progress count shows from this many individuals on: fewer go by too quickly to be seen.
 constexpr int kProgressFrom = 10000;
 
 std::variant<gedcom::ImportOptions, UsageError> readimportoptions(const Arguments& args) {
@@ -92,9 +92,9 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
     }
     std::size_t progresswidth = 0;  // of the progress line shown; cleared after the import
     if (io.errterminal) {
-        import.progress = [&](int done, int total) {
-            if (total < kProgressFrom) return;
-            const std::string line = prefix + std::to_string(done) + " of " + std::to_string(total) + " individuals";
+        import.progress = [&](int done) {
+            if (done < kProgressFrom) return;
+            const std::string line = prefix + std::to_string(done) + " individuals read";
             io.err << '\r' << line << std::flush;
             progresswidth = line.size();
         };

@@ -223,12 +223,12 @@ CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomR
     };
     if (!head.empty()) {
         for (int c = 1; c < head[0].end; c = head[c].end) {
-            if (head[c].tag == "CHAR" || head[c].tag == "CHARACTER") {
+            if (head[c].is("CHAR") || head[c].is("CHARACTER")) {
                 charvalue = asciicapitals(trimmed(head[c].value));
             }
-            if (head[c].tag != "GEDC") continue;
+            if (!head[c].is("GEDC")) continue;
             for (int v = c + 1; v < head[c].end; v = head[v].end)
-                if (head[v].tag == "VERS") version = trimmed(head[v].value);
+                if (head[v].is("VERS")) version = trimmed(head[v].value);
         }
     }
     CharsetClaim claim;
@@ -297,11 +297,12 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
     return charset;
 }
 
+bool isprintableascii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
-    // Printable ASCII is itself in every charset and in the code page: most
-    // texts of a file are.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-        return std::string(bytes);
+    if (isprintableascii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     Cp437Writer writer(out, losses);

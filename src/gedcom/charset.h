@@ -58,6 +58,10 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
 // UTF-16 the file was turned from.
 std::string_view charsetname(Charset charset, Encoding encoding);
 
+// Printable ASCII is itself in every charset and in the code page, and so
+// needs no conversion: most texts of a file are.
+bool isprintableascii(std::string_view bytes);
+
 // The text in code page 437. Letters the code page lacks become their nearest
 // unaccented letter (Š -> S, Ø -> O, Œ -> OE); control characters are dropped,
 // tabs and line breaks become blanks. Each character with no such form, and

@@ -1,10 +1,17 @@
 #include "gedcom/import.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <set>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <utility>
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
@@ -22,9 +29,10 @@ void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
 }
 
 // The first child of lines[i] with the tag, or -1.
-int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
+// Inline, so that the tag is a constant, which compares without a call.
+inline int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
     for (int c = i + 1; c < lines[i].end; c = lines[c].end)
-        if (lines[c].tag == tag) return c;
+        if (lines[c].is(tag)) return c;
     return -1;
 }
 
@@ -52,20 +60,36 @@ char capital(char ch) {
     }
 }
 
-// Blanks at both ends removed and inner runs of blanks made one: a run of
-// blanks inside a surname would end it early in the report line.
-std::string squeezed(std::string_view s) {
-    std::string out;
+// `s` with blanks at both ends removed and inner runs of blanks made one,
+// after `out` (or, setsqueezed, in its place): a run of blanks inside a
+// surname would end it early in the report line.
+void appendsqueezed(std::string& out, std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+    if (s.find("  ") == std::string_view::npos) {  // most are so already
+        out += s;
+        return;
+    }
+    bool blank = false;  // a blank is due before the next letter
     for (char c : s) {
         if (c == ' ') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-        } else {
-            out += c;
+            blank = true;
+            continue;
         }
+        if (blank) out += ' ';
+        out += c;
+        blank = false;
     }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
+
+void setsqueezed(std::string& out, std::string_view s) {
+    out.clear();
+    appendsqueezed(out, s);
+}
+
+// Whether anything but blanks is left once the text is squeezed.
+bool hasletters(std::string_view s) { return s.find_first_not_of(' ') != std::string_view::npos; }
 
 std::string replaced(std::string s, char from, char to) {
     for (char& c : s)
@@ -73,26 +97,25 @@ std::string replaced(std::string s, char from, char to) {
     return s;
 }
 
-// A place with its empty jurisdictions removed (", , Utah" -> "Utah"), cut to
-// the width of a place record without a dangling comma.
-std::string placetext(std::string_view place) {
-    std::string out;
+// `out` becomes the place with its empty jurisdictions removed (", , Utah" ->
+// "Utah"), cut to the width of a place record without a dangling comma.
+void setplacetext(std::string& out, std::string_view place) {
+    out.clear();
     std::size_t pos = 0;
     while (pos <= place.size()) {
         std::size_t comma = place.find(',', pos);
         if (comma == std::string_view::npos) comma = place.size();
-        std::string part = squeezed(place.substr(pos, comma - pos));
-        if (!part.empty()) {
-            if (!out.empty()) out += ", ";
-            out += part;
-        }
+        const std::size_t before = out.size();
+        if (!out.empty()) out += ", ";
+        const std::size_t part = out.size();
+        appendsqueezed(out, place.substr(pos, comma - pos));
+        if (out.size() == part) out.resize(before);  // an empty jurisdiction
         pos = comma + 1;
     }
     if (out.size() > static_cast<std::size_t>(layout::misc::kPlaceLength)) {
         out.resize(layout::misc::kPlaceLength);
         while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
     }
-    return out;
 }
 
 char sexof(std::string_view value) {
@@ -110,10 +133,31 @@ bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
     return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
 }
 
-// A FAMS or FAMC line of an INDI record, kept while the families are read.
+// The cross-reference a pointer names, kept in one string with the others
+// until every record is known.
+struct PointerText {
+    std::uint32_t at = 0, size = 0;
+};
+
+// A FAMS or FAMC line of an INDI record.
 struct FamilyLine {
     int individual = 0;
-    std::string family;  // the family's cross-reference
+    PointerText family;
+};
+
+// A spouse or child line of a FAM record.
+struct FamilyLink {
+    enum class Role : char { Husband, Wife, Child };
+    static std::optional<Role> roleof(std::string_view tag) {
+        if (tag == "HUSB") return Role::Husband;
+        if (tag == "WIFE") return Role::Wife;
+        if (tag == "CHIL") return Role::Child;
+        return std::nullopt;
+    }
+    Role role;
+    int family;  // index in the order of the FAM records
+    int line;
+    PointerText pointer;
 };
 
 // What the import keeps of one FAM record: its spouses, its children and its
@@ -123,21 +167,9 @@ struct Family {
     std::vector<int> children;
 };
 
-// What the import keeps of one FAM record until every individual is known:
-// the pointer lines of its spouses and children.
-struct FamilyLinks {
-    struct Link {
-        enum class Role : char { Husband, Wife, Child };
-        Role role;
-        std::string pointer;
-        int line = 0;
-    };
-    std::vector<Link> links;
-};
-
-// Records by cross-reference: a list sorted once every record is read, the
-// cross-references' bytes one after the other in one string, which holds a
-// record in a fraction of the memory a hash table would.
+// Records by cross-reference: a hash table of entries whose
+// cross-references' bytes stand one after the other in one string, which
+// holds a record in a fraction of the memory a table of strings would.
 class XrefIndex {
 public:
     // A record whose cross-reference an earlier record has already.
@@ -146,54 +178,385 @@ public:
         std::string xref;
     };
 
-    void reserve(int records) { entries_.reserve(static_cast<std::size_t>(records)); }
-    // Records are added in the order of their numbers.
+    // Records are added in the order of their numbers; of each
+    // cross-reference the first is kept.
     void add(std::string_view xref, int record, int line) {
-        entries_.push_back({textprefix(xref), static_cast<std::uint32_t>(bytes_.size()),
-                            static_cast<std::uint32_t>(xref.size()), record, line});
+        if (find(xref) >= 0) {
+            repeats_.push_back({line, std::string(xref)});
+            return;
+        }
+        entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), record});
         bytes_ += xref;
+        if (entries_.size() * 2 > slots_.size()) {
+            rehash();
+        } else {
+            place(static_cast<std::uint32_t>(entries_.size()));
+        }
     }
-    // Sorts the list, keeping of each cross-reference its first record; the
-    // others are given in the order they were added.
-    std::vector<Repeat> finish() {
-        std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-            if (const int c = compare(a, b.prefix, xrefof(b)); c != 0) return c < 0;
-            return a.record < b.record;
-        });
-        std::vector<Entry> repeats;
-        const auto same = [&](const Entry& a, const Entry& b) { return compare(a, b.prefix, xrefof(b)) == 0; };
-        for (std::size_t i = 1; i < entries_.size(); ++i)
-            if (same(entries_[i], entries_[i - 1])) repeats.push_back(entries_[i]);
-        entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
-        std::sort(repeats.begin(), repeats.end(), [](const Entry& a, const Entry& b) { return a.record < b.record; });
-        std::vector<Repeat> out;
-        for (const Entry& e : repeats) out.push_back({e.line, std::string(xrefof(e))});
-        return out;
-    }
-    // The record with the cross-reference, or -1 (once finished).
+    // The records whose cross-reference was taken, in the order they were added.
+    const std::vector<Repeat>& repeats() const { return repeats_; }
+    // The record with the cross-reference, or -1.
     int find(std::string_view xref) const {
-        const std::uint64_t prefix = textprefix(xref);
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), xref,
-                                   [&](const Entry& e, std::string_view x) { return compare(e, prefix, x) < 0; });
-        return it != entries_.end() && compare(*it, prefix, xref) == 0 ? it->record : -1;
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hashof(xref) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return -1;
+            const Entry& e = entries_[slot - 1];
+            if (xrefof(e) == xref) return e.record;
+        }
     }
 
 private:
     struct Entry {
-        std::uint64_t prefix;  // the first bytes as a number, which orders most pairs
         std::uint32_t at, size;  // of the cross-reference in bytes_
         int record;
-        int line;
     };
+    static std::size_t hashof(std::string_view xref) { return std::hash<std::string_view>{}(xref); }
     std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
-    // Of the entry's cross-reference and another with its prefix: below 0, 0 or above.
-    int compare(const Entry& e, std::uint64_t prefix, std::string_view xref) const {
-        if (e.prefix != prefix) return e.prefix < prefix ? -1 : 1;
-        return xrefof(e).compare(xref);
+    // Puts entry number `n` (from 1) into the first free slot of its chain.
+    void place(std::uint32_t n) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashof(xrefof(entries_[n - 1])) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = n;
+    }
+    void rehash() {
+        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        for (std::uint32_t n = 1; n <= entries_.size(); ++n) place(n);
     }
 
     std::vector<Entry> entries_;
     std::string bytes_;
+    std::vector<std::uint32_t> slots_;  // entry numbers from 1; 0 free. A power of two, at most half full
+    std::vector<Repeat> repeats_;
+};
+
+// Where an individual's texts come from: values of the record's lines as
+// written, which become code page 437 once the charset is known.
+struct PersonTexts {
+    std::optional<std::string_view> name, surn, spfx, givn;  // the NAME line chosen and its parts
+    std::vector<std::string_view> places;  // the place of each birth, then of each christening
+
+    void clear() {
+        name = surn = spfx = givn = std::nullopt;
+        places.clear();
+    }
+    // Whether the texts read the same in every charset.
+    bool charsetfree() const {
+        for (const auto& v : {name, surn, spfx, givn})
+            if (v && !isprintableascii(*v)) return false;
+        return std::all_of(places.begin(), places.end(), isprintableascii);
+    }
+};
+
+// The texts of individuals that wait for the charset, their bytes one after
+// the other in one string: a file holds many.
+class WaitingTexts {
+public:
+    void add(int individual, const PersonTexts& t) {
+        Entry e{individual, static_cast<std::uint32_t>(spans_.size()), 0, static_cast<std::uint32_t>(t.places.size())};
+        int bit = 1;
+        for (const auto& v : {t.name, t.surn, t.spfx, t.givn}) {
+            if (v) {
+                e.present |= bit;
+                keep(*v);
+            }
+            bit <<= 1;
+        }
+        for (std::string_view place : t.places) keep(place);
+        entries_.push_back(e);
+    }
+    // Calls f(individual, texts) for each, in the order they were added.
+    template <class F>
+    void each(F f) const {
+        PersonTexts t;
+        for (const Entry& e : entries_) {
+            t.clear();
+            std::uint32_t span = e.firstspan;
+            int bit = 1;
+            for (auto* v : {&t.name, &t.surn, &t.spfx, &t.givn}) {
+                if (e.present & bit) *v = viewof(spans_[span++]);
+                bit <<= 1;
+            }
+            for (std::uint32_t p = 0; p < e.places; ++p) t.places.push_back(viewof(spans_[span++]));
+            f(e.individual, t);
+        }
+    }
+
+private:
+    struct Span {
+        std::uint32_t at, size;
+    };
+    struct Entry {
+        int individual;
+        std::uint32_t firstspan;
+        int present;  // bits for name, surn, spfx, givn
+        std::uint32_t places;
+    };
+    void keep(std::string_view v) {
+        spans_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(v.size())});
+        bytes_ += v;
+    }
+    std::string_view viewof(Span s) const { return std::string_view(bytes_).substr(s.at, s.size); }
+
+    std::string bytes_;
+    std::vector<Span> spans_;
+    std::vector<Entry> entries_;
+};
+
+// A database stamp of the file's own, so that files of two imports are never
+// taken for one database: six letters and digits from a hash of every byte.
+class FileStamp {
+public:
+    void add(std::string_view bytes) {
+        for (char c : bytes) {
+            hash_ ^= static_cast<std::uint8_t>(c);
+            hash_ *= 1099511628211ull;
+        }
+    }
+    decltype(DatabaseModel::stamp) stamp() const {
+        constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::uint64_t hash = hash_;
+        decltype(DatabaseModel::stamp) stamp{};
+        for (auto& b : stamp) {
+            b = static_cast<std::uint8_t>(kSymbols[hash % kSymbols.size()]);
+            hash /= kSymbols.size();
+        }
+        return stamp;
+    }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// The stamp's hash, worked out on a thread of its own while the records of a
+// large file are read: the hash takes the bytes one at a time, each waiting
+// for the one before, which would cost the reading a tenth more. The first
+// megabyte, and all of a file when no thread is to be had, is hashed as the
+// blocks come.
+class StampHasher {
+public:
+    StampHasher() = default;
+    ~StampHasher() { finish(); }
+    StampHasher(const StampHasher&) = delete;
+    StampHasher& operator=(const StampHasher&) = delete;
+
+    void add(std::string_view bytes) {
+        if (!thread_.joinable() && (hashedhere_ < kHashedHere || !startthread())) {
+            stamp_.add(bytes);
+            hashedhere_ += bytes.size();
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return waiting_.size() < kMostWaiting; });
+        waiting_.emplace_back(bytes);
+        ready_.notify_one();
+    }
+    // Once every byte is given.
+    decltype(DatabaseModel::stamp) stamp() {
+        finish();
+        return stamp_.stamp();
+    }
+
+private:
+    static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
+    static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
+
+    bool startthread() {
+        if (threadrefused_) return false;
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            threadrefused_ = true;
+        }
+        return !threadrefused_;
+    }
+
+    void work() {
+        for (;;) {
+            std::string block;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !waiting_.empty() || done_; });
+                if (waiting_.empty()) return;
+                block = std::move(waiting_.front());
+                waiting_.pop_front();
+                room_.notify_one();
+            }
+            stamp_.add(block);
+        }
+    }
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    FileStamp stamp_;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::string> waiting_;
+    bool done_ = false;
+    std::size_t hashedhere_ = 0;
+    bool threadrefused_ = false;
+    std::thread thread_;
+};
+
+// The records of a large file, read ahead on a thread of their own in
+// batches while the importer works through the ones before: reading and
+// importing each take about half of the time. The first records, and all of
+// them when no thread is to be had, are read as they are asked for.
+class ReadAhead {
+public:
+    explicit ReadAhead(GedcomReader& reader) : reader_(reader) {}
+    ~ReadAhead() { join(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next record, in the order of the file, and whether all its texts
+    // are ASCII. Its lines stay valid until the next call.
+    bool next(std::vector<GedcomLine>& record, bool& ascii) {
+        if (!thread_.joinable() && (given_ < kReadHere || !startthread())) {
+            if (!reader_.nextrecord(record)) return false;
+            ++given_;
+            ascii = isascii(reader_.recordtexts());
+            return true;
+        }
+        while (at_ >= reading_.records.size()) {
+            if (reading_.last) return false;
+            takebatch();
+        }
+        const Batch::Record& r = reading_.records[at_++];
+        record.resize(r.lines);
+        const std::string_view texts = reading_.texts;
+        for (std::size_t i = 0; i < r.lines; ++i) {
+            const Batch::Line& l = reading_.lines[r.firstline + i];
+            record[i] = {l.number, l.level, texts.substr(l.xref, l.xrefsize), texts.substr(l.tag, l.tagsize),
+                         texts.substr(l.value, l.valuesize), l.end};
+        }
+        ascii = r.ascii;
+        return true;
+    }
+    // Once the records are all taken: the reader is the caller's again, and
+    // what went wrong on the thread goes wrong here.
+    void finish() {
+        join();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    static constexpr std::size_t kReadHere = 4096;     // records read before a thread pays off
+    static constexpr std::size_t kBatchRecords = 256;
+    static constexpr std::size_t kMostBatches = 4;     // batches read ahead before the reading waits
+
+    // Records with their texts, which the lines' texts are places in.
+    struct Batch {
+        struct Line {
+            int number, level, end;
+            std::size_t xref, xrefsize, tag, tagsize, value, valuesize;
+        };
+        struct Record {
+            std::size_t firstline, lines;
+            bool ascii;
+        };
+        std::string texts;
+        std::vector<Line> lines;
+        std::vector<Record> records;
+        bool last = false;  // no records after these
+    };
+
+    void join() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool startthread() {
+        if (threadrefused_) return false;
+        try {
+            thread_ = std::thread([this] { readbatches(); });
+        } catch (const std::system_error&) {
+            threadrefused_ = true;
+        }
+        return !threadrefused_;
+    }
+
+    void readbatches() {
+        try {
+            std::vector<GedcomLine> record;
+            for (bool more = true; more;) {
+                Batch batch = freshbatch();
+                while (batch.records.size() < kBatchRecords && (more = reader_.nextrecord(record))) {
+                    const std::string_view texts = reader_.recordtexts();
+                    const std::size_t base = batch.texts.size();
+                    const auto at = [&](std::string_view v) {
+                        return v.empty() ? base : base + static_cast<std::size_t>(v.data() - texts.data());
+                    };
+                    batch.records.push_back({batch.lines.size(), record.size(), isascii(texts)});
+                    for (const GedcomLine& l : record) {
+                        batch.lines.push_back({l.number, l.level, l.end, at(l.xref), l.xref.size(), at(l.tag),
+                                               l.tag.size(), at(l.value), l.value.size()});
+                    }
+                    batch.texts += texts;
+                }
+                batch.last = !more;
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return ready_.size() < kMostBatches || stopping_; });
+                if (stopping_) return;
+                ready_.push_back(std::move(batch));
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+            Batch end;
+            end.last = true;
+            ready_.push_back(std::move(end));
+            changed_.notify_all();
+        }
+    }
+
+    Batch freshbatch() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return {};
+        Batch batch = std::move(spare_.back());
+        spare_.pop_back();
+        batch.texts.clear();
+        batch.lines.clear();
+        batch.records.clear();
+        batch.last = false;
+        return batch;
+    }
+
+    void takebatch() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty(); });
+        spare_.push_back(std::move(reading_));
+        reading_ = std::move(ready_.front());
+        ready_.pop_front();
+        at_ = 0;
+        changed_.notify_all();
+    }
+
+    GedcomReader& reader_;
+    std::size_t given_ = 0;  // records read here
+    Batch reading_;          // the batch whose records are being given
+    std::size_t at_ = 0;     // the next of them
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> ready_;
+    std::vector<Batch> spare_;
+    bool stopping_ = false;
+    bool threadrefused_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
 class Importer {
@@ -212,16 +575,29 @@ private:
         result_.error = std::move(error);
         return false;
     }
-    std::string text(const GedcomLine& line) {
-        return tocp437(textof(line.value), charset_, result_.summary.lostcharacters);
+    PointerText keeppointer(std::string_view xref) {
+        const PointerText kept{static_cast<std::uint32_t>(pointers_.size()), static_cast<std::uint32_t>(xref.size())};
+        pointers_ += xref;
+        return kept;
+    }
+    std::string_view pointertext(PointerText p) const { return std::string_view(pointers_).substr(p.at, p.size); }
+    // A value as text in code page 437: a view of the value itself when it
+    // is so already, else of the text made in `made`.
+    std::string_view text(std::string_view value, std::string& made) {
+        const std::string_view written = textof(value, made);
+        if (isprintableascii(written)) return written;
+        made = tocp437(written, charset_, result_.summary.lostcharacters);
+        return made;
     }
 
-    bool survey(std::istream& in);
-    bool readrecords(std::istream& in);
+    void readrecords(GedcomReader& reader);
+    void readheader(const GedcomReader& reader);
+    bool finishreading(const GedcomReader& reader);
     // Of the INDI record in `lines_`.
     void readindividual(Individual& out, int n);
-    void readname(Individual& out);
-    void readbirth(Individual& out);
+    void readname(int name);
+    void readevent(Individual& out, int event);
+    void settexts(const PersonTexts& texts, Individual& out);
     void readfamilies();
     void choosemarriages();
     int individualnamed(int line, std::string_view pointer);
@@ -232,44 +608,78 @@ private:
     ImportResult& result_;
     DatabaseModel& model_;
     Charset charset_ = Charset::Utf8;
+    bool charsetknown_ = false;                          // from the options or beyond doubt from the header
+    CharsetClaim claim_;                                 // what the header says of it
+    std::vector<std::string> charsetwarnings_;
+    TextBytes textbytes_;                                // what the bytes of every value say of it
     int individuals_ = 0;                                // INDI records of the file
-    // Counted by the survey, so that the lists kept of them are made to size.
-    int familyrecords_ = 0, spouselinecount_ = 0, childlinecount_ = 0;
     std::vector<GedcomLine> lines_;                      // the record being read
+    PersonTexts texts_;                                  // of the individual being read
+    std::vector<int> births_, christenings_;             // its lines of those events
+    WaitingTexts waiting_;                               // texts read before the charset is known
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     XrefIndex indivbyxref_;                              // individual numbers
     XrefIndex familybyxref_;                             // indices in families_
     std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
     std::vector<FamilyLine> childlines_;                 // FAMC lines
-    std::vector<FamilyLinks> familylinks_;               // in the order of the FAM records
+    int familyrecords_ = 0;                              // FAM records of the file
+    std::vector<FamilyLink> familylinks_;                // in the order of the file
+    std::string pointers_;                               // the cross-references the lines above name
     std::vector<Family> families_;                       // in the order of the FAM records
 };
 
-// The first reading: the charset, the malformed lines and the number of
-// individuals, before anything is converted.
-bool Importer::survey(std::istream& in) {
-    GedcomReader reader(in, options_.stoponmalformed);
-    std::vector<std::string> warnings;
-    CharsetClaim claim;
-    TextBytes bytes;
+// The file is read once, record by record. The texts of an individual are
+// converted as they are met when they read the same in every charset (or the
+// charset is known from the start); the others wait for the end of the file,
+// whose bytes decide the charset.
+void Importer::readrecords(GedcomReader& reader) {
+    // Room for as many as a database holds, so that the list never moves:
+    // memory is only taken as individuals fill it.
+    model_.individuals.reserve(kMaxIndividuals);
+    ReadAhead records(reader);
     bool header = true;
-    while (reader.nextrecord(lines_)) {
-        if (header) claim = readcharsetclaim(lines_, reader, warnings);
+    bool ascii = true;
+    while (records.next(lines_, ascii)) {
+        if (header) readheader(reader);
         header = false;
         // The texts' bytes are judged as joined: a character may be split by CONC.
-        for (const GedcomLine& line : lines_) bytes.add(line.value, line.number);
-        if (lines_[0].tag == "INDI") {
-            ++individuals_;
+        if (!ascii)
+            for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
+        const GedcomLine& line = lines_[0];
+        if (line.is("INDI")) {
+            if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many
+            if (!line.xref.empty()) indivbyxref_.add(line.xref, individuals_, line.number);
+            readindividual(model_.individuals.emplace_back(), individuals_);
+            if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
+        } else if (line.is("FAM")) {
+            const int f = familyrecords_++;
+            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
             eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                if (l.tag == "FAMS") ++spouselinecount_;
-                if (l.tag == "FAMC") ++childlinecount_;
+                const std::string_view pointer = pointerof(l.value);
+                if (pointer.empty()) return;
+                if (const auto role = FamilyLink::roleof(l.tag)) familylinks_.push_back({*role, f, l.number, keeppointer(pointer)});
             });
         }
-        if (lines_[0].tag == "FAM") ++familyrecords_;
     }
+    records.finish();
+    if (options_.progress) options_.progress(individuals_);
+}
+
+void Importer::readheader(const GedcomReader& reader) {
+    claim_ = readcharsetclaim(lines_, reader, charsetwarnings_);
+    if (options_.charset || claim_.certain) {
+        charset_ = options_.charset ? *options_.charset : *claim_.charset;
+        charsetknown_ = true;
+    }
+}
+
+// What the reading met: the charset, the malformed lines, the end of the file
+// and the number of individuals, each told or a reason to stop.
+bool Importer::finishreading(const GedcomReader& reader) {
     const GedcomReading& reading = reader.reading();
     if (!reading.fatal.empty()) return fail(reading.fatal);
-    charset_ = options_.charset ? *options_.charset : choosecharset(claim, bytes, warnings);
+    std::vector<std::string>& warnings = charsetwarnings_;
+    charset_ = options_.charset ? *options_.charset : choosecharset(claim_, textbytes_, warnings);
     result_.summary.charset = charset_;
     result_.summary.encoding = reader.encoding();
     for (auto& w : warnings) result_.messages.push_back("warning: " + w);
@@ -291,128 +701,116 @@ bool Importer::survey(std::istream& in) {
         return fail("the file holds " + std::to_string(individuals_) + " individuals; a database holds at most " +
                     std::to_string(kMaxIndividuals) + ", so nothing was written");
     }
-    return true;
-}
-
-// The second reading: the individuals and what the families say of them,
-// record by record.
-bool Importer::readrecords(std::istream& in) {
-    GedcomReader reader(in, options_.stoponmalformed);
-    model_.individuals.assign(static_cast<std::size_t>(individuals_), Individual{});
-    familylinks_.reserve(static_cast<std::size_t>(familyrecords_));
-    spouselines_.reserve(static_cast<std::size_t>(spouselinecount_));
-    childlines_.reserve(static_cast<std::size_t>(childlinecount_));
-    indivbyxref_.reserve(individuals_);
-    familybyxref_.reserve(familyrecords_);
-    int n = 0;
-    while (reader.nextrecord(lines_)) {
-        const GedcomLine& line = lines_[0];
-        if (line.tag == "INDI" && ++n <= individuals_) {
-            if (!line.xref.empty()) indivbyxref_.add(line.xref, n, line.number);
-            readindividual(model_.individuals[static_cast<std::size_t>(n - 1)], n);
-            if (options_.progress && (n % 4096 == 0 || n == individuals_)) options_.progress(n, individuals_);
-        } else if (line.tag == "FAM") {
-            const int f = static_cast<int>(familylinks_.size());
-            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
-            FamilyLinks& family = familylinks_.emplace_back();
-            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                using Role = FamilyLinks::Link::Role;
-                std::string_view pointer = pointerof(l.value);
-                if (pointer.empty()) return;
-                if (l.tag == "HUSB") family.links.push_back({Role::Husband, std::string(pointer), l.number});
-                if (l.tag == "WIFE") family.links.push_back({Role::Wife, std::string(pointer), l.number});
-                if (l.tag == "CHIL") family.links.push_back({Role::Child, std::string(pointer), l.number});
-            });
-        }
-    }
-    for (const auto& r : indivbyxref_.finish())
+    waiting_.each([&](int n, const PersonTexts& texts) {
+        settexts(texts, model_.individuals[static_cast<std::size_t>(n - 1)]);
+    });
+    for (const auto& r : indivbyxref_.repeats())
         report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
-    if (!reader.reading().fatal.empty() || n != individuals_) {
-        return fail("the file changed while it was read; nothing was written");
-    }
     // In the order met before: the records' own reports after the duplicates.
-    for (const auto& r : familybyxref_.finish())
+    for (const auto& r : familybyxref_.repeats())
         report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
     result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
     return true;
 }
 
-void Importer::readname(Individual& out) {
+// The texts of the NAME line chosen and of its parts.
+void Importer::readname(int name) {
     const auto& lines = lines_;
-    // The first name is the preferred one, unless it is only a married name or
-    // an alias and the person's own name follows.
-    int name = -1;
-    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (l.tag != "NAME") return;
-        if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
-    });
-    if (name < 0) return;
-
-    std::string full = text(lines[name]);
-    std::size_t slash = full.find('/');
-    std::string given = full.substr(0, slash);
-    std::string surname;
-    if (slash != std::string::npos) {
-        std::size_t close = full.find('/', slash + 1);
-        surname = full.substr(slash + 1, close == std::string::npos ? std::string::npos : close - slash - 1);
-    }
-    // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
-    // when it is given; a comma separates several surnames.
-    int surn = childwith(lines, name, "SURN");
-    if (surn >= 0) {
-        std::string pieces = text(lines[surn]);
-        if (!squeezed(pieces).empty()) {
-            int spfx = childwith(lines, name, "SPFX");
-            if (spfx >= 0) pieces = text(lines[spfx]) + " " + pieces;
-            surname = replaced(pieces, ',', ' ');
-        }
-    }
-    int givn = childwith(lines, name, "GIVN");
-    if (givn >= 0) {
-        std::string pieces = text(lines[givn]);
-        if (!squeezed(pieces).empty()) given = replaced(pieces, ',', ' ');
-    }
-
-    out.surname = squeezed(surname);
-    for (char& c : out.surname) c = capital(c);
-    out.given = squeezed(given);
+    texts_.name = lines[name].value;
+    if (const int c = childwith(lines, name, "SURN"); c >= 0) texts_.surn = lines[c].value;
+    if (const int c = childwith(lines, name, "SPFX"); c >= 0) texts_.spfx = lines[c].value;
+    if (const int c = childwith(lines, name, "GIVN"); c >= 0) texts_.givn = lines[c].value;
 }
 
-// The year of the first birth with a year, else of the first christening;
-// the place of the first birth with a place, else of the first christening.
-void Importer::readbirth(Individual& out) {
-    const auto& lines = lines_;
-    for (std::string_view event : {"BIRT", "CHR"}) {
-        eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-            if (l.tag != event) return;
-            if (out.year == 0) {
-                int date = childwith(lines, c, "DATE");
-                bool toolarge = false;
-                if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
-                if (toolarge) {
-                    recordreports_.push_back(reportof(
-                        lines[date].number, "year too large to keep (above " + std::to_string(kLargestYear) +
-                                                "); the date is taken as having no year"));
-                }
+void Importer::settexts(const PersonTexts& texts, Individual& out) {
+    if (texts.name) {
+        std::string fullmade, surnamemade, givenmade, prefixmade;
+        const std::string_view full = text(*texts.name, fullmade);
+        const std::size_t slash = full.find('/');
+        std::string_view given = full.substr(0, slash);
+        std::string_view surname;
+        if (slash != std::string_view::npos) {
+            const std::size_t close = full.find('/', slash + 1);
+            surname = full.substr(slash + 1, close == std::string_view::npos ? close : close - slash - 1);
+        }
+        // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
+        // when it is given; a comma separates several surnames.
+        if (texts.surn) {
+            if (const std::string_view pieces = text(*texts.surn, surnamemade); hasletters(pieces)) {
+                std::string joined = texts.spfx ? std::string(text(*texts.spfx, prefixmade)) + " " : std::string();
+                joined += pieces;
+                surnamemade = replaced(std::move(joined), ',', ' ');
+                surname = surnamemade;
             }
-            if (out.birthplace.empty()) {
-                int plac = childwith(lines, c, "PLAC");
-                if (plac >= 0) out.birthplace = placetext(text(lines[plac]));
+        }
+        if (texts.givn) {
+            if (const std::string_view pieces = text(*texts.givn, givenmade); hasletters(pieces)) {
+                givenmade = replaced(std::string(pieces), ',', ' ');
+                given = givenmade;
             }
-        });
+        }
+        setsqueezed(out.surname, surname);
+        for (char& c : out.surname) c = capital(c);
+        setsqueezed(out.given, given);
     }
+    // The place of the first birth with a place, else of the first christening.
+    std::string made;
+    for (std::string_view place : texts.places) {
+        setplacetext(out.birthplace, text(place, made));
+        if (!out.birthplace.empty()) break;
+    }
+}
+
+// The year of a birth or christening, unless an earlier one gave it, and its place.
+void Importer::readevent(Individual& out, int event) {
+    const auto& lines = lines_;
+    if (out.year == 0) {
+        int date = childwith(lines, event, "DATE");
+        bool toolarge = false;
+        if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
+        if (toolarge) {
+            recordreports_.push_back(reportof(lines[date].number, "year too large to keep (above " +
+                                                                      std::to_string(kLargestYear) +
+                                                                      "); the date is taken as having no year"));
+        }
+    }
+    if (int plac = childwith(lines, event, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
 }
 
 void Importer::readindividual(Individual& out, int n) {
     const auto& lines = lines_;
     out.sex = 'U';
-    readname(out);
-    readbirth(out);
-    eachchild(lines, 0, [&](const GedcomLine& l, int) {
-        if (l.tag == "SEX") out.sex = sexof(l.value);
-        if (l.tag == "FAMS") spouselines_.push_back({n, std::string(pointerof(l.value))});
-        if (l.tag == "FAMC") childlines_.push_back({n, std::string(pointerof(l.value))});
+    texts_.clear();
+    births_.clear();
+    christenings_.clear();
+    // The name the individual goes by is the first NAME line, unless it is
+    // only a married name or an alias and the person's own name follows.
+    int name = -1;
+    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
+        if (l.is("NAME")) {
+            if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
+        } else if (l.is("BIRT")) {
+            births_.push_back(c);
+        } else if (l.is("CHR")) {
+            christenings_.push_back(c);
+        } else if (l.is("SEX")) {
+            out.sex = sexof(l.value);
+        } else if (l.is("FAMS")) {
+            spouselines_.push_back({n, keeppointer(pointerof(l.value))});
+        } else if (l.is("FAMC")) {
+            childlines_.push_back({n, keeppointer(pointerof(l.value))});
+        }
     });
+    if (name >= 0) readname(name);
+    // The year of the first birth with a year, else of the first christening;
+    // the place likewise.
+    for (int c : births_) readevent(out, c);
+    for (int c : christenings_) readevent(out, c);
+    if (charsetknown_ || texts_.charsetfree()) {
+        settexts(texts_, out);
+    } else {
+        waiting_.add(n, texts_);
+    }
 }
 
 int Importer::individualnamed(int line, std::string_view pointer) {
@@ -423,18 +821,19 @@ int Importer::individualnamed(int line, std::string_view pointer) {
 }
 
 void Importer::readfamilies() {
-    families_.resize(familylinks_.size());
-    for (std::size_t f = 0; f < familylinks_.size(); ++f) {
-        Family& family = families_[f];
-        for (const FamilyLinks::Link& l : familylinks_[f].links) {
-            using Role = FamilyLinks::Link::Role;
-            if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
-            if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
-            if (l.role == Role::Child) {
-                int child = individualnamed(l.line, l.pointer);
-                if (child > 0) family.children.push_back(child);
-            }
+    families_.resize(static_cast<std::size_t>(familyrecords_));
+    for (const FamilyLink& l : familylinks_) {
+        using Role = FamilyLink::Role;
+        Family& family = families_[static_cast<std::size_t>(l.family)];
+        const std::string_view pointer = pointertext(l.pointer);
+        if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, pointer);
+        if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, pointer);
+        if (l.role == Role::Child) {
+            int child = individualnamed(l.line, pointer);
+            if (child > 0) family.children.push_back(child);
         }
+    }
+    for (Family& family : families_) {
         if (family.husband > 0 && family.wife > 0 && family.husband != family.wife) {
             model_.marriages.push_back({family.husband, family.wife});
             family.marriage = static_cast<int>(model_.marriages.size());
@@ -442,13 +841,13 @@ void Importer::readfamilies() {
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
     for (const FamilyLine& l : childlines_) {
-        const int f = familybyxref_.find(l.family);
+        const int f = familybyxref_.find(pointertext(l.family));
         if (f < 0) continue;
         auto& children = families_[static_cast<std::size_t>(f)].children;
         if (std::find(children.begin(), children.end(), l.individual) == children.end())
             children.push_back(l.individual);
     }
-    result_.summary.families = static_cast<int>(familylinks_.size());
+    result_.summary.families = familyrecords_;
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
 }
 
@@ -459,7 +858,7 @@ void Importer::choosemarriages() {
     for (const FamilyLine& l : spouselines_) {
         Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
         if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
-        const int f = familybyxref_.find(l.family);
+        const int f = familybyxref_.find(pointertext(l.family));
         if (f < 0) continue;
         const Family& family = families_[static_cast<std::size_t>(f)];
         if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))
@@ -532,49 +931,27 @@ bool Importer::makeworkfiles() {
     return true;
 }
 
-// A database stamp of the file's own, so that files of two imports are never
-// taken for one database: six letters and digits from a hash of every byte.
-decltype(DatabaseModel::stamp) stampof(std::istream& in) {
-    constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint64_t hash = 14695981039346656037ull;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            hash ^= static_cast<std::uint8_t>(chunk[i]);
-            hash *= 1099511628211ull;
-        }
-    }
-    decltype(DatabaseModel::stamp) stamp{};
-    for (auto& b : stamp) {
-        b = static_cast<std::uint8_t>(kSymbols[hash % kSymbols.size()]);
-        hash /= kSymbols.size();
-    }
-    return stamp;
-}
-
-// Back to the start of the file for the next reading.
-bool rewind(std::istream& in) {
-    in.clear();
-    in.seekg(0);
-    return !in.fail();
-}
-
 bool Importer::run(std::istream& in) {
-    auto stamp = stampof(in);
-    if (in.bad() || !rewind(in)) return fail("the file cannot be read");
-    if (!survey(in)) return false;
-    if (!rewind(in)) return fail("the file cannot be read");
-    if (!readrecords(in)) return false;
+    StampHasher stamp;
+    GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
+    readrecords(reader);
+    if (!finishreading(reader)) return false;
+    // The stamp takes in what follows the TRLR line too.
+    char rest[4096];
+    while (in.read(rest, sizeof rest) || in.gcount() > 0)
+        stamp.add(std::string_view(rest, static_cast<std::size_t>(in.gcount())));
+    if (in.bad()) return fail("the file cannot be read");
     readfamilies();
     choosemarriages();
     if (!makeworkfiles()) return false;
 
-    model_.stamp = stamp;
+    model_.stamp = stamp.stamp();
     model_.marriedindex = options_.marriedindex;
-    std::set<std::string> surnames;
+    std::unordered_set<std::string_view> surnames;  // as the NAME file keeps them
+    surnames.reserve(model_.individuals.size());
     for (const Individual& indiv : model_.individuals) {
         if (indiv.surname.empty()) ++result_.summary.nosurname;
-        else surnames.insert(indiv.surname.substr(0, layout::name::kSurnameLength));
+        else surnames.insert(std::string_view(indiv.surname).substr(0, layout::name::kSurnameLength));
         if (indiv.year == 0) ++result_.summary.noyear;
     }
     result_.summary.individuals = individuals_;

@@ -31,8 +31,9 @@ struct ImportOptions {
     bool marriedindex = false;           // the INDEX groups married women under the spouse's surname
     std::vector<RelativeChoice> select;  // individuals marked in the select work file (all of them together)
     std::vector<RelativeChoice> lists;   // one list of the relative work file each
-    // Called now and then while individuals are read: how many of how many.
-    std::function<void(int done, int total)> progress;
+    // Called now and then while individuals are read, and once at the end:
+    // how many so far.
+    std::function<void(int done)> progress;
 };
 
 struct ImportSummary {
@@ -57,9 +58,9 @@ struct ImportResult {
 };
 
 // Reads the GEDCOM file into `model` (which is filled only when the result is
-// ok). The stream is read from its start three times (a file, or a string
-// stream), and never held whole: memory stays a small multiple of its
-// largest record, beside the model.
+// ok). The stream is read once, from where it stands to its end, and never
+// held whole: beside the model, memory stays a small multiple of its largest
+// record and of the texts whose charset is still open.
 ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model);
 // The same for a file held in memory.
 ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model);

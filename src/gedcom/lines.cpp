@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "gedcom/charset.h"
 #include "platform/utf8.h"
@@ -23,64 +24,83 @@ bool istagchar(char c) {
 struct LineParts {
     int level = 0;  // -1 when the level number is too long to be one
     std::string_view xref, tag, value;
+    char aftertag = 0;  // what stands after the tag when it is no blank
 };
 
-// Splits one line (leading blanks removed, starting with a digit) into its
-// parts; returns what is wrong with it, or "" when it is well-formed.
-std::string parseline(std::string_view s, LineParts& out) {
+// What can be wrong with a line.
+enum class LineFault {
+    None,
+    LongLevel,
+    NothingAfterLevel,
+    NoBlankAfterLevel,
+    UnclosedXref,
+    NothingAfterXref,
+    NoTag,
+    AfterTag,  // neither a blank nor the end of the line
+};
+
+std::string faulttext(LineFault fault, const LineParts& parts) {
+    switch (fault) {
+        case LineFault::None: break;
+        case LineFault::LongLevel: return "level number too long";
+        case LineFault::NothingAfterLevel: return "no tag after the level number";
+        case LineFault::NoBlankAfterLevel: return "no blank after the level number";
+        case LineFault::UnclosedXref: return "unclosed cross-reference";
+        case LineFault::NothingAfterXref: return "no tag after the cross-reference";
+        case LineFault::NoTag: return "no tag";
+        case LineFault::AfterTag: return "tag followed by '" + std::string(1, parts.aftertag) + "'";
+    }
+    return "";
+}
+
+// Splits one line (leading blanks removed, starting with a digit) into its parts.
+LineFault parseline(std::string_view s, LineParts& out) {
     std::size_t i = 0;
     int level = 0;
     while (i < s.size() && digitchar(s[i])) {
         if (i >= 4) {
             out.level = -1;  // unknown: nothing after it is taken for its sub-lines
-            return "level number too long";
+            return LineFault::LongLevel;
         }
         level = level * 10 + (s[i] - '0');
         ++i;
     }
     out.level = level;
-    if (i == s.size()) return "no tag after the level number";
-    if (!blankchar(s[i])) return "no blank after the level number";
+    if (i == s.size()) return LineFault::NothingAfterLevel;
+    if (!blankchar(s[i])) return LineFault::NoBlankAfterLevel;
     while (i < s.size() && blankchar(s[i])) ++i;
     if (i < s.size() && s[i] == '@') {
         std::size_t close = s.find('@', i + 1);
-        if (close == std::string_view::npos || close == i + 1) return "unclosed cross-reference";
+        if (close == std::string_view::npos || close == i + 1) return LineFault::UnclosedXref;
         out.xref = s.substr(i + 1, close - i - 1);
         i = close + 1;
-        if (i == s.size() || !blankchar(s[i])) return "no tag after the cross-reference";
+        if (i == s.size() || !blankchar(s[i])) return LineFault::NothingAfterXref;
         while (i < s.size() && blankchar(s[i])) ++i;
     }
     std::size_t tagstart = i;
     while (i < s.size() && istagchar(s[i])) ++i;
-    if (i == tagstart) return "no tag";
+    if (i == tagstart) return LineFault::NoTag;
     out.tag = s.substr(tagstart, i - tagstart);
     if (i < s.size()) {
-        if (!blankchar(s[i])) return "tag followed by '" + std::string(1, s[i]) + "'";
+        if (!blankchar(s[i])) {
+            out.aftertag = s[i];
+            return LineFault::AfterTag;
+        }
         out.value = s.substr(i + 1);
     }
-    return "";
+    return LineFault::None;
 }
 
-constexpr std::size_t kChunk = 1 << 16;
+char asciicapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The first CR or LF of `s` at or after `from`; npos when there is none.
-// Looked for a window at a time, with memchr for each of the two bytes: a
-// window holds a few lines, so a file of lone CRs is not searched to its end
-// for an LF at every line.
-std::size_t lineend(std::string_view s, std::size_t from) {
-    constexpr std::size_t kWindow = 256;
-    for (std::size_t at = from; at < s.size(); at += kWindow) {
-        const char* window = s.data() + at;
-        const std::size_t n = std::min(kWindow, s.size() - at);
-        const auto* lf = static_cast<const char*>(std::memchr(window, '\n', n));
-        const std::size_t upto = lf ? static_cast<std::size_t>(lf - window) : n;
-        if (const auto* cr = static_cast<const char*>(std::memchr(window, '\r', upto))) {
-            return at + static_cast<std::size_t>(cr - window);
-        }
-        if (lf) return at + upto;
-    }
-    return std::string_view::npos;
+// Whether the tag, in any case, is the one given in capitals.
+bool sametag(std::string_view tag, std::string_view capitals) {
+    if (tag.size() != capitals.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i)
+        if (asciicapital(tag[i]) != capitals[i]) return false;
+    return true;
 }
+
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
 
 }  // namespace
@@ -117,13 +137,20 @@ void GedcomReader::decode(std::string_view bytes) {
     }
 }
 
-// Reads the next bytes of the stream into the buffer.
+// Reads the next bytes of the stream into the buffer: once they are known to
+// be the characters themselves, straight into it.
 void GedcomReader::fill() {
-    char chunk[kChunk];
-    in_.read(chunk, sizeof chunk);
-    std::string_view bytes(chunk, static_cast<std::size_t>(in_.gcount()));
+    const bool direct = started_ && encoding_ == Encoding::Bytes;
+    std::string& into = direct ? buffer_ : raw_;
+    const std::size_t at = direct ? buffer_.size() : 0;
+    into.resize(at + kReadBlockSize);
+    in_.read(into.data() + at, static_cast<std::streamsize>(kReadBlockSize));
+    into.resize(at + static_cast<std::size_t>(in_.gcount()));
+    const std::string_view bytes = std::string_view(into).substr(at);
+    if (onbytes_ && !bytes.empty()) onbytes_(bytes);
     if (in_.bad()) reading_.fatal = "the file cannot be read";
     if (!in_) endoffile_ = true;
+    if (direct) return;
     if (!started_) {
         // The first bytes tell the encoding: a byte order mark, or the "0" of
         // "0 HEAD" in UTF-16.
@@ -144,7 +171,8 @@ void GedcomReader::fill() {
             head.remove_prefix(3);
         }
         decode(head);
-        start_.clear();
+        std::string().swap(start_);
+        if (encoding_ == Encoding::Bytes) std::string().swap(raw_);
     } else {
         decode(bytes);
     }
@@ -158,11 +186,29 @@ void GedcomReader::fill() {
 // line end, a lone CR or LF another. A line longer than kMaxLineLength is
 // read past without being kept and given as empty, with `toolong` set.
 // False at the end of the file, or when it cannot be read.
+std::size_t GedcomReader::nextbyte(char byte, NextByte& next, std::size_t from) const {
+    if (!next.known || next.at < from) {
+        const auto* found = static_cast<const char*>(std::memchr(buffer_.data() + from, byte, buffer_.size() - from));
+        next.at = found ? static_cast<std::size_t>(found - buffer_.data()) : buffer_.size();
+        next.known = true;
+    }
+    return next.at;
+}
+
+// The first CR or LF of the buffer at or after `from`; npos when there is
+// none. Each of the two is looked for once and its place kept until the
+// lines pass it: a file of LF (or of lone CR) line ends is searched once for
+// the other byte, not at every line.
+std::size_t GedcomReader::lineend(std::size_t from) {
+    const std::size_t end = std::min(nextbyte('\n', nextlf_, from), nextbyte('\r', nextcr_, from));
+    return end < buffer_.size() ? end : std::string_view::npos;
+}
+
 bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
     toolong = false;
     std::size_t from = pos_;  // where the line end is looked for
     for (;;) {
-        std::size_t end = lineend(buffer_, from);
+        std::size_t end = lineend(from);
         // A CR as the last byte read may be followed by an LF still to be read.
         if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
             if (end - pos_ > kMaxLineLength) toolong = true;
@@ -189,6 +235,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
         buffer_.erase(0, cut);
         from = crlast ? end - cut : buffer_.size();
         pos_ = 0;
+        nextlf_.known = nextcr_.known = false;  // the places have moved
         fill();
         if (!reading_.fatal.empty()) return false;
     }
@@ -208,12 +255,22 @@ void GedcomReader::skip(std::string text) {
 }
 
 bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
-    // The record read so far goes to the caller, whose lines of the record
-    // before come back to be filled again: their strings keep their memory.
+    // The record read so far goes to the caller, with its texts, which stay
+    // where they are until the next call; the caller's vector comes back to
+    // be filled again.
     auto handover = [&] {
         closeto(0);
         current_.resize(used_);
         record.swap(current_);
+        handedtexts_.swap(texts_);
+        texts_.clear();
+        const std::string_view texts = handedtexts_;
+        for (std::size_t i = 0; i < used_; ++i) {
+            const LineTexts& t = spans_[i];
+            record[i].xref = texts.substr(t.xref.at, t.xref.size);
+            record[i].tag = texts.substr(t.tag.at, t.tag.size);
+            record[i].value = texts.substr(t.value.at, t.value.size);
+        }
         used_ = 0;
         return !record.empty();
     };
@@ -224,6 +281,18 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         current_.clear();
         used_ = 0;
         return false;
+    };
+    // A text of the line being read, kept with the record's others.
+    auto keep = [&](std::string_view text) {
+        const Span span{texts_.size(), text.size()};
+        texts_ += text;
+        return span;
+    };
+    // More of the value of the last line kept, which is the last text kept.
+    auto extendvalue = [&](std::string_view more) {
+        Span& value = spans_[static_cast<std::size_t>(valueline_)].value;
+        texts_ += more;
+        value.size = texts_.size() - value.at;
     };
     std::string_view raw;
     bool toolong = false;
@@ -256,25 +325,24 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
                 if (reading_.stopped) return end("");
                 continue;
             }
-            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            continued.value += '\n';
-            continued.value += raw;
+            extendvalue("\n");
+            extendvalue(raw);
             reading_.joined.push_back({number_, "text without a level number joined to line " +
-                                                     std::to_string(continued.number)});
+                                                     std::to_string(current_[static_cast<std::size_t>(valueline_)].number)});
             continue;
         }
 
         LineParts parsed;
-        std::string wrong = parseline(text, parsed);
-        if (!anyline_ && (!wrong.empty() || parsed.level != 0 || asciicapitals(parsed.tag) != "HEAD")) {
+        const LineFault fault = parseline(text, parsed);
+        if (!anyline_ && (fault != LineFault::None || parsed.level != 0 || !sametag(parsed.tag, "HEAD"))) {
             return end(kNotGedcom);
         }
         if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
             ++reading_.skippedlines;
             continue;
         }
-        if (!wrong.empty()) {
-            skip(wrong);  // with its sub-lines, which have lost their place
+        if (fault != LineFault::None) {
+            skip(faulttext(fault, parsed));  // with its sub-lines, which have lost their place
             skipbelow_ = parsed.level;
             valueline_ = -1;
             if (reading_.stopped) return end("");
@@ -291,17 +359,14 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
             continue;
         }
 
-        std::string tag = asciicapitals(parsed.tag);
-        // Compared as a view, which looks at the lengths first: every line is.
-        const std::string_view kind = tag;
-        if ((kind == "CONT" || kind == "CONC") && valueline_ >= 0 &&
+        const std::string_view tag = parsed.tag;
+        if ((sametag(tag, "CONT") || sametag(tag, "CONC")) && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
-            GedcomLine& continued = current_[static_cast<std::size_t>(valueline_)];
-            if (kind == "CONT") continued.value += '\n';
-            continued.value += parsed.value;
+            if (sametag(tag, "CONT")) extendvalue("\n");
+            extendvalue(parsed.value);
             continue;
         }
-        if (parsed.level == 0 && kind == "TRLR") {
+        if (parsed.level == 0 && sametag(tag, "TRLR")) {
             reading_.complete = true;
             done_ = true;
             return handover();
@@ -312,12 +377,14 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         closeto(parsed.level);
         anyline_ = true;
         GedcomLine& line = used_ < current_.size() ? current_[used_] : current_.emplace_back();
+        LineTexts& texts = used_ < spans_.size() ? spans_[used_] : spans_.emplace_back();
         ++used_;
         line.number = number_;
         line.level = parsed.level;
-        line.xref = parsed.xref;
-        line.tag = std::move(tag);
-        line.value = parsed.value;
+        texts.xref = keep(parsed.xref);
+        texts.tag = keep(tag);
+        for (char& c : std::span(texts_).last(tag.size())) c = asciicapital(c);
+        texts.value = keep(parsed.value);  // last, so that continuation lines extend it
         valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
         if (complete) return true;
@@ -326,10 +393,20 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
     return false;
 }
 
+bool isascii(std::string_view text) {
+    std::size_t i = 0;
+    for (std::uint64_t eight; i + 8 <= text.size(); i += 8) {  // eight bytes at a time
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<std::uint8_t>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 std::string asciicapitals(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = asciicapital(c);
     return out;
 }
 
@@ -349,12 +426,25 @@ std::string_view pointerof(std::string_view value) {
 }
 
 std::string textof(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
+    std::string made;
+    return std::string(textof(value, made));
+}
+
+
+std::string_view textof(std::string_view value, std::string& made) {
+    constexpr std::string_view kBlanks = " \t\n";
+    const auto trimmed = [&](std::string_view s) {
+        const std::size_t first = s.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos) return std::string_view();
+        return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    };
+    if (value.find('@') == std::string_view::npos) return trimmed(value);  // most values: only blanks to remove
+    made.clear();
+    made.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '@' && i + 1 < value.size()) {
             if (value[i + 1] == '@') {
-                out += '@';
+                made += '@';
                 ++i;
                 continue;
             }
@@ -367,12 +457,9 @@ std::string textof(std::string_view value) {
                 }
             }
         }
-        out += value[i];
+        made += value[i];
     }
-    std::size_t first = out.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return "";
-    std::size_t last = out.find_last_not_of(" \t\n");
-    return out.substr(first, last - first + 1);
+    return trimmed(made);
 }
 
 }  // namespace ttafel::gedcom

@@ -3,6 +3,7 @@
 // value, with continuation lines folded into the value they continue.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -10,14 +11,18 @@
 
 namespace ttafel::gedcom {
 
+// Its texts are those of the reader, valid until the next record is read.
 struct GedcomLine {
-    int number = 0;     // line number in the file, from 1
+    int number = 0;          // line number in the file, from 1
     int level = 0;
-    std::string xref;   // the line's own cross-reference, without its @ signs
-    std::string tag;    // in capitals
-    std::string value;  // raw bytes; CONT adds a line break, CONC nothing
+    std::string_view xref;   // the line's own cross-reference, without its @ signs
+    std::string_view tag;    // in capitals
+    std::string_view value;  // raw bytes; CONT adds a line break, CONC nothing
     int end = 0;        // index just past this line's subtree: its children start at
                         // the next index, and each child's `end` is where the next one starts
+
+    // Compared as views, lengths first: most tags differ in length.
+    bool is(std::string_view name) const { return tag == name; }
 };
 
 // Something the reader noticed, with the line it is about.
@@ -43,6 +48,11 @@ enum class Encoding { Bytes, Utf16le, Utf16be };
 // The longest line the reader takes, in bytes without its line end. A longer
 // line is a malformed line; so memory stays bounded whatever the file holds.
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
+// The reader takes the stream's bytes in blocks of this size.
+inline constexpr std::size_t kReadBlockSize = 1 << 14;
+
+// Whether every byte of the text is below 128.
+bool isascii(std::string_view text);
 
 // Reads a GEDCOM file record by record from a stream, so that no more than a
 // record is held at a time. A byte order mark is removed and UTF-16 turned
@@ -52,17 +62,31 @@ inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // Nothing after the TRLR line is read.
 class GedcomReader {
 public:
-    GedcomReader(std::istream& in, bool stoponmalformed) : in_(in), stoponmalformed_(stoponmalformed) {}
+    // Given each block of the stream's bytes as it is read, before any decoding.
+    using ByteObserver = std::function<void(std::string_view bytes)>;
+
+    GedcomReader(std::istream& in, bool stoponmalformed, ByteObserver onbytes = {})
+        : in_(in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
     // The next record: a level-0 line and its sub-lines, each line's `end`
-    // counting within the record. False when there is none left: the TRLR
+    // counting within the record. Their texts stay valid until the next call. False when there is none left: the TRLR
     // line or the end of the file was reached, a malformed line stopped the
     // reading, or the file is not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
+    // The texts of the record last given, which its lines are views of.
+    std::string_view recordtexts() const { return handedtexts_; }
     const GedcomReading& reading() const { return reading_; }
     Encoding encoding() const { return encoding_; }
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
 
 private:
+    // Where a byte stands next in the buffer, at or after where it was last
+    // looked for; the buffer's size when it is not there.
+    struct NextByte {
+        std::size_t at = 0;
+        bool known = false;
+    };
+    std::size_t nextbyte(char byte, NextByte& next, std::size_t from) const;
+    std::size_t lineend(std::size_t from);
     bool physicalline(std::string_view& line, bool& toolong);
     void fill();
     void decode(std::string_view bytes);
@@ -71,6 +95,7 @@ private:
 
     std::istream& in_;
     bool stoponmalformed_;
+    ByteObserver onbytes_;
     GedcomReading reading_;
     Encoding encoding_ = Encoding::Bytes;
     bool byteordermark_ = false;
@@ -78,16 +103,28 @@ private:
     bool endoffile_ = false;   // the stream has no more bytes
     bool done_ = false;        // no more records
     std::string start_;        // the first bytes, until the encoding is known
+    std::string raw_;          // a block of UTF-16 bytes (or the first block) before decoding
     int oddbyte_ = -1;         // the first byte of a UTF-16 unit whose second is still to come
     char32_t highsurrogate_ = 0;
     std::string buffer_;       // decoded bytes; the next line starts at `pos_`
     std::size_t pos_ = 0;
+    NextByte nextlf_, nextcr_;
     int number_ = 0;           // physical lines so far
     bool anyline_ = false;     // a line was accepted
     std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
     std::size_t used_ = 0;
+    // Where each text of a line of the record being read stands in `texts_`.
+    struct Span {
+        std::size_t at = 0, size = 0;
+    };
+    struct LineTexts {
+        Span xref, tag, value;
+    };
+    std::vector<LineTexts> spans_;  // of current_'s lines
+    std::string texts_;             // the texts of the record being read, one after another
+    std::string handedtexts_;       // those of the record handed over last
     std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
-    int valueline_ = -1;       // the line that CONT and CONC lines continue
+    int valueline_ = -1;       // the line that CONT and CONC lines continue: the last one kept
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
 };
 
@@ -107,5 +144,8 @@ std::uint64_t textprefix(std::string_view s);
 // A text value as written: "@@" stands for "@", a calendar or other "@#...@"
 // escape is left out, and blanks at both ends are removed.
 std::string textof(std::string_view value);
+// The same as a view: of the value itself when it holds no "@", else of the
+// text made in `made`.
+std::string_view textof(std::string_view value, std::string& made);
 
 }  // namespace ttafel::gedcom

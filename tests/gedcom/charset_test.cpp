@@ -140,7 +140,7 @@ TEST(GedcomCharset, Utf16FilesAreReadAsUtf8AndNamedInTheSummary) {
             // A NOTE long enough that the name's first letter, of two units,
             // crosses from one block of the file as it is read to the next.
             const std::u16string start = u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I1@ INDI\r\n1 NOTE \r\n1 NAME ";
-            const std::size_t pad = 32767 - (mark ? 1 : 0) - start.size();
+            const std::size_t pad = kReadBlockSize / 2 - 1 - (mark ? 1 : 0) - start.size();
             std::u16string text = start;
             text.insert(text.size() - 9, std::u16string(pad, u'x'));
             text += u"\U0001D11EJ\u00FCrgen /\u0160imkus/\r\n0 TRLR\r\n";

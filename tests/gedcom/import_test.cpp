@@ -300,5 +300,56 @@ TEST(GedcomImport, EachImportHasItsOwnDatabaseStamp) {
     EXPECT_NE(a.stamp, b.stamp);
 }
 
+TEST(GedcomImport, AFileOfManyRecordsIsReadWholeAndInOrder) {
+    // Enough records that most are read ahead of the import, with a fault
+    // and a repeated cross-reference far into the file.
+    constexpr int kCount = 20000;
+    std::string records;
+    int line = 5;  // of the first record, after the header's four lines
+    int malformed = 0, repeated = 0;
+    for (int n = 1; n <= kCount; ++n) {
+        records += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME G" + std::to_string(n) + " /S" +
+                   std::to_string(n % 97) + "/\n1 BIRT\n2 DATE " + std::to_string(1000 + n % 900) + "\n";
+        line += 4;
+        if (n == 15000) {
+            records += "1SEX M\n";
+            malformed = line++;
+        }
+    }
+    records += "0 @I7@ INDI\n";
+    repeated = line;
+    DatabaseModel model;
+    ImportResult r = import(gedcom(records), model);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(model.individuals.size(), static_cast<std::size_t>(kCount + 1));
+    for (int n = 1; n <= kCount; ++n) {
+        const Individual& indiv = model.individuals[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(indiv.given, "G" + std::to_string(n));
+        ASSERT_EQ(indiv.surname, "S" + std::to_string(n % 97));
+        ASSERT_EQ(indiv.year, 1000 + n % 900);
+    }
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "line " + std::to_string(malformed) + ": malformed line (no blank after the level number), skipped",
+                              "line " + std::to_string(repeated) + ": a second individual @I7@; links to it go to the first"}));
+}
+
+TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
+    // Megabytes of notes, so that most of the file is hashed beside the reading.
+    std::string notes;
+    for (int i = 0; notes.size() < (2u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
+    const std::string file = gedcom(notes + kFamily);
+    const auto stampof = [](const std::string& f) {
+        DatabaseModel m;
+        EXPECT_TRUE(import(f, m).ok);
+        return m.stamp;
+    };
+    const auto stamp = stampof(file);
+    EXPECT_EQ(stampof(file), stamp);
+    std::string changed = file;
+    changed[changed.size() * 3 / 4] ^= 1;  // one byte inside a note, far into the file
+    EXPECT_NE(stampof(changed), stamp);
+    EXPECT_NE(stampof(file + "after the end\n"), stamp);  // past the TRLR line too
+}
+
 }  // namespace
 }  // namespace ttafel::gedcom

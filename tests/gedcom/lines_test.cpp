@@ -7,10 +7,17 @@
 namespace ttafel::gedcom {
 namespace {
 
+// A line with its own copies of its texts, which outlive the reader's.
+struct KeptLine {
+    int number = 0, level = 0;
+    std::string xref, tag, value;
+    int end = 0;
+};
+
 // Every line of a file held in memory, records one after another, with `end`
 // counting within the whole vector: the records as the reader gives them.
 struct GedcomLines {
-    std::vector<GedcomLine> lines;
+    std::vector<KeptLine> lines;
     GedcomReading reading;
 };
 
@@ -21,9 +28,9 @@ GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
     std::vector<GedcomLine> record;
     while (reader.nextrecord(record)) {
         const int offset = static_cast<int>(result.lines.size());
-        for (GedcomLine& line : record) {
-            line.end += offset;
-            result.lines.push_back(std::move(line));
+        for (const GedcomLine& line : record) {
+            result.lines.push_back({line.number, line.level, std::string(line.xref), std::string(line.tag),
+                                    std::string(line.value), line.end + offset});
         }
     }
     result.reading = reader.reading();
@@ -50,7 +57,7 @@ TEST(GedcomLines, ReadsLevelsCrossReferencesTagsAndContinuedValues) {
     ASSERT_TRUE(g.reading.fatal.empty());
     EXPECT_TRUE(g.reading.complete);
     ASSERT_EQ(g.lines.size(), 7u);
-    const GedcomLine& indi = g.lines[2];
+    const KeptLine& indi = g.lines[2];
     EXPECT_EQ(indi.number, 3);
     EXPECT_EQ(indi.xref, "I1");
     EXPECT_EQ(indi.tag, "INDI");
@@ -142,11 +149,11 @@ TEST(GedcomLines, ALineLongerThanTheLimitIsMalformed) {
 }
 
 TEST(GedcomLines, ALineEndSplitBetweenTwoBlocksOfTheFileIsOneLineEnd) {
-    // The file is read in blocks of 64 KiB: here the CR of a CR LF is the
-    // last byte of the first block.
+    // Here the CR of a CR LF is the last byte of the first block read.
     const std::string start = "0 HEAD\r\n1 NOTE ";
-    const std::string file = start + std::string(65535 - start.size(), 'x') + "\r\n1 NOTE b\r\n0 TRLR\r\n";
-    ASSERT_EQ(file[65535], '\r');
+    const std::size_t last = kReadBlockSize - 1;
+    const std::string file = start + std::string(last - start.size(), 'x') + "\r\n1 NOTE b\r\n0 TRLR\r\n";
+    ASSERT_EQ(file[last], '\r');
     GedcomLines g = readgedcomlines(file, false);
     ASSERT_EQ(g.lines.size(), 3u);
     EXPECT_EQ(g.lines[2].number, 3);

@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "         [--charset UTF-8|ANSEL|ANSI|IBMPC]\n"
     "         [--select ancestors:XREF|descendants:XREF]... [--list ancestors:XREF|descendants:XREF]...\n";
 
-// Smaller files are read too quickly for a progress count to be seen.
+// A progress count shows from this many individuals on: fewer go by too quickly to be seen.
 constexpr int kProgressFrom = 10000;
 
 struct CommandLine {
@@ -150,16 +150,18 @@ int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream
         err << "velmora-db import: cannot read " << cl.gedcom << "\n";
         return 1;
     }
+    bool progressshown = false;
     if (showprogress) {
-        cl.options.progress = [&err](int done, int total) {
-            if (total < kProgressFrom) return;
-            err << "\rindividuals read: " << done << " of " << total << (done == total ? "\n" : "")
-                << std::flush;
+        cl.options.progress = [&](int done) {
+            if (done < kProgressFrom) return;
+            err << "\rindividuals read: " << done << std::flush;
+            progressshown = true;
         };
     }
 
     gedcom::DatabaseModel model;
     gedcom::ImportResult result = gedcom::importgedcom(file, cl.options, model);
+    if (progressshown) err << "\n";
     for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
     if (!result.ok) {
         err << "velmora-db import: " << result.error << "\n";
