@@ -74,14 +74,14 @@ constexpr bool spelled(std::string_view word, std::string_view capitals) {
 struct Spelling {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    std::size_t size = 0;
-    constexpr auto operator<=>(const Spelling&) const = default;
+    std::uint8_t size = 0;
+    constexpr bool operator==(const Spelling&) const = default;
 };
 constexpr std::size_t kLongestSpelling = 16;
 
 constexpr Spelling spelling(std::string_view word) {
     Spelling s;
-    s.size = word.size();
+    s.size = static_cast<std::uint8_t>(word.size());
     for (std::size_t i = 0; i < word.size(); ++i) {
         const std::uint64_t byte = static_cast<unsigned char>(capital(word[i]));
         (i < 8 ? s.head : s.tail) |= byte << (8 * (i % 8));
@@ -99,44 +99,59 @@ constexpr int indexof(const std::array<std::string_view, N>& table, std::string_
 // A word with a place in a date, and for a month its index in the French and
 // Hebrew month tables (-1: not a month of that calendar).
 struct Keyword {
-    Spelling spelling;
+    Spelling spelling;  // size 0: a free slot of the table
     Word kind = Word::Other;
     std::int8_t french = -1;
     std::int8_t hebrew = -1;
 };
 
-constexpr std::size_t kKeywordCount = kDateWords.size() + kMonths.size() + kMonthNames.size() +
-                                      kFrenchMonths.size() + kHebrewMonths.size();
+// The keywords in a hash table with room to spare, so that most look-ups
+// take one slot.
+constexpr std::size_t kSlots = 256;
 
-// Every keyword, sorted by spelling for a binary search.
-constexpr std::array<Keyword, kKeywordCount> kKeywords = [] {
-    std::array<Keyword, kKeywordCount> table{};
-    std::size_t n = 0;
-    auto add = [&](std::string_view text, Word kind) {
-        table[n++] = {spelling(text), kind, static_cast<std::int8_t>(indexof(kFrenchMonths, text)),
-                      static_cast<std::int8_t>(indexof(kHebrewMonths, text))};
-    };
-    for (const KindedWord& w : kDateWords) add(w.text, w.kind);
-    for (const auto* months : {&kMonths, &kMonthNames}) {
-        for (std::string_view m : *months) add(m, Word::Month);
-    }
-    for (const auto* months : {&kFrenchMonths, &kHebrewMonths}) {
-        for (std::string_view m : *months) add(m, Word::Month);
-    }
-    std::sort(table.begin(), table.end(),
-              [](const Keyword& a, const Keyword& b) { return a.spelling < b.spelling; });
+constexpr std::size_t slotof(const Spelling& s) {
+    return static_cast<std::size_t>(((s.head ^ (s.tail * 31) ^ s.size) * 0x9E3779B97F4A7C15ULL) >> 56) % kSlots;
+}
+
+// Calls `f(text, kind)` for every word with a place in a date.
+template <typename F>
+constexpr void eachkeyword(F f) {
+    for (const KindedWord& w : kDateWords) f(w.text, w.kind);
+    for (std::string_view m : kMonths) f(m, Word::Month);
+    for (std::string_view m : kMonthNames) f(m, Word::Month);
+    for (std::string_view m : kFrenchMonths) f(m, Word::Month);
+    for (std::string_view m : kHebrewMonths) f(m, Word::Month);
+}
+
+constexpr std::array<Keyword, kSlots> kKeywords = [] {
+    std::array<Keyword, kSlots> table{};
+    eachkeyword([&](std::string_view text, Word kind) {
+        const Spelling s = spelling(text);
+        std::size_t slot = slotof(s);
+        while (table[slot].spelling.size != 0 && !(table[slot].spelling == s)) slot = (slot + 1) % kSlots;
+        table[slot] = {s, kind, static_cast<std::int8_t>(indexof(kFrenchMonths, text)),
+                       static_cast<std::int8_t>(indexof(kHebrewMonths, text))};
+    });
     return table;
 }();
 
-// A spelling found twice is a month of two tables (MAY), never a word of two kinds.
+constexpr const Keyword* findkeyword(const Spelling& s) {
+    for (std::size_t slot = slotof(s); kKeywords[slot].spelling.size != 0; slot = (slot + 1) % kSlots) {
+        if (kKeywords[slot].spelling == s) return &kKeywords[slot];
+    }
+    return nullptr;
+}
+
+// Every word is found as what it is: no spelling is a word of two kinds (MAY
+// is a month of two tables), and none is too long to be packed.
 static_assert([] {
-    for (std::size_t i = 1; i < kKeywords.size(); ++i)
-        if (kKeywords[i].spelling == kKeywords[i - 1].spelling && kKeywords[i].kind != kKeywords[i - 1].kind)
-            return false;
-    return true;
+    bool found = true;
+    eachkeyword([&](std::string_view text, Word kind) {
+        const Keyword* k = text.size() <= kLongestSpelling ? findkeyword(spelling(text)) : nullptr;
+        found = found && k && k->kind == kind;
+    });
+    return found;
 }());
-static_assert(std::all_of(kKeywords.begin(), kKeywords.end(),
-                          [](const Keyword& k) { return k.spelling.size <= kLongestSpelling; }));
 
 bool isdecimal(char c) { return c >= '0' && c <= '9'; }
 
@@ -144,13 +159,14 @@ bool isdecimal(char c) { return c >= '0' && c <= '9'; }
 const Keyword* keyword(std::string_view word) {
     // No keyword starts with a digit, and most words of dates do.
     if (word.size() > kLongestSpelling || isdecimal(word[0])) return nullptr;
-    const Spelling s = spelling(word);
-    const Keyword* found = std::lower_bound(kKeywords.begin(), kKeywords.end(), s,
-                                            [](const Keyword& k, const Spelling& x) { return k.spelling < x; });
-    return found != kKeywords.end() && found->spelling == s ? found : nullptr;
+    return findkeyword(spelling(word));
 }
 
-bool isdigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isdecimal); }
+bool isdigits(std::string_view s) {
+    for (char c : s)
+        if (!isdecimal(c)) return false;
+    return !s.empty();
+}
 
 int tonumber(std::string_view s) {
     int n = 0;
@@ -273,8 +289,8 @@ private:
 
     // 1850-1860 is a range of two years, given as three words; 1986-07-05 is one date.
     void splityears(std::string_view& word) {
-        std::size_t dash = word.find('-');
-        if (dash == std::string_view::npos || word.find('-', dash + 1) != std::string_view::npos) return;
+        const auto dash = static_cast<std::size_t>(std::find(word.begin(), word.end(), '-') - word.begin());
+        if (dash == word.size() || std::find(word.begin() + dash + 1, word.end(), '-') != word.end()) return;
         std::string_view first = word.substr(0, dash);
         std::string_view second = word.substr(dash + 1);
         if (first.size() < 3 || second.size() < 3 || !isdigits(first) || !isdigits(second)) return;
