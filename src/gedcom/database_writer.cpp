@@ -1,6 +1,7 @@
 #include "gedcom/database_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <span>
 
@@ -36,8 +37,8 @@ public:
     void text(int r, int offset, std::string_view s, int width, char pad = ' ') {
         std::uint8_t* p = at(r, offset);
         const std::size_t kept = std::min(s.size(), static_cast<std::size_t>(width));
-        std::copy_n(s.begin(), kept, p);
-        std::fill(p + kept, p + width, static_cast<std::uint8_t>(pad));
+        std::memcpy(p, s.data(), kept);
+        std::memset(p + kept, pad, static_cast<std::size_t>(width) - kept);
     }
     void stamp(int r, int offset, const std::array<std::uint8_t, 6>& stamp) {
         std::copy(stamp.begin(), stamp.end(), at(r, offset));
@@ -148,8 +149,8 @@ private:
         const std::size_t fits = std::min(width, room);
         const std::size_t kept = std::min(text.size(), fits);
         std::uint8_t* p = bytes_.data() + used_;
-        std::copy_n(text.begin(), kept, p);
-        std::fill(p + kept, p + fits, static_cast<std::uint8_t>(pad));
+        std::memcpy(p, text.data(), kept);
+        std::memset(p + kept, pad, fits - kept);
         used_ += fits;
         return width <= room;
     }
