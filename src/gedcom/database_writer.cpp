@@ -184,7 +184,9 @@ std::vector<int> indexorder(const DatabaseModel& model) {
     };
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(count));
-    std::size_t wholefields = model.sortkeys.size();  // the same for every individual: it depends on the sort keys only
+    // How many sort keys the packed keys hold whole: the same for every
+    // individual, as it depends on the sort keys only.
+    std::size_t wholefields = 0;
     for (int n = 1; n <= count; ++n) {
         const IndexKey key(model, surnames[static_cast<std::size_t>(n)], *individual(model, n));
         wholefields = key.wholefields();

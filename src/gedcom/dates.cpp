@@ -12,7 +12,7 @@ enum class Calendar { Gregorian, Julian, French, Hebrew, Unknown };
 
 // Where a word stands in a date value.
 enum class Word : std::uint8_t {
-    Other,      // a word that carries no year: a number, an event word, a weekday, ...
+    Other,      // any other word: a number, an event word, a weekday, ...
     Qualifier,  // ABT, CAL, EST, BEF, AFT, INT and their spoken forms
     Range,      // BET, EITHER: the earlier year of two dates counts
     From,       // FROM: the first date of two counts
@@ -43,19 +43,19 @@ struct KindedWord {
 };
 // The words besides the month tables' that have a place in a date.
 constexpr auto kDateWords = std::to_array<KindedWord>({
-    {"ABT", Word::Qualifier},       {"ABOUT", Word::Qualifier},      {"CAL", Word::Qualifier},
-    {"EST", Word::Qualifier},       {"BEF", Word::Qualifier},        {"BEFORE", Word::Qualifier},
-    {"AFT", Word::Qualifier},       {"AFTER", Word::Qualifier},      {"INT", Word::Qualifier},
-    {"CA", Word::Qualifier},        {"CCA", Word::Qualifier},        {"C", Word::Qualifier},
-    {"CIRCA", Word::Qualifier},     {"APX", Word::Qualifier},        {"CIR", Word::Qualifier},
-    {"APPROX", Word::Qualifier},    {"CALC", Word::Qualifier},       {"ESTIMATED", Word::Qualifier},
+    {"ABT", Word::Qualifier}, {"ABOUT", Word::Qualifier}, {"CAL", Word::Qualifier},
+    {"EST", Word::Qualifier}, {"BEF", Word::Qualifier}, {"BEFORE", Word::Qualifier},
+    {"AFT", Word::Qualifier}, {"AFTER", Word::Qualifier}, {"INT", Word::Qualifier},
+    {"CA", Word::Qualifier}, {"CCA", Word::Qualifier}, {"C", Word::Qualifier},
+    {"CIRCA", Word::Qualifier}, {"APX", Word::Qualifier}, {"CIR", Word::Qualifier},
+    {"APPROX", Word::Qualifier}, {"CALC", Word::Qualifier}, {"ESTIMATED", Word::Qualifier},
     {"CALCULATED", Word::Qualifier},
-    {"BET", Word::Range},           {"BETWEEN", Word::Range},        {"EITHER", Word::Range},
-    {"FROM", Word::From},           {"TO", Word::To},
-    {"AND", Word::Second},          {"OR", Word::Second},            {"-", Word::Second},
-    {"BC", Word::BeforeEra},        {"BCE", Word::BeforeEra},        {"B.C", Word::BeforeEra},
-    {"GREGORIAN", Word::CalendarName}, {"JULIAN", Word::CalendarName}, {"FRENCH_R", Word::CalendarName},
-    {"HEBREW", Word::CalendarName},
+    {"BET", Word::Range}, {"BETWEEN", Word::Range}, {"EITHER", Word::Range},
+    {"FROM", Word::From}, {"TO", Word::To},
+    {"AND", Word::Second}, {"OR", Word::Second}, {"-", Word::Second},
+    {"BC", Word::BeforeEra}, {"BCE", Word::BeforeEra}, {"B.C", Word::BeforeEra},
+    {"GREGORIAN", Word::CalendarName}, {"JULIAN", Word::CalendarName},
+    {"FRENCH_R", Word::CalendarName}, {"HEBREW", Word::CalendarName},
     {"SEPT", Word::Month},
 });
 
@@ -214,7 +214,8 @@ int numericdateyear(std::string_view token) {
 
 bool isnumericdate(std::string_view token) {
     if (token.find_first_of("/.-") == std::string_view::npos) return false;
-    return std::all_of(token.begin(), token.end(), [](char c) { return isdecimal(c) || c == '/' || c == '.' || c == '-'; });
+    return std::all_of(token.begin(), token.end(),
+                       [](char c) { return isdecimal(c) || c == '/' || c == '.' || c == '-'; });
 }
 
 // The year a number or numeric date gives, 0 for any other word. A number
@@ -258,10 +259,9 @@ public:
             if (c == ' ' || c == '\t' || c == ',') {
                 ++pos_;
             } else if (c == '(') {
-                std::size_t close = value_.find(')', pos_);
-                std::string_view inner = value_.substr(pos_ + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                                 : close - pos_ - 1);
-                pos_ = close == std::string_view::npos ? value_.size() : close + 1;
+                const std::size_t close = std::min(value_.find(')', pos_), value_.size());
+                std::string_view inner = value_.substr(pos_ + 1, close - pos_ - 1);
+                pos_ = close + 1;
                 if (spelled(inner, "B.C.") || spelled(inner, "BC") || spelled(inner, "BCE")) {
                     word = "BC";
                     return true;
@@ -319,15 +319,15 @@ public:
 
     // A word of the date; the calendar the value has named so far becomes
     // the date's with its first word.
-    void add(std::string_view word, const Keyword* kind, Calendar calendar) {
+    void add(std::string_view word, const Keyword* known, Calendar calendar) {
         if (!started_) {
             started_ = true;
             calendar_ = calendar;
         } else {
-            readheld(kind && kind->kind == Word::Month);
+            readheld(known && known->kind == Word::Month);
         }
         held_ = word;
-        heldkind_ = kind;
+        heldkeyword_ = known;
     }
 
     // The common-era year of the date, 0 when it has none.
@@ -346,10 +346,10 @@ public:
 
 private:
     void readheld(bool nextismonth) {
-        const Word kind = heldkind_ ? heldkind_->kind : Word::Other;
+        const Word kind = heldkeyword_ ? heldkeyword_->kind : Word::Other;
         if (kind == Word::Month) {
-            frenchmonth_ = heldkind_->french;
-            hebrewmonth_ = heldkind_->hebrew;
+            frenchmonth_ = heldkeyword_->french;
+            hebrewmonth_ = heldkeyword_->hebrew;
         } else if (kind == Word::BeforeEra) {
             beforeera_ = true;
         } else if (year_ == 0) {
@@ -360,7 +360,7 @@ private:
     bool started_ = false;
     Calendar calendar_ = Calendar::Gregorian;
     std::string_view held_;  // the word read when the next one is known
-    const Keyword* heldkind_ = nullptr;
+    const Keyword* heldkeyword_ = nullptr;  // nullptr: not a keyword
     int year_ = 0;
     bool beforeera_ = false;
     int frenchmonth_ = -1;  // of the last month word
@@ -391,8 +391,8 @@ std::int16_t yearofdate(std::string_view value, bool* toolarge) {
             }
             continue;
         }
-        const Keyword* kind = keyword(w);
-        switch (kind ? kind->kind : Word::Other) {
+        const Keyword* known = keyword(w);
+        switch (known ? known->kind : Word::Other) {
             case Word::Qualifier: continue;
             case Word::CalendarName: calendar = calendarnamed(w); continue;
             case Word::Range: range = true; continue;
@@ -409,7 +409,7 @@ std::int16_t yearofdate(std::string_view value, bool* toolarge) {
             default: break;
         }
         leading = false;
-        current->add(w, kind, calendar);
+        current->add(w, known, calendar);
     }
     int a = dates[0].year();
     int b = dates[1].year();

@@ -52,12 +52,15 @@ TEST(DatabaseWriter, TheIndexOrdersByEverySortKeyAndKeepsTiesInNumberOrder) {
     const std::string longgiven = "Anna Maria Theresia Katharina ";
     const OrderCase cases[] = {
         {"surnames compare blank-padded", {1}, {named("AB"), named("AB\x01"), named("A")}, {3, 2, 1}},
-        {"surnames compare cut to their field", {1}, {named(twenty + "Z"), named(twenty + "A"), named(twenty)}, {1, 2, 3}},
+        {"surnames compare cut to their field", {1},
+         {named(twenty + "Z"), named(twenty + "A"), named(twenty)}, {1, 2, 3}},
         {"given names past the first bytes", {1, 2},
          {named("X", longgiven + "B"), named("X", longgiven + "A"), named("X", longgiven), named("X", "")},
          {4, 3, 2, 1}},
-        {"given names before surnames", {2, 1}, {named("AB", "Jo"), named("AB\x01", "Jo"), named("C", "J")}, {3, 2, 1}},
-        {"years before the common era first", {3, 1}, {named("A", "", 5), named("B", "", -5), named("A", "", 0)}, {2, 3, 1}},
+        {"given names before surnames", {2, 1},
+         {named("AB", "Jo"), named("AB\x01", "Jo"), named("C", "J")}, {3, 2, 1}},
+        {"years before the common era first", {3, 1},
+         {named("A", "", 5), named("B", "", -5), named("A", "", 0)}, {2, 3, 1}},
         {"a field not sorted by", {9, 1}, {named("B"), named("A")}, {2, 1}},
         {"no sort keys", {}, {named("B"), named("A")}, {1, 2}},
     };
