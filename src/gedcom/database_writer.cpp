@@ -1,10 +1,11 @@
 #include "gedcom/database_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <span>
 
 #include "database/record_layouts.h"
-#include "gedcom/lines.h"
 #include "gedcom/writer_layout.h"
 #include "platform/text.h"
 
@@ -17,7 +18,10 @@ namespace {
 // A file under construction: records of one length, numbered from 1.
 class RecordWriter {
 public:
-    explicit RecordWriter(int reclen) : reclen_(reclen) {}
+    // `records`: how many the file will have, so that its bytes are allocated once.
+    explicit RecordWriter(int reclen, std::size_t records = 0) : reclen_(reclen) {
+        bytes_.reserve(records * static_cast<std::size_t>(reclen));
+    }
     // Starts a new zero-filled record and returns its number.
     int add() {
         bytes_.resize(bytes_.size() + static_cast<std::size_t>(reclen_), 0);
@@ -29,11 +33,12 @@ public:
     }
     void byte(int r, int offset, int value) { *at(r, offset) = static_cast<std::uint8_t>(value); }
     void int16(int r, int offset, int value) { putint16(at(r, offset), static_cast<std::int16_t>(value)); }
+    // `s` cut or padded with `pad` to `width` bytes.
     void text(int r, int offset, std::string_view s, int width, char pad = ' ') {
         std::uint8_t* p = at(r, offset);
-        for (int i = 0; i < width; ++i) {
-            p[i] = static_cast<std::uint8_t>(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : pad);
-        }
+        const std::size_t kept = std::min(s.size(), static_cast<std::size_t>(width));
+        std::memcpy(p, s.data(), kept);
+        std::memset(p + kept, pad, static_cast<std::size_t>(width) - kept);
     }
     void stamp(int r, int offset, const std::array<std::uint8_t, 6>& stamp) {
         std::copy(stamp.begin(), stamp.end(), at(r, offset));
@@ -54,6 +59,8 @@ const Individual* individual(const DatabaseModel& model, int n) {
 
 MiscPointers miscpointers(const DatabaseModel& model) {
     MiscPointers ptrs;
+    ptrs.marrptr.reserve(model.individuals.size());
+    ptrs.placeptr.reserve(model.individuals.size());
     int next = static_cast<int>(model.marriages.size());
     for (const Individual& ind : model.individuals) {
         ptrs.marrptr.push_back(ind.marriage);
@@ -62,59 +69,140 @@ MiscPointers miscpointers(const DatabaseModel& model) {
     return ptrs;
 }
 
-std::string indexsurname(const DatabaseModel& model, int n) {
+std::string_view indexsurname(const DatabaseModel& model, int n) {
     const Individual* ind = individual(model, n);
     if (!ind) return {};
-    std::string own = fitted(ind->surname, layout::name::kSurnameLength);
     bool keepown = (ind->intflags & layout::name::kKeepOwnSurname) != 0;
     if (!model.marriedindex || ind->sex != 'F' || keepown || ind->marriage < 1 ||
         ind->marriage > static_cast<int>(model.marriages.size())) {
-        return own;
+        return ind->surname;
     }
     const Marriage& m = model.marriages[static_cast<std::size_t>(ind->marriage - 1)];
     const Individual* spouse = individual(model, m.spouse1 == n ? m.spouse2 : m.spouse1);
-    return spouse ? fitted(spouse->surname, layout::name::kSurnameLength) : own;
+    return spouse ? spouse->surname : ind->surname;
 }
 
+namespace {
+
+// Two texts compared as they are written into a field of `width` bytes: cut
+// or padded with blanks.
+int comparefitted(std::string_view a, std::string_view b, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+        const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+        const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The sort-key fields of one individual, one after another, in bytes that
+// compare as the fields do, read as big-endian numbers: the surname as the
+// NAME record holds it, the year offset to be unsigned, and of the given
+// names as many first bytes as there is room for, zero-padded. The key ends
+// with the given names or when it is full: the fields before `wholefields()`
+// are all in it, so that two equal keys need only the others compared.
+class IndexKey {
+public:
+    static constexpr std::size_t kWords = 3;
+    using Words = std::array<std::uint64_t, kWords>;
+
+    IndexKey(const DatabaseModel& model, std::string_view surname, const Individual& ind) {
+        for (int field : model.sortkeys) {
+            bool whole = true;
+            switch (field) {
+                case layout::index::kSurnameField:
+                    whole = put(surname, static_cast<std::size_t>(layout::name::kSurnameLength), ' ');
+                    break;
+                case writerlayout::kSortGiven:
+                    put(ind.given, ind.given.size(), 0);
+                    whole = false;  // a key cannot tell where a text of any length ends
+                    break;
+                case writerlayout::kSortYear: {
+                    const auto year = static_cast<std::uint16_t>(ind.year + 32768);
+                    const char bytes[] = {static_cast<char>(year >> 8), static_cast<char>(year & 0xFF)};
+                    whole = put(std::string_view(bytes, 2), 2, 0);
+                    break;
+                }
+                default: break;  // a field the writer does not sort by
+            }
+            if (!whole) break;
+            ++wholefields_;
+        }
+    }
+    std::size_t wholefields() const { return wholefields_; }
+    Words words() const {
+        Words words{};
+        for (std::size_t w = 0; w < kWords; ++w) {
+            const std::uint8_t* p = bytes_.data() + 8 * w;
+            words[w] = std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
+                       std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
+                       std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
+        }
+        return words;
+    }
+
+private:
+    // `text` cut or padded with `pad` to `width` bytes, as far as there is
+    // room; false when there is not room for all of them.
+    bool put(std::string_view text, std::size_t width, char pad) {
+        const std::size_t room = bytes_.size() - used_;
+        const std::size_t fits = std::min(width, room);
+        const std::size_t kept = std::min(text.size(), fits);
+        std::uint8_t* p = bytes_.data() + used_;
+        std::memcpy(p, text.data(), kept);
+        std::memset(p + kept, pad, fits - kept);
+        used_ += fits;
+        return width <= room;
+    }
+
+    std::array<std::uint8_t, 8 * kWords> bytes_{};
+    std::size_t used_ = 0;
+    std::size_t wholefields_ = 0;
+};
+
+}  // namespace
+
 std::vector<int> indexorder(const DatabaseModel& model) {
-    int count = static_cast<int>(model.individuals.size());
-    std::vector<std::string> surnames(static_cast<std::size_t>(count) + 1);
+    const int count = static_cast<int>(model.individuals.size());
+    std::vector<std::string_view> surnames(static_cast<std::size_t>(count) + 1);
     for (int n = 1; n <= count; ++n) surnames[static_cast<std::size_t>(n)] = indexsurname(model, n);
     auto compare = [&](int a, int b, int field) {
         const Individual& x = *individual(model, a);
         const Individual& y = *individual(model, b);
         switch (field) {
             case layout::index::kSurnameField:
-                return surnames[static_cast<std::size_t>(a)].compare(surnames[static_cast<std::size_t>(b)]);
+                return comparefitted(surnames[static_cast<std::size_t>(a)], surnames[static_cast<std::size_t>(b)],
+                                     layout::name::kSurnameLength);
             case writerlayout::kSortGiven: return x.given.compare(y.given);
             case writerlayout::kSortYear: return x.year - y.year;
             default: return 0;
         }
     };
-    // The first key's prefix, which orders most pairs without a look at the texts.
-    auto prefix = [&](int n) -> std::uint64_t {
-        if (model.sortkeys.empty()) return 0;
-        const Individual& x = *individual(model, n);
-        switch (model.sortkeys.front()) {
-            case layout::index::kSurnameField: return textprefix(surnames[static_cast<std::size_t>(n)]);
-            case writerlayout::kSortGiven: return textprefix(x.given);
-            case writerlayout::kSortYear: return static_cast<std::uint64_t>(x.year + 32768);
-            default: return 0;
-        }
-    };
     struct Entry {
-        std::uint64_t prefix;
+        IndexKey::Words key;
         int n;
     };
-    std::vector<Entry> entries(static_cast<std::size_t>(count));
-    for (int n = 1; n <= count; ++n) entries[static_cast<std::size_t>(n - 1)] = {prefix(n), n};
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        for (int field : model.sortkeys) {
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    // How many sort keys the packed keys hold whole: the same for every
+    // individual, as it depends on the sort keys only.
+    std::size_t wholefields = 0;
+    for (int n = 1; n <= count; ++n) {
+        const IndexKey key(model, surnames[static_cast<std::size_t>(n)], *individual(model, n));
+        wholefields = key.wholefields();
+        entries.push_back({key.words(), n});
+    }
+    const std::span<const int> unkeyed = std::span(model.sortkeys).subspan(wholefields);
+    // Individuals the sort keys do not tell apart stay in their own order.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        for (std::size_t i = 0; i < IndexKey::kWords; ++i) {
+            if (a.key[i] != b.key[i]) return a.key[i] < b.key[i];
+        }
+        for (int field : unkeyed) {
             int c = compare(a.n, b.n, field);
             if (c != 0) return c < 0;
         }
-        return false;
+        return a.n < b.n;
     });
     std::vector<int> order(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].n;
@@ -123,7 +211,7 @@ std::vector<int> indexorder(const DatabaseModel& model) {
 
 Bytes namefilebytes(const DatabaseModel& model) {
     namespace name = layout::name;
-    RecordWriter w(name::kRecordLength);
+    RecordWriter w(name::kRecordLength, model.individuals.size() + 1);
     int header = w.add();
     w.byte(header, name::kSignature, 'N');
     w.int16(header, name::kIndivCount, static_cast<int>(model.individuals.size()));
@@ -145,7 +233,9 @@ Bytes namefilebytes(const DatabaseModel& model) {
 
 Bytes miscfilebytes(const DatabaseModel& model) {
     namespace misc = layout::misc;
-    RecordWriter w(misc::kRecordLength);
+    const auto places = std::count_if(model.individuals.begin(), model.individuals.end(),
+                                      [](const Individual& ind) { return !ind.birthplace.empty(); });
+    RecordWriter w(misc::kRecordLength, 1 + model.marriages.size() + static_cast<std::size_t>(places));
     int header = w.add();
     w.byte(header, misc::kSignature, 'M');
     w.stamp(header, misc::kStamp, model.stamp);
@@ -177,10 +267,12 @@ Bytes indexfilebytes(const DatabaseModel& model) {
         bytes[static_cast<std::size_t>(index::kSortKeys + 2 * k + 1)] =
             static_cast<std::uint8_t>(model.sortkeys[static_cast<std::size_t>(k)]);
     }
-    for (int n : indexorder(model)) {
-        std::uint8_t entry[2];
+    const std::vector<int> order = indexorder(model);
+    bytes.resize(bytes.size() + order.size() * index::kEntryLength);
+    std::uint8_t* entry = bytes.data() + length;
+    for (int n : order) {
         putint16(entry, static_cast<std::int16_t>(n));
-        bytes.insert(bytes.end(), entry, entry + 2);
+        entry += index::kEntryLength;
     }
     return bytes;
 }

@@ -23,8 +23,10 @@ struct MiscPointers {
 MiscPointers miscpointers(const DatabaseModel& model);
 
 // The surname an individual is indexed under: the spouse's for a married woman
-// when the INDEX is married-name indexed and she does not keep her own.
-std::string indexsurname(const DatabaseModel& model, int n);
+// when the INDEX is married-name indexed and she does not keep her own. The
+// INDEX orders by it as the NAME record holds it: cut or blank-padded to the
+// surname field.
+std::string_view indexsurname(const DatabaseModel& model, int n);
 // Individual numbers in the order of the model's sort keys.
 std::vector<int> indexorder(const DatabaseModel& model);
 

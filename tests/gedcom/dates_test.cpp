@@ -75,6 +75,9 @@ TEST(GedcomDates, BirthYearOfEachDateForm) {
         {"30 BCE", 0},
         {"_ROMAN 754", 0},  // calendars and epochs of extensions
         {"754 _AUC", 0},
+        {"@#djulian@ 1700", 1700},  // escapes and phrases in any case
+        {"@#DFRENCH R@ 3 flor 12", 1804},
+        {"44 (b.c.)", 0},
     };
     for (const auto& c : cases) {
         bool toolarge = false;
