@@ -1,6 +1,7 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace ttafel::matching {
@@ -94,27 +95,55 @@ inline bool Matcher::yearsmeet(const Years& a, const Years& b) const {
     return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
 }
 
+inline const Matcher::CodeLines& Matcher::codelines(std::string_view code) const {
+    return codes_[codeindex_[codenumber(code)]];
+}
+
 template <class F>
 void Matcher::eachmeeting(const LineKey& theirs, F f) const {
-    const std::size_t number = codenumber(theirs.code);
-    if (!mycodes_[number]) return;
     const Years years = yearsof(theirs);
-    for (std::uint32_t i = newest_[number]; i != 0; i = keys_[i - 1].older)
+    for (std::uint32_t i = codelines(theirs.code).newest; i != 0; i = keys_[i - 1].older)
         if (yearsmeet(keys_[i - 1].years, years) && f(i - 1)) return;
 }
 
+Matcher::Matcher(MatchRules rules) : rules_(rules), codeindex_(kCodes), codes_(1, nolines()) {}
+
+Matcher::CodeLines Matcher::nolines() {
+    CodeLines lines;
+    lines.first.fill(std::numeric_limits<int>::max());
+    lines.last.fill(std::numeric_limits<int>::min());
+    return lines;
+}
+
 bool Matcher::wants(const LineKey& theirs) const {
-    bool wanted = false;
-    eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
-    return wanted;
+    const CodeLines& lines = codelines(theirs.code);
+    if (lines.count > kSpans || !theirs.dated()) {
+        bool wanted = false;
+        eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
+        return wanted;
+    }
+    const Years years = yearsof(theirs);
+    bool meets = false;
+    for (std::size_t k = 0; k < kSpans; ++k) meets |= (lines.first[k] <= years.last) & (years.first <= lines.last[k]);
+    return meets;
 }
 
 void Matcher::addmine(DataLine line) {
-    newest_.resize(kCodes);
-    const std::size_t number = codenumber(line.code);
-    keys_.push_back({yearsof(line.key()), newest_[number]});
-    newest_[number] = static_cast<std::uint32_t>(mine_.size() + 1);
-    mycodes_.set(number);
+    const Years years = yearsof(line.key());
+    std::uint16_t& index = codeindex_[codenumber(line.code)];
+    if (index == 0) {
+        index = static_cast<std::uint16_t>(codes_.size());
+        codes_.push_back(nolines());
+    }
+    CodeLines& lines = codes_[index];
+    if (lines.count < kSpans && (years.dated || rules_.undated)) {
+        // A line without years meets every line with --undated.
+        lines.first[lines.count] = years.dated ? years.first - rules_.slack : std::numeric_limits<int>::min();
+        lines.last[lines.count] = years.dated ? years.last + rules_.slack : std::numeric_limits<int>::max();
+    }
+    ++lines.count;
+    keys_.push_back({years, lines.newest});
+    lines.newest = static_cast<std::uint32_t>(mine_.size() + 1);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
     placewords(m.line, lineletters_, linewords_);

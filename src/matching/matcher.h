@@ -1,7 +1,7 @@
 #pragma once
 // Matches my data lines against those of other researchers' Tiny Tafels and
 // ranks the matches by how likely they are to be the same family.
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ struct TheirLine {
 
 class Matcher {
 public:
-    explicit Matcher(MatchRules rules) : rules_(rules) {}
+    explicit Matcher(MatchRules rules);
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
@@ -80,8 +80,19 @@ private:
         Years years;
         std::uint32_t older = 0;  // 1 + the number of my line before it with the same code; 0 none
     };
+    // My lines with one code. The years of the first few are kept as spans
+    // widened by the slack, so that most of their lines are wanted or not
+    // without a branch on each of my lines: almost every line of theirs asks.
+    static constexpr std::size_t kSpans = 4;
+    struct CodeLines {
+        std::uint32_t newest = 0;  // 1 + the number of my last line with it; 0 none
+        std::uint32_t count = 0;
+        std::array<int, kSpans> first, last;  // an empty span meets nothing: first above last
+    };
+    static CodeLines nolines();
     static Years yearsof(const LineKey& line);
     bool yearsmeet(const Years& a, const Years& b) const;
+    const CodeLines& codelines(std::string_view code) const;
     // Calls f(number of my line) for each of my lines whose code and years
     // meet those of `theirs`, until f gives true.
     template <class F>
@@ -89,12 +100,15 @@ private:
 
     // Codes are a capital letter and three digits: each has a number below kCodes.
     static constexpr std::size_t kCodes = 26 * 1000;
+    static_assert(kCodes <= 0xFFFF, "a code's index into codes_ is kept in two bytes");
 
     MatchRules rules_;
     std::vector<Mine> mine_;
     std::vector<Key> keys_;               // one for each of my lines
-    std::vector<std::uint32_t> newest_;   // by code number: 1 + the number of my last line with it; 0 none
-    std::bitset<kCodes> mycodes_;         // the numbers of my codes: most of theirs fail here at once
+    // By code number, where its lines are in codes_: 0, which has none, for
+    // the codes I have no line with. Two bytes each, as there are fewer codes.
+    std::vector<std::uint16_t> codeindex_;
+    std::vector<CodeLines> codes_;
     // Their lines that matched, in the order offered: each line's number and
     // where its text ends in theirtexts_, which holds them one after another.
     struct Kept {
