@@ -174,7 +174,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
-                                     [&](const matching::LineKey& key) { return matcher.wants(key); },
+                                     matching::LineFilter(matcher),
                                      matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
         const std::string problem = readtafelfile(paths[i], reader, &theirs);

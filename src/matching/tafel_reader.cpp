@@ -168,18 +168,19 @@ void TafelReader::feed(std::string_view bytes) {
 }
 
 void TafelReader::endline(LineEnd end) {
-    // A file that starts with a lone CR, as DOS programs (ours too) write them.
-    if (line_ == 0 && text_.empty() && end == LineEnd::Cr && !leadingcr_) {
+    if (!leadingcr_) {
         leadingcr_ = true;
-        find(1, Severity::Note, "a carriage return before the first line");
-        return;
+        // A file that starts with a lone CR, as DOS programs (ours too) write them.
+        if (line_ == 0 && text_.empty() && end == LineEnd::Cr) {
+            find(1, Severity::Note, "a carriage return before the first line");
+            return;
+        }
     }
-    leadingcr_ = true;
     ++line_;
-    if (end != LineEnd::None) {
+    if (end != lineends_ && end != LineEnd::None) {
         if (lineends_ == LineEnd::None) {
             lineends_ = end;
-        } else if (end != lineends_ && !mixedends_) {
+        } else if (!mixedends_) {
             mixedends_ = true;
             find(line_, Severity::Note, "line ends differ from those of the lines before");
         }
@@ -212,36 +213,36 @@ void TafelReader::readline(std::string_view raw) {
         return;
     }
     nonblank_ = true;
-    // One branch-free pass, unless the splitter saw plain text: any control
-    // byte, any byte above 127.
-    const auto iscontrol = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    };
-    bool control = false;
-    unsigned char highbits = 0;
-    if (!plain_) {
-        for (const char c : raw) {
-            control |= iscontrol(c);
-            highbits |= static_cast<unsigned char>(c);
-        }
-    }
-    const bool high = highbits >= 0x80;
-    if (control) {
-        const char first = *std::find_if(raw.begin(), raw.end(), iscontrol);
-        find(line_, Severity::Warning, "control character " + hexbyte(static_cast<unsigned char>(first)));
-    }
-    if (!charsetknown_ && high) {
-        charsetknown_ = true;
-        summary_.charset = guesscharset(raw);
-        find(line_, Severity::Note, "text read as " + std::string(charsetname(summary_.charset)));
-    }
+    if (!plain_) readunusual(raw);
     if (headerlike(raw)) {
         readheader(raw);
     } else if (section_ != Section::Header || datalike(raw)) {
         readdata(raw);
     } else {
         find(line_, Severity::Warning, "neither a header line nor a data line; ignored");
+    }
+}
+
+void TafelReader::readunusual(std::string_view raw) {
+    // One branch-free pass for any control byte, any byte above 127.
+    const auto iscontrol = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    };
+    bool control = false;
+    unsigned char highbits = 0;
+    for (const char c : raw) {
+        control |= iscontrol(c);
+        highbits |= static_cast<unsigned char>(c);
+    }
+    if (control) {
+        const char first = *std::find_if(raw.begin(), raw.end(), iscontrol);
+        find(line_, Severity::Warning, "control character " + hexbyte(static_cast<unsigned char>(first)));
+    }
+    if (!charsetknown_ && highbits >= 0x80) {
+        charsetknown_ = true;
+        summary_.charset = guesscharset(raw);
+        find(line_, Severity::Note, "text read as " + std::string(charsetname(summary_.charset)));
     }
 }
 
@@ -343,10 +344,14 @@ void TafelReader::readdata(std::string_view raw) {
     const char code[kCodeLength] = {upper(raw[0]), raw[1], raw[2], raw[3]};
     const LineKey key{std::string_view(code, kCodeLength), readyear(raw, kEarliestColumn),
                       readyear(raw, kLatestColumn)};
-    if (wanted_ && !wanted_(key)) {
+    if (wanted_.wants(key)) {
+        readfields(raw, key);
+    } else {
         ++summary_.datalines;
-        return;
     }
+}
+
+void TafelReader::readfields(std::string_view raw, const LineKey& key) {
     // One record is filled for every line given, so that its texts keep their room.
     DataLine& d = record_;
     d.line = line_;
@@ -355,7 +360,6 @@ void TafelReader::readdata(std::string_view raw) {
     d.latest = key.latest;
     d.earlylevel = readflag(raw, kEarlyFlagColumn);
     d.latelevel = readflag(raw, kLateFlagColumn);
-
     // The surname, then "\" and the earliest place, then "/" and the latest.
     const std::string_view rest = raw.size() > kSurnameColumn ? raw.substr(kSurnameColumn) : "";
     const auto surnameend = static_cast<std::size_t>(
