@@ -123,9 +123,9 @@ bool Matcher::wants(const LineKey& theirs) const {
         return wanted;
     }
     const Years years = yearsof(theirs);
-    bool meets = false;
+    int meets = 0;
     for (std::size_t k = 0; k < kSpans; ++k) meets |= (lines.first[k] <= years.last) & (years.first <= lines.last[k]);
-    return meets;
+    return meets != 0;
 }
 
 void Matcher::addmine(DataLine line) {

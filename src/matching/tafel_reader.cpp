@@ -59,10 +59,27 @@ std::size_t firstunusual(std::string_view bytes, std::size_t from) {
     return i;
 }
 
-bool isupperletter(char c) { return c >= 'A' && c <= 'Z'; }
 bool islowerletter(char c) { return c >= 'a' && c <= 'z'; }
-bool isletter(char c) { return isupperletter(c) || islowerletter(c); }
+// Setting bit 5 turns capitals into small letters and nothing else into one.
+bool isletter(char c) { return islowerletter(static_cast<char>(c | 0x20)); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number that four digits at `d` write, or -1 if they are not four
+// digits; four bytes at a time, as every data line has two years.
+int fourdigits(const char* d) {
+    std::uint32_t w;
+    std::memcpy(&w, d, sizeof w);
+    // A digit has 3 in its high half, and keeps it when 6 is added to it.
+    constexpr std::uint32_t kHighHalves = 0xF0F0F0F0, kThrees = 0x30303030;
+    if ((w & kHighHalves) != kThrees || ((w + 0x06060606) & kHighHalves) != kThrees) return -1;
+    if constexpr (std::endian::native != std::endian::little) {
+        return (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    }
+    // The first digit is in the lowest byte: pairs of digits into two bytes, then the pairs.
+    const std::uint32_t digits = w & 0x0F0F0F0F;
+    const std::uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+    return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+}
 char upper(char c) { return islowerletter(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
@@ -77,7 +94,7 @@ bool headerlike(std::string_view raw) {
     return isletter(raw[0]) && (raw.size() == 1 || raw[1] == ' ');
 }
 
-bool datalike(std::string_view raw) {
+inline bool datalike(std::string_view raw) {
     return raw.size() > kCodeLength && isletter(raw[0]) && isdigit(raw[1]) && isdigit(raw[2]) &&
            isdigit(raw[3]) && raw[kCodeLength] == ' ';
 }
@@ -110,64 +127,24 @@ std::string_view severityname(Severity severity) {
 TafelReader::TafelReader(DataSink sink, LineFilter wanted, Findings findings)
     : sink_(std::move(sink)), wanted_(std::move(wanted)), findings_(findings == Findings::Kept) {}
 
-void TafelReader::feed(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size() && !refused()) {
-        if (endmark_) {
-            afterend_ = afterend_ || bytes.find_first_not_of("\x1a\r\n", i) != std::string_view::npos;
-            return;
-        }
-        if (crseen_) {
-            // The line before a CR that ended the last piece waits in pending_.
-            crseen_ = false;
-            text_ = pending_;
-            plain_ = false;
-            const bool crlf = bytes[i] == '\n';
-            i += crlf ? 1 : 0;
-            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
-            continue;
-        }
-        // Every stop byte is unusual: on a line of plain text the first unusual byte ends it.
-        const std::size_t unusual = firstunusual(bytes, i);
-        std::size_t stop = unusual;
-        while (stop < bytes.size() && !kStopBytes[static_cast<unsigned char>(bytes[stop])]) ++stop;
-        if (pending_.size() + (stop - i) > kLongestLine) {
-            refuse(line_ + 1, "line longer than " + std::to_string(kLongestLine) +
-                                  " bytes; not a Tiny Tafel");
-            return;
-        }
-        // A line that lies wholly in these bytes is read where it is.
-        if (pending_.empty() && stop < bytes.size()) {
-            text_ = bytes.substr(i, stop - i);
-            plain_ = unusual == stop;
-        } else {
-            pending_.append(bytes.substr(i, stop - i));
-            text_ = pending_;
-            plain_ = false;
-        }
-        if (stop == bytes.size()) return;
-        const char c = bytes[stop];
-        i = stop + 1;
-        if (c == '\n') {
-            endline(LineEnd::Lf);
-        } else if (c == '\r' && i == bytes.size()) {
-            // Whether a LF follows shows in the next piece.
-            if (pending_.empty()) pending_.assign(text_);
-            crseen_ = true;
-        } else if (c == '\r') {
-            const bool crlf = bytes[i] == '\n';
-            i += crlf ? 1 : 0;
-            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
-        } else if (c == '\0') {
-            refuse(line_ + 1, "binary data (a NUL byte); not a Tiny Tafel");
-        } else {
-            if (!text_.empty()) endline(LineEnd::None);
-            endmark_ = true;
-        }
+inline void TafelReader::readline(std::string_view raw) {
+    while (!raw.empty() && isblank(raw.back())) raw.remove_suffix(1);
+    if (raw.empty()) {
+        find(line_, Severity::Warning, "blank line");
+        return;
+    }
+    nonblank_ = true;
+    if (!plain_) readunusual(raw);
+    if (headerlike(raw)) {
+        readheader(raw);
+    } else if (section_ != Section::Header || datalike(raw)) {
+        readdata(raw);
+    } else {
+        find(line_, Severity::Warning, "neither a header line nor a data line; ignored");
     }
 }
 
-void TafelReader::endline(LineEnd end) {
+inline void TafelReader::endline(LineEnd end) {
     if (!leadingcr_) {
         leadingcr_ = true;
         // A file that starts with a lone CR, as DOS programs (ours too) write them.
@@ -191,6 +168,68 @@ void TafelReader::endline(LineEnd end) {
     pending_.clear();
 }
 
+void TafelReader::feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && !refused()) {
+        if (endmark_) {
+            afterend_ = afterend_ || bytes.find_first_not_of("\x1a\r\n", i) != std::string_view::npos;
+            return;
+        }
+        // Whether a CR ends a line in CR LF or alone shows in the byte after it.
+        const auto crend = [&] {
+            const bool crlf = bytes[i] == '\n';
+            i += crlf ? 1 : 0;
+            return crlf ? LineEnd::CrLf : LineEnd::Cr;
+        };
+        LineEnd end = LineEnd::None;
+        if (crseen_) {
+            // The line before a CR that ended the last piece waits in pending_.
+            crseen_ = false;
+            text_ = pending_;
+            plain_ = false;
+            end = crend();
+        } else {
+            // Every stop byte is unusual: on a line of plain text the first unusual byte ends it.
+            const std::size_t unusual = firstunusual(bytes, i);
+            std::size_t stop = unusual;
+            while (stop < bytes.size() && !kStopBytes[static_cast<unsigned char>(bytes[stop])]) ++stop;
+            if (pending_.size() + (stop - i) > kLongestLine) {
+                refuse(line_ + 1, "line longer than " + std::to_string(kLongestLine) +
+                                      " bytes; not a Tiny Tafel");
+                return;
+            }
+            // A line that lies wholly in these bytes is read where it is.
+            if (pending_.empty() && stop < bytes.size()) {
+                text_ = bytes.substr(i, stop - i);
+                plain_ = unusual == stop;
+            } else {
+                pending_.append(bytes.substr(i, stop - i));
+                text_ = pending_;
+                plain_ = false;
+            }
+            if (stop == bytes.size()) return;
+            const char c = bytes[stop];
+            i = stop + 1;
+            if (c == '\n') {
+                end = LineEnd::Lf;
+            } else if (c == '\r' && i == bytes.size()) {
+                if (pending_.empty()) pending_.assign(text_);
+                crseen_ = true;
+                return;
+            } else if (c == '\r') {
+                end = crend();
+            } else if (c == '\0') {
+                refuse(line_ + 1, "binary data (a NUL byte); not a Tiny Tafel");
+                return;
+            } else {
+                endmark_ = true;
+                if (text_.empty()) continue;
+            }
+        }
+        endline(end);
+    }
+}
+
 void TafelReader::decode(std::string_view raw, std::string& out) const {
     // What is decoded is a part of the line being read.
     if (!plain_ && hashighbytes(raw)) {
@@ -204,23 +243,6 @@ std::string TafelReader::decode(std::string_view raw) const {
     std::string out;
     decode(raw, out);
     return out;
-}
-
-void TafelReader::readline(std::string_view raw) {
-    while (!raw.empty() && isblank(raw.back())) raw.remove_suffix(1);
-    if (raw.empty()) {
-        find(line_, Severity::Warning, "blank line");
-        return;
-    }
-    nonblank_ = true;
-    if (!plain_) readunusual(raw);
-    if (headerlike(raw)) {
-        readheader(raw);
-    } else if (section_ != Section::Header || datalike(raw)) {
-        readdata(raw);
-    } else {
-        find(line_, Severity::Warning, "neither a header line nor a data line; ignored");
-    }
 }
 
 void TafelReader::readunusual(std::string_view raw) {
@@ -286,11 +308,7 @@ void TafelReader::readheader(std::string_view raw) {
 inline int TafelReader::readyear(std::string_view raw, std::size_t column) {
     // Four digits, as nearly every year is written.
     if (column + kYearLength <= raw.size()) {
-        const char* d = raw.data() + column;
-        if (isdigit(d[0]) && isdigit(d[1]) && isdigit(d[2]) && isdigit(d[3])) {
-            const int year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-            if (year > 0) return year;
-        }
+        if (const int year = fourdigits(raw.data() + column); year > 0) return year;
     }
     return readotheryear(raw, column);
 }
