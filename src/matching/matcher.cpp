@@ -69,16 +69,13 @@ std::size_t codenumber(std::string_view code) {
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
 }
 
-// The matches in the order of their buckets, below `buckets`; within one
-// bucket in the order given.
+// Where each bucket, below `buckets`, starts in the items sorted by bucket.
 template <class Bucket>
-std::vector<Match> countingsort(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
+std::vector<std::size_t> bucketstarts(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
     std::vector<std::size_t> starts(buckets + 1);
     for (const Match& m : matches) ++starts[bucket(m) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<Match> out(matches.size());
-    for (const Match& m : matches) out[starts[bucket(m)]++] = m;
-    return out;
+    return starts;
 }
 
 }  // namespace
@@ -160,9 +157,10 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
             matched = true;
         }
         matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
-                                 static_cast<std::uint32_t>(file), samefolded(theirs.surname, m.foldedsurname),
-                                 sharedcount(m.placewords, linewords_),
-                                 highestlevel(m.line) + highestlevel(theirs)});
+                                 static_cast<std::uint32_t>(file),
+                                 static_cast<std::uint16_t>(sharedcount(m.placewords, linewords_)),
+                                 static_cast<std::uint8_t>(highestlevel(m.line) + highestlevel(theirs)),
+                                 samefolded(theirs.surname, m.foldedsurname)});
         return false;
     });
     if (!matched) return;
@@ -185,7 +183,7 @@ std::vector<Match> Matcher::ranked() const {
     // Two stable counting sorts, by my line and then by rank, keep the ties
     // in the order offered, which is that of their files and lines.
     int mostshared = 0;
-    for (const Match& m : matches_) mostshared = std::max(mostshared, m.sharedplaces);
+    for (const Match& m : matches_) mostshared = std::max<int>(mostshared, m.sharedplaces);
     const auto interests = static_cast<std::size_t>(kMostInterest) + 1;
     const auto rank = [&](const Match& m) {
         const int places = (m.samespelling ? 0 : mostshared + 1) + mostshared - m.sharedplaces;
@@ -193,7 +191,14 @@ std::vector<Match> Matcher::ranked() const {
     };
     const auto bymine = [](const Match& m) { return std::size_t{m.mine}; };
     const std::size_t ranks = 2 * (static_cast<std::size_t>(mostshared) + 1) * interests;
-    return countingsort(countingsort(matches_, mine_.size(), bymine), ranks, rank);
+    // The first sort puts only the matches' numbers in order.
+    std::vector<std::size_t> starts = bucketstarts(matches_, mine_.size(), bymine);
+    std::vector<std::uint32_t> order(matches_.size());
+    for (std::size_t i = 0; i < matches_.size(); ++i) order[starts[matches_[i].mine]++] = static_cast<std::uint32_t>(i);
+    starts = bucketstarts(matches_, ranks, rank);
+    std::vector<Match> out(matches_.size());
+    for (const std::uint32_t i : order) out[starts[rank(matches_[i])]++] = matches_[i];
+    return out;
 }
 
 }  // namespace ttafel::matching

@@ -17,15 +17,15 @@ struct MatchRules {
     bool undated = false;  // lines without years match on their code alone
 };
 
-// Kept by the ten thousand, so in 32-bit numbers: no run holds four billion
-// lines or files.
+// Kept by the ten thousand, so in 16 bytes: no run holds four billion lines
+// or files.
 struct Match {
     std::uint32_t mine = 0;    // which of my lines, in the order they were added
     std::uint32_t theirs = 0;  // which of the lines of theirs that matched
     std::uint32_t file = 0;    // the caller's number of their file
+    std::uint16_t sharedplaces = 0;  // place words both lines name: a line has fewer than 65536
+    std::uint8_t interest = 0;       // both sides' highest interest levels, added
     bool samespelling = false;
-    int sharedplaces = 0;      // place words both lines name
-    int interest = 0;          // both sides' highest interest levels, added
 };
 
 // The interest of a match of two lines flagged '*'.
