@@ -93,15 +93,25 @@ void writetext(const Found& f, TextBuffer& out) {
 
 void writecsv(const Found& f, TextBuffer& out) {
     const RepeatedFields shown = repeatedfields<CsvField>(f);
+    // The columns around those of the match itself, as many of each of my
+    // lines and each of their files as come together, joined once.
+    const auto joined = [](auto... fields) { return std::string((TextBuffer() << ... << fields).text()); };
+    std::vector<std::string> minestarts, mineends, filestarts, fileends;
+    for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
+        minestarts.push_back(joined(shown.minecodes[i], ','));
+        mineends.push_back(joined(',', shown.minepath, ',', f.matcher.mine(i).line, ',', shown.minetexts[i], ','));
+    }
+    for (std::size_t i = 0; i < f.files.size(); ++i) {
+        filestarts.push_back(joined(shown.paths[i], ','));
+        fileends.push_back(joined(',', shown.names[i], '\n'));
+    }
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
     for (const Match& m : f.matches) {
-        const DataLine& mine = f.matcher.mine(m);
         const matching::TheirLine theirs = f.matcher.theirs(m);
-        out << shown.minecodes[m.mine] << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << shown.minetexts[m.mine] << ','
-            << shown.paths[m.file] << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
-            << shown.names[m.file] << '\n';
+        out << minestarts[m.mine] << (m.samespelling ? "yes," : "no,") << m.sharedplaces << ',' << m.interest
+            << mineends[m.mine] << filestarts[m.file] << theirs.line << ',' << CsvField{theirs.text}
+            << fileends[m.file];
     }
 }
 

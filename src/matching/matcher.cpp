@@ -1,6 +1,7 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 
@@ -8,7 +9,7 @@ namespace ttafel::matching {
 
 namespace {
 
-char foldedletter(char c) {
+constexpr char foldedletter(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -24,21 +25,33 @@ bool samefolded(std::string_view text, std::string_view foldedtext) {
                       [](char a, char b) { return foldedletter(a) == b; });
 }
 
-// The words of both places: runs of letters and digits (any non-ASCII
-// character counts as a letter), folded, sorted, each once. The words are
-// views into `letters`, where both places are kept folded.
+// Each byte of a place word as it is folded, and 0 for the bytes between
+// words: place words are runs of letters and digits, and any non-ASCII
+// character counts as a letter.
+constexpr std::array<char, 256> kWordBytes = [] {
+    std::array<char, 256> folds{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool inword = b >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        folds[static_cast<std::size_t>(b)] = inword ? foldedletter(c) : '\0';
+    }
+    return folds;
+}();
+
+// The words of both places, folded, sorted, each once. The words are views
+// into `letters`, where both places are kept folded.
 void placewords(const DataLine& line, std::string& letters, std::vector<std::string_view>& words) {
-    const auto inword = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-    };
     letters.assign(line.earlyplace).append(" ").append(line.lateplace);
-    for (char& c : letters) c = foldedletter(c);
     words.clear();
-    for (auto c = letters.cbegin(); c != letters.cend();) {
-        const auto end = std::find_if_not(c, letters.cend(), inword);
-        if (end != c) words.emplace_back(c, end);
-        c = std::find_if(end, letters.cend(), inword);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= letters.size(); ++i) {
+        const char c = i < letters.size() ? kWordBytes[static_cast<unsigned char>(letters[i])] : '\0';
+        if (c != '\0') {
+            letters[i] = c;
+            continue;
+        }
+        if (i > start) words.emplace_back(letters.data() + start, i - start);
+        start = i + 1;
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());

@@ -235,7 +235,8 @@ void TafelReader::decode(std::string_view raw, std::string& out) const {
     if (!plain_ && hashighbytes(raw)) {
         out = toutf8(raw, summary_.charset);
     } else {
-        out.assign(raw);
+        out.clear();  // and an append, which unlike assign need not mind overlapping texts
+        out.append(raw);
     }
 }
 
