@@ -177,19 +177,30 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
         return false;
     });
     if (!matched) return;
-    theirtexts_ += theirs.text;
-    theirs_.push_back({theirs.line, theirtexts_.size()});
+    const std::string_view text = keeptext(theirs.text);
+    theirs_.push_back({text.data(), static_cast<std::uint32_t>(text.size()), theirs.line});
+}
+
+std::string_view Matcher::keeptext(std::string_view text) {
+    if (text.size() > blockroom_) {
+        blockroom_ = std::max(kTextBlock, text.size());
+        textblocks_.push_back(std::make_unique_for_overwrite<char[]>(blockroom_));
+        blockfree_ = textblocks_.back().get();
+    }
+    char* const kept = std::copy(text.begin(), text.end(), blockfree_) - text.size();
+    blockfree_ += text.size();
+    blockroom_ -= text.size();
+    return {kept, text.size()};
 }
 
 TheirLine Matcher::theirs(const Match& m) const {
-    const std::size_t begin = m.theirs > 0 ? theirs_[m.theirs - 1].end : 0;
-    return {theirs_[m.theirs].line, std::string_view(theirtexts_).substr(begin, theirs_[m.theirs].end - begin)};
+    const Kept& kept = theirs_[m.theirs];
+    return {kept.line, std::string_view(kept.text, kept.length)};
 }
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
     theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
-    theirtexts_.resize(theirs_.empty() ? 0 : theirs_.back().end);
 }
 
 std::vector<Match> Matcher::ranked() const {

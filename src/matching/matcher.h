@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,13 +111,20 @@ private:
     std::vector<std::uint16_t> codeindex_;
     std::vector<CodeLines> codes_;
     // Their lines that matched, in the order offered: each line's number and
-    // where its text ends in theirtexts_, which holds them one after another.
+    // its text, which lies in one of textblocks_. Blocks are never moved, so
+    // that keeping a text copies it once; the texts of a file dropped stay
+    // where they are, unused.
     struct Kept {
+        const char* text;
+        std::uint32_t length;  // a line is far shorter than 4 GB
         int line;
-        std::size_t end;
     };
+    std::string_view keeptext(std::string_view text);
+    static constexpr std::size_t kTextBlock = 64 * 1024;
     std::vector<Kept> theirs_;
-    std::string theirtexts_;
+    std::vector<std::unique_ptr<char[]>> textblocks_;
+    char* blockfree_ = nullptr;  // where the last block's room starts
+    std::size_t blockroom_ = 0;
     std::vector<Match> matches_;
     // The place words of the line added or offered last, kept for their room.
     std::string lineletters_;

@@ -9,6 +9,10 @@
 
 #include "surnames/soundex.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ttafel::matching {
 
 namespace {
@@ -41,13 +45,22 @@ bool isunusual(char c) {
     return b < 0x20 || b >= 0x7F;
 }
 
-// Where the first unusual byte from `from` on is, or the end; eight bytes at a
-// time, where any such byte sets the top bit of its lane (and may set those of
-// the lanes after it, never of those before).
+// Where the first unusual byte from `from` on is, or the end: sixteen bytes
+// at a time where the processor has SSE2, else eight.
 std::size_t firstunusual(std::string_view bytes, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + sizeof(__m128i) <= bytes.size(); i += sizeof(__m128i)) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        // As signed bytes, those above 127 are below 0x20 too.
+        const __m128i unusual = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)));
+        if (const int lanes = _mm_movemask_epi8(unusual)) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(lanes)));
+    }
+#else
+    // Any unusual byte sets the top bit of its lane (and may set those of the
+    // lanes after it, never of those before).
     constexpr std::uint64_t kLanes = 0x0101010101010101;
     constexpr std::uint64_t kTops = 0x8080808080808080;
-    std::size_t i = from;
     for (std::uint64_t w; i + sizeof w <= bytes.size(); i += sizeof w) {
         std::memcpy(&w, bytes.data() + i, sizeof w);
         const std::uint64_t tops = (w | (w - 0x20 * kLanes) | ((w ^ 0x7F * kLanes) - kLanes)) & kTops;
@@ -55,6 +68,7 @@ std::size_t firstunusual(std::string_view bytes, std::size_t from) {
         if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(tops) / 8;
         break;
     }
+#endif
     while (i < bytes.size() && !isunusual(bytes[i])) ++i;
     return i;
 }

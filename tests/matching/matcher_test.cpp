@@ -135,5 +135,26 @@ TEST(Matcher, ForgetsTheMatchesOfTheFileOfferedLast) {
     EXPECT_EQ(m.ranked()[0].file, 0u);
 }
 
+TEST(Matcher, ShowsEachLineOfTheirsThatMatchedAsItWas) {
+    Matcher m({});
+    m.addmine(datalines({"K530 1700 1999 Kennedy"}).at(0));
+    // Enough texts of theirs that they do not fit in one piece of memory;
+    // those of the second file are dropped.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) lines.push_back("K530 1800 1850 Kennedy\\Place " + std::to_string(i));
+    const std::vector<DataLine> theirs = datalines(lines);
+    for (std::size_t file = 0; file < 3; ++file) {
+        for (std::size_t i = file * 1000; i < (file + 1) * 1000; ++i) m.offer(theirs[i], file);
+        if (file == 1) m.dropfile(1);
+    }
+    const std::vector<Match> ranked = m.ranked();
+    ASSERT_EQ(ranked.size(), 2000u);
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        const DataLine& offered = theirs[k < 1000 ? k : k + 1000];
+        EXPECT_EQ(m.theirs(ranked[k]).text, offered.text);
+        EXPECT_EQ(m.theirs(ranked[k]).line, offered.line);
+    }
+}
+
 }  // namespace
 }  // namespace ttafel::matching
