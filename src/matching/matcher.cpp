@@ -62,9 +62,10 @@ int sharedcount(const std::vector<std::string>& a, const std::vector<std::string
     int shared = 0;
     auto j = b.begin();
     for (auto i = a.begin(); i != a.end() && j != b.end();) {
-        if (*i < *j) {
+        const int order = std::string_view(*i).compare(*j);
+        if (order < 0) {
             ++i;
-        } else if (*j < *i) {
+        } else if (order > 0) {
             ++j;
         } else {
             ++shared, ++i, ++j;
