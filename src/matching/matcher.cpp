@@ -85,7 +85,7 @@ std::size_t codenumber(std::string_view code) {
 
 // Where each bucket, below `buckets`, starts in the items sorted by bucket.
 template <class Bucket>
-std::vector<std::size_t> bucketstarts(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
+std::vector<std::size_t> bucketstarts(const std::deque<Match>& matches, std::size_t buckets, Bucket bucket) {
     std::vector<std::size_t> starts(buckets + 1);
     for (const Match& m : matches) ++starts[bucket(m) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());

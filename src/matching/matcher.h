@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,9 +112,10 @@ private:
     std::vector<std::uint16_t> codeindex_;
     std::vector<CodeLines> codes_;
     // Their lines that matched, in the order offered: each line's number and
-    // its text, which lies in one of textblocks_. Blocks are never moved, so
-    // that keeping a text copies it once; the texts of a file dropped stay
-    // where they are, unused.
+    // its text, which lies in one of textblocks_. What is kept by the ten
+    // thousand is never moved as it grows, so that keeping it copies it
+    // once: the lines and matches are in deques, the texts in blocks; the
+    // texts of a file dropped stay where they are, unused.
     struct Kept {
         const char* text;
         std::uint32_t length;  // a line is far shorter than 4 GB
@@ -121,11 +123,11 @@ private:
     };
     std::string_view keeptext(std::string_view text);
     static constexpr std::size_t kTextBlock = 64 * 1024;
-    std::vector<Kept> theirs_;
+    std::deque<Kept> theirs_;
     std::vector<std::unique_ptr<char[]>> textblocks_;
     char* blockfree_ = nullptr;  // where the last block's room starts
     std::size_t blockroom_ = 0;
-    std::vector<Match> matches_;
+    std::deque<Match> matches_;
     // The place words of the line added or offered last, kept for their room.
     std::string lineletters_;
     std::vector<std::string_view> linewords_;
