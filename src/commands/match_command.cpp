@@ -8,6 +8,7 @@
 #include "commands/text_forms.h"
 #include "matching/matcher.h"
 #include "platform/command_line.h"
+#include "platform/prefetch.h"
 
 namespace ttafel::commands {
 
@@ -75,18 +76,29 @@ RepeatedFields repeatedfields(const Found& f) {
     return fields;
 }
 
+// Calls row(match, their line) for each match, best first. That order jumps
+// about the texts of theirs, kept in the order offered: the text of the row a
+// few ahead is asked for, so that it is at hand when its turn comes.
+template <class Row>
+void eachmatch(const Found& f, Row row) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < f.matches.size(); ++k) {
+        if (k + kAhead < f.matches.size()) platform::prefetch(f.matcher.theirs(f.matches[k + kAhead]).text.data());
+        row(f.matches[k], f.matcher.theirs(f.matches[k]));
+    }
+}
+
 void writetext(const Found& f, TextBuffer& out) {
     const RepeatedFields shown = repeatedfields<Printable>(f);
-    for (const Match& m : f.matches) {
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
         const DataLine& mine = f.matcher.mine(m);
-        const matching::TheirLine theirs = f.matcher.theirs(m);
         const std::string& name = shown.names[m.file];
         out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
             << "  mine:     " << shown.minetexts[m.mine] << "  (" << shown.minepath << ':' << mine.line << ")\n"
             << "  theirs:   " << Printable{theirs.text} << "  (" << shown.paths[m.file] << ':' << theirs.line
             << ")\n"
             << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
-    }
+    });
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
 }
@@ -107,21 +119,19 @@ void writecsv(const Found& f, TextBuffer& out) {
     }
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
-    for (const Match& m : f.matches) {
-        const matching::TheirLine theirs = f.matcher.theirs(m);
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
         out << minestarts[m.mine] << (m.samespelling ? "yes," : "no,") << m.sharedplaces << ',' << m.interest
             << mineends[m.mine] << filestarts[m.file] << theirs.line << ',' << CsvField{theirs.text}
             << fileends[m.file];
-    }
+    });
 }
 
 void writejson(const Found& f, TextBuffer& out) {
     const RepeatedFields shown = repeatedfields<JsonString>(f);
     out << '[';
     const char* separator = "\n";
-    for (const Match& m : f.matches) {
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
         const DataLine& mine = f.matcher.mine(m);
-        const matching::TheirLine theirs = f.matcher.theirs(m);
         out << separator << "  {\"code\": " << shown.minecodes[m.mine]
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
@@ -130,7 +140,7 @@ void writejson(const Found& f, TextBuffer& out) {
             << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
             << ", \"name\": " << shown.names[m.file] << "}}";
         separator = ",\n";
-    }
+    });
     out << (f.matches.empty() ? "]\n" : "\n]\n");
 }
 
