@@ -104,18 +104,18 @@ void writetext(const Found& f, TextBuffer& out) {
 }
 
 void writecsv(const Found& f, TextBuffer& out) {
-    const RepeatedFields shown = repeatedfields<CsvField>(f);
     // The columns around those of the match itself, as many of each of my
     // lines and each of their files as come together, joined once.
     const auto joined = [](auto... fields) { return std::string((TextBuffer() << ... << fields).text()); };
     std::vector<std::string> minestarts, mineends, filestarts, fileends;
     for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
-        minestarts.push_back(joined(shown.minecodes[i], ','));
-        mineends.push_back(joined(',', shown.minepath, ',', f.matcher.mine(i).line, ',', shown.minetexts[i], ','));
+        const DataLine& mine = f.matcher.mine(i);
+        minestarts.push_back(joined(CsvField{mine.code}, ','));
+        mineends.push_back(joined(',', CsvField{f.minepath}, ',', mine.line, ',', CsvField{mine.text}, ','));
     }
-    for (std::size_t i = 0; i < f.files.size(); ++i) {
-        filestarts.push_back(joined(shown.paths[i], ','));
-        fileends.push_back(joined(',', shown.names[i], '\n'));
+    for (const TheirFile& file : f.files) {
+        filestarts.push_back(joined(CsvField{file.path}, ','));
+        fileends.push_back(joined(',', CsvField{file.name}, '\n'));
     }
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
