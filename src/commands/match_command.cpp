@@ -104,8 +104,8 @@ void writetext(const Found& f, TextBuffer& out) {
 }
 
 void writecsv(const Found& f, TextBuffer& out) {
-    // The columns around those of the match itself, as many of each of my
-    // lines and each of their files as come together, joined once.
+    // The columns that come from my line alone or from their file alone, in
+    // CSV form and joined once for all the rows that repeat them.
     const auto joined = [](auto... fields) { return std::string((TextBuffer() << ... << fields).text()); };
     std::vector<std::string> minestarts, mineends, filestarts, fileends;
     for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {

@@ -72,8 +72,8 @@ TextBuffer& TextBuffer::operator<<(Printable printable) {
 TextBuffer& TextBuffer::operator<<(CsvField field) {
     const std::string_view text = field.text;
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-    // A search for each byte that makes a field quoted, which the C library
-    // makes fast, rather than a look at each byte.
+    // One search of the text for each byte that quotes a field, which the C
+    // library makes many bytes at a time.
     for (const char c : kCsvQuoted) quote = quote || text.find(c) != std::string_view::npos;
     if (!quote) return *this << text;
     append('"');

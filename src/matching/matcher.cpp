@@ -83,7 +83,7 @@ std::size_t codenumber(std::string_view code) {
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
 }
 
-// Where each bucket, below `buckets`, starts in the items sorted by bucket.
+// Where each bucket, below `buckets`, starts among the matches sorted by bucket.
 template <class Bucket>
 std::vector<std::size_t> bucketstarts(const std::deque<Match>& matches, std::size_t buckets, Bucket bucket) {
     std::vector<std::size_t> starts(buckets + 1);
@@ -188,7 +188,8 @@ std::string_view Matcher::keeptext(std::string_view text) {
         textblocks_.push_back(std::make_unique_for_overwrite<char[]>(blockroom_));
         blockfree_ = textblocks_.back().get();
     }
-    char* const kept = std::copy(text.begin(), text.end(), blockfree_) - text.size();
+    char* const kept = blockfree_;
+    std::copy(text.begin(), text.end(), kept);
     blockfree_ += text.size();
     blockroom_ -= text.size();
     return {kept, text.size()};
@@ -219,7 +220,8 @@ std::vector<Match> Matcher::ranked() const {
     // The first sort puts only the matches' numbers in order.
     std::vector<std::size_t> starts = bucketstarts(matches_, mine_.size(), bymine);
     std::vector<std::uint32_t> order(matches_.size());
-    for (std::size_t i = 0; i < matches_.size(); ++i) order[starts[matches_[i].mine]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < matches_.size(); ++i)
+        order[starts[matches_[i].mine]++] = static_cast<std::uint32_t>(i);
     starts = bucketstarts(matches_, ranks, rank);
     std::vector<Match> out(matches_.size());
     for (const std::uint32_t i : order) out[starts[rank(matches_[i])]++] = matches_[i];

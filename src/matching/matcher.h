@@ -25,7 +25,7 @@ struct Match {
     std::uint32_t mine = 0;    // which of my lines, in the order they were added
     std::uint32_t theirs = 0;  // which of the lines of theirs that matched
     std::uint32_t file = 0;    // the caller's number of their file
-    std::uint16_t sharedplaces = 0;  // place words both lines name: a line has fewer than 65536
+    std::uint16_t sharedplaces = 0;  // place words both lines name; a line has far fewer than 65536
     std::uint8_t interest = 0;       // both sides' highest interest levels, added
     bool samespelling = false;
 };
@@ -83,8 +83,9 @@ private:
         std::uint32_t older = 0;  // 1 + the number of my line before it with the same code; 0 none
     };
     // My lines with one code. The years of the first few are kept as spans
-    // widened by the slack, so that most of their lines are wanted or not
-    // without a branch on each of my lines: almost every line of theirs asks.
+    // widened by the slack: for most codes, whether a line of theirs is
+    // wanted, which every line of theirs asks, then takes no branch on each
+    // of my lines.
     static constexpr std::size_t kSpans = 4;
     struct CodeLines {
         std::uint32_t newest = 0;  // 1 + the number of my last line with it; 0 none
@@ -108,7 +109,7 @@ private:
     std::vector<Mine> mine_;
     std::vector<Key> keys_;               // one for each of my lines
     // By code number, where its lines are in codes_: 0, which has none, for
-    // the codes I have no line with. Two bytes each, as there are fewer codes.
+    // the codes I have no line with.
     std::vector<std::uint16_t> codeindex_;
     std::vector<CodeLines> codes_;
     // Their lines that matched, in the order offered: each line's number and

@@ -53,8 +53,10 @@ std::size_t firstunusual(std::string_view bytes, std::size_t from) {
     for (; i + sizeof(__m128i) <= bytes.size(); i += sizeof(__m128i)) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
         // As signed bytes, those above 127 are below 0x20 too.
-        const __m128i unusual = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)));
-        if (const int lanes = _mm_movemask_epi8(unusual)) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(lanes)));
+        const __m128i unusual =
+            _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)));
+        if (const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(unusual)))
+            return i + static_cast<std::size_t>(std::countr_zero(lanes));
     }
 #else
     // Any unusual byte sets the top bit of its lane (and may set those of the
@@ -86,14 +88,16 @@ int fourdigits(const char* d) {
     // A digit has 3 in its high half, and keeps it when 6 is added to it.
     constexpr std::uint32_t kHighHalves = 0xF0F0F0F0, kThrees = 0x30303030;
     if ((w & kHighHalves) != kThrees || ((w + 0x06060606) & kHighHalves) != kThrees) return -1;
-    if constexpr (std::endian::native != std::endian::little) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The first digit is in the lowest byte: pairs of digits into two bytes, then the pairs.
+        const std::uint32_t digits = w & 0x0F0F0F0F;
+        const std::uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+        return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+    } else {
         return (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
     }
-    // The first digit is in the lowest byte: pairs of digits into two bytes, then the pairs.
-    const std::uint32_t digits = w & 0x0F0F0F0F;
-    const std::uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
-    return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
 }
+
 char upper(char c) { return islowerletter(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
@@ -227,6 +231,7 @@ void TafelReader::feed(std::string_view bytes) {
             if (c == '\n') {
                 end = LineEnd::Lf;
             } else if (c == '\r' && i == bytes.size()) {
+                // Whether a LF follows shows in the next piece.
                 if (pending_.empty()) pending_.assign(text_);
                 crseen_ = true;
                 return;
@@ -249,7 +254,9 @@ void TafelReader::decode(std::string_view raw, std::string& out) const {
     if (!plain_ && hashighbytes(raw)) {
         out = toutf8(raw, summary_.charset);
     } else {
-        out.clear();  // and an append, which unlike assign need not mind overlapping texts
+        // Cleared and appended to rather than assigned: raw never overlaps
+        // out, and assign's care for that is paid on every line given.
+        out.clear();
         out.append(raw);
     }
 }

@@ -72,10 +72,10 @@ struct TafelSummary {
     bool usable() const { return !refused && datalines > 0; }
 };
 
-// Which lines a reader's caller wants, by their code and years: those for which
-// the object's wants(key) is true. The others are counted but neither
-// read further nor given, and their surnames and places have no findings.
-// Asked of every data line, so a plain call rather than a std::function's.
+// Which data lines a reader's caller wants, by their code and years: those
+// for which the object's wants(key) is true. The others are counted but
+// neither read further nor given, and their surnames and places have no
+// findings. Asked of every data line, so a plain call, not a std::function.
 class LineFilter {
 public:
     LineFilter() = default;  // every line
@@ -113,7 +113,7 @@ private:
     void endline(LineEnd end);
     void readline(std::string_view raw);
     void readheader(std::string_view raw);
-    void readunusual(std::string_view raw);  // a line with control bytes or bytes above 127
+    void readunusual(std::string_view raw);  // control bytes and the charset of a line not known to be plain
     void readdata(std::string_view raw);
     void readfields(std::string_view raw, const LineKey& key);  // all of a data line the caller wants
     int readyear(std::string_view raw, std::size_t column);

@@ -71,7 +71,8 @@ TEST(Matcher, MatchesEqualCodesWhoseYearsOverlap) {
 }
 
 TEST(Matcher, MatchesAnyOfManyLinesWithTheSameCode) {
-    // Lines of mine ten years apart, as many of them as a large family gives.
+    // Lines of mine with ten years between them, more than the matcher keeps
+    // as spans, and then one without years.
     std::vector<std::string> mine;
     for (int decade = 0; decade < 7; ++decade)
         mine.push_back("K530 " + std::to_string(1700 + 20 * decade) + " " + std::to_string(1710 + 20 * decade) +
