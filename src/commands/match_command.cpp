@@ -8,6 +8,7 @@
 #include "commands/text_forms.h"
 #include "matching/matcher.h"
 #include "platform/command_line.h"
+#include "platform/prefetch.h"
 
 namespace ttafel::commands {
 
@@ -75,43 +76,62 @@ RepeatedFields repeatedfields(const Found& f) {
     return fields;
 }
 
+// Calls row(match, their line) for each match, best first. That order jumps
+// about the texts of theirs, kept in the order offered: the text of the row a
+// few ahead is asked for, so that it is at hand when its turn comes.
+template <class Row>
+void eachmatch(const Found& f, Row row) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < f.matches.size(); ++k) {
+        if (k + kAhead < f.matches.size()) platform::prefetch(f.matcher.theirs(f.matches[k + kAhead]).text.data());
+        row(f.matches[k], f.matcher.theirs(f.matches[k]));
+    }
+}
+
 void writetext(const Found& f, TextBuffer& out) {
     const RepeatedFields shown = repeatedfields<Printable>(f);
-    for (const Match& m : f.matches) {
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
         const DataLine& mine = f.matcher.mine(m);
-        const matching::TheirLine theirs = f.matcher.theirs(m);
         const std::string& name = shown.names[m.file];
         out << mine.code << ' ' << Printable{mine.surname} << ": " << reason(m) << '\n'
             << "  mine:     " << shown.minetexts[m.mine] << "  (" << shown.minepath << ':' << mine.line << ")\n"
             << "  theirs:   " << Printable{theirs.text} << "  (" << shown.paths[m.file] << ':' << theirs.line
             << ")\n"
             << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
-    }
+    });
     out << f.matches.size() << (f.matches.size() == 1 ? " match" : " matches") << " in " << f.files.size()
         << (f.files.size() == 1 ? " file" : " files") << " read\n";
 }
 
 void writecsv(const Found& f, TextBuffer& out) {
-    const RepeatedFields shown = repeatedfields<CsvField>(f);
+    // The columns that come from my line alone or from their file alone, in
+    // CSV form and joined once for all the rows that repeat them.
+    const auto joined = [](auto... fields) { return std::string((TextBuffer() << ... << fields).text()); };
+    std::vector<std::string> minestarts, mineends, filestarts, fileends;
+    for (std::size_t i = 0; i < f.matcher.minecount(); ++i) {
+        const DataLine& mine = f.matcher.mine(i);
+        minestarts.push_back(joined(CsvField{mine.code}, ','));
+        mineends.push_back(joined(',', CsvField{f.minepath}, ',', mine.line, ',', CsvField{mine.text}, ','));
+    }
+    for (const TheirFile& file : f.files) {
+        filestarts.push_back(joined(CsvField{file.path}, ','));
+        fileends.push_back(joined(',', CsvField{file.name}, '\n'));
+    }
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
            "their_file,their_line,theirs,their_name\n";
-    for (const Match& m : f.matches) {
-        const DataLine& mine = f.matcher.mine(m);
-        const matching::TheirLine theirs = f.matcher.theirs(m);
-        out << shown.minecodes[m.mine] << ',' << (m.samespelling ? "yes" : "no") << ',' << m.sharedplaces << ','
-            << m.interest << ',' << shown.minepath << ',' << mine.line << ',' << shown.minetexts[m.mine] << ','
-            << shown.paths[m.file] << ',' << theirs.line << ',' << CsvField{theirs.text} << ','
-            << shown.names[m.file] << '\n';
-    }
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
+        out << minestarts[m.mine] << (m.samespelling ? "yes," : "no,") << m.sharedplaces << ',' << m.interest
+            << mineends[m.mine] << filestarts[m.file] << theirs.line << ',' << CsvField{theirs.text}
+            << fileends[m.file];
+    });
 }
 
 void writejson(const Found& f, TextBuffer& out) {
     const RepeatedFields shown = repeatedfields<JsonString>(f);
     out << '[';
     const char* separator = "\n";
-    for (const Match& m : f.matches) {
+    eachmatch(f, [&](const Match& m, const matching::TheirLine& theirs) {
         const DataLine& mine = f.matcher.mine(m);
-        const matching::TheirLine theirs = f.matcher.theirs(m);
         out << separator << "  {\"code\": " << shown.minecodes[m.mine]
             << ", \"same_spelling\": " << (m.samespelling ? "true" : "false")
             << ", \"shared_place_words\": " << m.sharedplaces << ", \"interest\": " << m.interest
@@ -120,7 +140,7 @@ void writejson(const Found& f, TextBuffer& out) {
             << ", \"line\": " << theirs.line << ", \"text\": " << JsonString{theirs.text}
             << ", \"name\": " << shown.names[m.file] << "}}";
         separator = ",\n";
-    }
+    });
     out << (f.matches.empty() ? "]\n" : "\n]\n");
 }
 
@@ -174,7 +194,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
         const std::size_t file = found.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
-                                     [&](const matching::LineKey& key) { return matcher.wants(key); },
+                                     matching::LineFilter(matcher),
                                      matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
         const std::string problem = readtafelfile(paths[i], reader, &theirs);

@@ -1,7 +1,6 @@
 #include "commands/text_forms.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <ostream>
 
@@ -22,11 +21,7 @@ std::string hexform(const char* format, unsigned value) {
 }
 
 // Bytes that make a CSV field quoted.
-constexpr std::array<bool, 256> kCsvQuoted = [] {
-    std::array<bool, 256> quoted{};
-    quoted[','] = quoted['"'] = quoted['\r'] = quoted['\n'] = true;
-    return quoted;
-}();
+constexpr std::string_view kCsvQuoted = ",\"\r\n";
 
 bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -77,7 +72,9 @@ TextBuffer& TextBuffer::operator<<(Printable printable) {
 TextBuffer& TextBuffer::operator<<(CsvField field) {
     const std::string_view text = field.text;
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-    for (const char c : text) quote |= kCsvQuoted[static_cast<unsigned char>(c)];
+    // One search of the text for each byte that quotes a field, which the C
+    // library makes many bytes at a time.
+    for (const char c : kCsvQuoted) quote = quote || text.find(c) != std::string_view::npos;
     if (!quote) return *this << text;
     append('"');
     std::string_view rest = text;

@@ -1,13 +1,15 @@
 #include "matching/matcher.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <numeric>
 
 namespace ttafel::matching {
 
 namespace {
 
-char foldedletter(char c) {
+constexpr char foldedletter(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -23,21 +25,33 @@ bool samefolded(std::string_view text, std::string_view foldedtext) {
                       [](char a, char b) { return foldedletter(a) == b; });
 }
 
-// The words of both places: runs of letters and digits (any non-ASCII
-// character counts as a letter), folded, sorted, each once. The words are
-// views into `letters`, where both places are kept folded.
+// Each byte of a place word as it is folded, and 0 for the bytes between
+// words: place words are runs of letters and digits, and any non-ASCII
+// character counts as a letter.
+constexpr std::array<char, 256> kWordBytes = [] {
+    std::array<char, 256> folds{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool inword = b >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        folds[static_cast<std::size_t>(b)] = inword ? foldedletter(c) : '\0';
+    }
+    return folds;
+}();
+
+// The words of both places, folded, sorted, each once. The words are views
+// into `letters`, where both places are kept folded.
 void placewords(const DataLine& line, std::string& letters, std::vector<std::string_view>& words) {
-    const auto inword = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-    };
     letters.assign(line.earlyplace).append(" ").append(line.lateplace);
-    for (char& c : letters) c = foldedletter(c);
     words.clear();
-    for (auto c = letters.cbegin(); c != letters.cend();) {
-        const auto end = std::find_if_not(c, letters.cend(), inword);
-        if (end != c) words.emplace_back(c, end);
-        c = std::find_if(end, letters.cend(), inword);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= letters.size(); ++i) {
+        const char c = i < letters.size() ? kWordBytes[static_cast<unsigned char>(letters[i])] : '\0';
+        if (c != '\0') {
+            letters[i] = c;
+            continue;
+        }
+        if (i > start) words.emplace_back(letters.data() + start, i - start);
+        start = i + 1;
     }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
@@ -48,9 +62,10 @@ int sharedcount(const std::vector<std::string>& a, const std::vector<std::string
     int shared = 0;
     auto j = b.begin();
     for (auto i = a.begin(); i != a.end() && j != b.end();) {
-        if (*i < *j) {
+        const int order = std::string_view(*i).compare(*j);
+        if (order < 0) {
             ++i;
-        } else if (*j < *i) {
+        } else if (order > 0) {
             ++j;
         } else {
             ++shared, ++i, ++j;
@@ -68,16 +83,13 @@ std::size_t codenumber(std::string_view code) {
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
 }
 
-// The matches in the order of their buckets, below `buckets`; within one
-// bucket in the order given.
+// Where each bucket, below `buckets`, starts among the matches sorted by bucket.
 template <class Bucket>
-std::vector<Match> countingsort(const std::vector<Match>& matches, std::size_t buckets, Bucket bucket) {
+std::vector<std::size_t> bucketstarts(const std::deque<Match>& matches, std::size_t buckets, Bucket bucket) {
     std::vector<std::size_t> starts(buckets + 1);
     for (const Match& m : matches) ++starts[bucket(m) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<Match> out(matches.size());
-    for (const Match& m : matches) out[starts[bucket(m)]++] = m;
-    return out;
+    return starts;
 }
 
 }  // namespace
@@ -94,27 +106,55 @@ inline bool Matcher::yearsmeet(const Years& a, const Years& b) const {
     return a.first - rules_.slack <= b.last && b.first <= a.last + rules_.slack;
 }
 
+inline const Matcher::CodeLines& Matcher::codelines(std::string_view code) const {
+    return codes_[codeindex_[codenumber(code)]];
+}
+
 template <class F>
 void Matcher::eachmeeting(const LineKey& theirs, F f) const {
-    const std::size_t number = codenumber(theirs.code);
-    if (!mycodes_[number]) return;
     const Years years = yearsof(theirs);
-    for (std::uint32_t i = newest_[number]; i != 0; i = keys_[i - 1].older)
+    for (std::uint32_t i = codelines(theirs.code).newest; i != 0; i = keys_[i - 1].older)
         if (yearsmeet(keys_[i - 1].years, years) && f(i - 1)) return;
 }
 
+Matcher::Matcher(MatchRules rules) : rules_(rules), codeindex_(kCodes), codes_(1, nolines()) {}
+
+Matcher::CodeLines Matcher::nolines() {
+    CodeLines lines;
+    lines.first.fill(std::numeric_limits<int>::max());
+    lines.last.fill(std::numeric_limits<int>::min());
+    return lines;
+}
+
 bool Matcher::wants(const LineKey& theirs) const {
-    bool wanted = false;
-    eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
-    return wanted;
+    const CodeLines& lines = codelines(theirs.code);
+    if (lines.count > kSpans || !theirs.dated()) {
+        bool wanted = false;
+        eachmeeting(theirs, [&](std::size_t) { return wanted = true; });
+        return wanted;
+    }
+    const Years years = yearsof(theirs);
+    int meets = 0;
+    for (std::size_t k = 0; k < kSpans; ++k) meets |= (lines.first[k] <= years.last) & (years.first <= lines.last[k]);
+    return meets != 0;
 }
 
 void Matcher::addmine(DataLine line) {
-    newest_.resize(kCodes);
-    const std::size_t number = codenumber(line.code);
-    keys_.push_back({yearsof(line.key()), newest_[number]});
-    newest_[number] = static_cast<std::uint32_t>(mine_.size() + 1);
-    mycodes_.set(number);
+    const Years years = yearsof(line.key());
+    std::uint16_t& index = codeindex_[codenumber(line.code)];
+    if (index == 0) {
+        index = static_cast<std::uint16_t>(codes_.size());
+        codes_.push_back(nolines());
+    }
+    CodeLines& lines = codes_[index];
+    if (lines.count < kSpans && (years.dated || rules_.undated)) {
+        // A line without years meets every line with --undated.
+        lines.first[lines.count] = years.dated ? years.first - rules_.slack : std::numeric_limits<int>::min();
+        lines.last[lines.count] = years.dated ? years.last + rules_.slack : std::numeric_limits<int>::max();
+    }
+    ++lines.count;
+    keys_.push_back({years, lines.newest});
+    lines.newest = static_cast<std::uint32_t>(mine_.size() + 1);
     Mine m{std::move(line), {}, {}};
     m.foldedsurname = folded(m.line.surname);
     placewords(m.line, lineletters_, linewords_);
@@ -131,32 +171,45 @@ void Matcher::offer(const DataLine& theirs, std::size_t file) {
             matched = true;
         }
         matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
-                                 static_cast<std::uint32_t>(file), samefolded(theirs.surname, m.foldedsurname),
-                                 sharedcount(m.placewords, linewords_),
-                                 highestlevel(m.line) + highestlevel(theirs)});
+                                 static_cast<std::uint32_t>(file),
+                                 static_cast<std::uint16_t>(sharedcount(m.placewords, linewords_)),
+                                 static_cast<std::uint8_t>(highestlevel(m.line) + highestlevel(theirs)),
+                                 samefolded(theirs.surname, m.foldedsurname)});
         return false;
     });
     if (!matched) return;
-    theirtexts_ += theirs.text;
-    theirs_.push_back({theirs.line, theirtexts_.size()});
+    const std::string_view text = keeptext(theirs.text);
+    theirs_.push_back({text.data(), static_cast<std::uint32_t>(text.size()), theirs.line});
+}
+
+std::string_view Matcher::keeptext(std::string_view text) {
+    if (text.size() > blockroom_) {
+        blockroom_ = std::max(kTextBlock, text.size());
+        textblocks_.push_back(std::make_unique_for_overwrite<char[]>(blockroom_));
+        blockfree_ = textblocks_.back().get();
+    }
+    char* const kept = blockfree_;
+    std::copy(text.begin(), text.end(), kept);
+    blockfree_ += text.size();
+    blockroom_ -= text.size();
+    return {kept, text.size()};
 }
 
 TheirLine Matcher::theirs(const Match& m) const {
-    const std::size_t begin = m.theirs > 0 ? theirs_[m.theirs - 1].end : 0;
-    return {theirs_[m.theirs].line, std::string_view(theirtexts_).substr(begin, theirs_[m.theirs].end - begin)};
+    const Kept& kept = theirs_[m.theirs];
+    return {kept.line, std::string_view(kept.text, kept.length)};
 }
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
     theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
-    theirtexts_.resize(theirs_.empty() ? 0 : theirs_.back().end);
 }
 
 std::vector<Match> Matcher::ranked() const {
     // Two stable counting sorts, by my line and then by rank, keep the ties
     // in the order offered, which is that of their files and lines.
     int mostshared = 0;
-    for (const Match& m : matches_) mostshared = std::max(mostshared, m.sharedplaces);
+    for (const Match& m : matches_) mostshared = std::max<int>(mostshared, m.sharedplaces);
     const auto interests = static_cast<std::size_t>(kMostInterest) + 1;
     const auto rank = [&](const Match& m) {
         const int places = (m.samespelling ? 0 : mostshared + 1) + mostshared - m.sharedplaces;
@@ -164,7 +217,15 @@ std::vector<Match> Matcher::ranked() const {
     };
     const auto bymine = [](const Match& m) { return std::size_t{m.mine}; };
     const std::size_t ranks = 2 * (static_cast<std::size_t>(mostshared) + 1) * interests;
-    return countingsort(countingsort(matches_, mine_.size(), bymine), ranks, rank);
+    // The first sort puts only the matches' numbers in order.
+    std::vector<std::size_t> starts = bucketstarts(matches_, mine_.size(), bymine);
+    std::vector<std::uint32_t> order(matches_.size());
+    for (std::size_t i = 0; i < matches_.size(); ++i)
+        order[starts[matches_[i].mine]++] = static_cast<std::uint32_t>(i);
+    starts = bucketstarts(matches_, ranks, rank);
+    std::vector<Match> out(matches_.size());
+    for (const std::uint32_t i : order) out[starts[rank(matches_[i])]++] = matches_[i];
+    return out;
 }
 
 }  // namespace ttafel::matching

@@ -1,9 +1,11 @@
 #pragma once
 // Matches my data lines against those of other researchers' Tiny Tafels and
 // ranks the matches by how likely they are to be the same family.
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +19,15 @@ struct MatchRules {
     bool undated = false;  // lines without years match on their code alone
 };
 
-// Kept by the ten thousand, so in 32-bit numbers: no run holds four billion
-// lines or files.
+// Kept by the ten thousand, so in 16 bytes: no run holds four billion lines
+// or files.
 struct Match {
     std::uint32_t mine = 0;    // which of my lines, in the order they were added
     std::uint32_t theirs = 0;  // which of the lines of theirs that matched
     std::uint32_t file = 0;    // the caller's number of their file
+    std::uint16_t sharedplaces = 0;  // place words both lines name; a line has far fewer than 65536
+    std::uint8_t interest = 0;       // both sides' highest interest levels, added
     bool samespelling = false;
-    int sharedplaces = 0;      // place words both lines name
-    int interest = 0;          // both sides' highest interest levels, added
 };
 
 // The interest of a match of two lines flagged '*'.
@@ -39,7 +41,7 @@ struct TheirLine {
 
 class Matcher {
 public:
-    explicit Matcher(MatchRules rules) : rules_(rules) {}
+    explicit Matcher(MatchRules rules);
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
@@ -80,8 +82,20 @@ private:
         Years years;
         std::uint32_t older = 0;  // 1 + the number of my line before it with the same code; 0 none
     };
+    // My lines with one code. The years of the first few are kept as spans
+    // widened by the slack: for most codes, whether a line of theirs is
+    // wanted, which every line of theirs asks, then takes no branch on each
+    // of my lines.
+    static constexpr std::size_t kSpans = 4;
+    struct CodeLines {
+        std::uint32_t newest = 0;  // 1 + the number of my last line with it; 0 none
+        std::uint32_t count = 0;
+        std::array<int, kSpans> first, last;  // an empty span meets nothing: first above last
+    };
+    static CodeLines nolines();
     static Years yearsof(const LineKey& line);
     bool yearsmeet(const Years& a, const Years& b) const;
+    const CodeLines& codelines(std::string_view code) const;
     // Calls f(number of my line) for each of my lines whose code and years
     // meet those of `theirs`, until f gives true.
     template <class F>
@@ -89,21 +103,32 @@ private:
 
     // Codes are a capital letter and three digits: each has a number below kCodes.
     static constexpr std::size_t kCodes = 26 * 1000;
+    static_assert(kCodes <= 0xFFFF, "a code's index into codes_ is kept in two bytes");
 
     MatchRules rules_;
     std::vector<Mine> mine_;
     std::vector<Key> keys_;               // one for each of my lines
-    std::vector<std::uint32_t> newest_;   // by code number: 1 + the number of my last line with it; 0 none
-    std::bitset<kCodes> mycodes_;         // the numbers of my codes: most of theirs fail here at once
+    // By code number, where its lines are in codes_: 0, which has none, for
+    // the codes I have no line with.
+    std::vector<std::uint16_t> codeindex_;
+    std::vector<CodeLines> codes_;
     // Their lines that matched, in the order offered: each line's number and
-    // where its text ends in theirtexts_, which holds them one after another.
+    // its text, which lies in one of textblocks_. What is kept by the ten
+    // thousand is never moved as it grows, so that keeping it copies it
+    // once: the lines and matches are in deques, the texts in blocks; the
+    // texts of a file dropped stay where they are, unused.
     struct Kept {
+        const char* text;
+        std::uint32_t length;  // a line is far shorter than 4 GB
         int line;
-        std::size_t end;
     };
-    std::vector<Kept> theirs_;
-    std::string theirtexts_;
-    std::vector<Match> matches_;
+    std::string_view keeptext(std::string_view text);
+    static constexpr std::size_t kTextBlock = 64 * 1024;
+    std::deque<Kept> theirs_;
+    std::vector<std::unique_ptr<char[]>> textblocks_;
+    char* blockfree_ = nullptr;  // where the last block's room starts
+    std::size_t blockroom_ = 0;
+    std::deque<Match> matches_;
     // The place words of the line added or offered last, kept for their room.
     std::string lineletters_;
     std::vector<std::string_view> linewords_;

@@ -9,6 +9,10 @@
 
 #include "surnames/soundex.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ttafel::matching {
 
 namespace {
@@ -41,13 +45,24 @@ bool isunusual(char c) {
     return b < 0x20 || b >= 0x7F;
 }
 
-// Where the first unusual byte from `from` on is, or the end; eight bytes at a
-// time, where any such byte sets the top bit of its lane (and may set those of
-// the lanes after it, never of those before).
+// Where the first unusual byte from `from` on is, or the end: sixteen bytes
+// at a time where the processor has SSE2, else eight.
 std::size_t firstunusual(std::string_view bytes, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + sizeof(__m128i) <= bytes.size(); i += sizeof(__m128i)) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        // As signed bytes, those above 127 are below 0x20 too.
+        const __m128i unusual =
+            _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)));
+        if (const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(unusual)))
+            return i + static_cast<std::size_t>(std::countr_zero(lanes));
+    }
+#else
+    // Any unusual byte sets the top bit of its lane (and may set those of the
+    // lanes after it, never of those before).
     constexpr std::uint64_t kLanes = 0x0101010101010101;
     constexpr std::uint64_t kTops = 0x8080808080808080;
-    std::size_t i = from;
     for (std::uint64_t w; i + sizeof w <= bytes.size(); i += sizeof w) {
         std::memcpy(&w, bytes.data() + i, sizeof w);
         const std::uint64_t tops = (w | (w - 0x20 * kLanes) | ((w ^ 0x7F * kLanes) - kLanes)) & kTops;
@@ -55,14 +70,34 @@ std::size_t firstunusual(std::string_view bytes, std::size_t from) {
         if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(tops) / 8;
         break;
     }
+#endif
     while (i < bytes.size() && !isunusual(bytes[i])) ++i;
     return i;
 }
 
-bool isupperletter(char c) { return c >= 'A' && c <= 'Z'; }
 bool islowerletter(char c) { return c >= 'a' && c <= 'z'; }
-bool isletter(char c) { return isupperletter(c) || islowerletter(c); }
+// Setting bit 5 turns capitals into small letters and nothing else into one.
+bool isletter(char c) { return islowerletter(static_cast<char>(c | 0x20)); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number that four digits at `d` write, or -1 if they are not four
+// digits; four bytes at a time, as every data line has two years.
+int fourdigits(const char* d) {
+    std::uint32_t w;
+    std::memcpy(&w, d, sizeof w);
+    // A digit has 3 in its high half, and keeps it when 6 is added to it.
+    constexpr std::uint32_t kHighHalves = 0xF0F0F0F0, kThrees = 0x30303030;
+    if ((w & kHighHalves) != kThrees || ((w + 0x06060606) & kHighHalves) != kThrees) return -1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The first digit is in the lowest byte: pairs of digits into two bytes, then the pairs.
+        const std::uint32_t digits = w & 0x0F0F0F0F;
+        const std::uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+        return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+    } else {
+        return (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    }
+}
+
 char upper(char c) { return islowerletter(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
@@ -77,7 +112,7 @@ bool headerlike(std::string_view raw) {
     return isletter(raw[0]) && (raw.size() == 1 || raw[1] == ' ');
 }
 
-bool datalike(std::string_view raw) {
+inline bool datalike(std::string_view raw) {
     return raw.size() > kCodeLength && isletter(raw[0]) && isdigit(raw[1]) && isdigit(raw[2]) &&
            isdigit(raw[3]) && raw[kCodeLength] == ' ';
 }
@@ -110,76 +145,37 @@ std::string_view severityname(Severity severity) {
 TafelReader::TafelReader(DataSink sink, LineFilter wanted, Findings findings)
     : sink_(std::move(sink)), wanted_(std::move(wanted)), findings_(findings == Findings::Kept) {}
 
-void TafelReader::feed(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size() && !refused()) {
-        if (endmark_) {
-            afterend_ = afterend_ || bytes.find_first_not_of("\x1a\r\n", i) != std::string_view::npos;
-            return;
-        }
-        if (crseen_) {
-            // The line before a CR that ended the last piece waits in pending_.
-            crseen_ = false;
-            text_ = pending_;
-            plain_ = false;
-            const bool crlf = bytes[i] == '\n';
-            i += crlf ? 1 : 0;
-            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
-            continue;
-        }
-        // Every stop byte is unusual: on a line of plain text the first unusual byte ends it.
-        const std::size_t unusual = firstunusual(bytes, i);
-        std::size_t stop = unusual;
-        while (stop < bytes.size() && !kStopBytes[static_cast<unsigned char>(bytes[stop])]) ++stop;
-        if (pending_.size() + (stop - i) > kLongestLine) {
-            refuse(line_ + 1, "line longer than " + std::to_string(kLongestLine) +
-                                  " bytes; not a Tiny Tafel");
-            return;
-        }
-        // A line that lies wholly in these bytes is read where it is.
-        if (pending_.empty() && stop < bytes.size()) {
-            text_ = bytes.substr(i, stop - i);
-            plain_ = unusual == stop;
-        } else {
-            pending_.append(bytes.substr(i, stop - i));
-            text_ = pending_;
-            plain_ = false;
-        }
-        if (stop == bytes.size()) return;
-        const char c = bytes[stop];
-        i = stop + 1;
-        if (c == '\n') {
-            endline(LineEnd::Lf);
-        } else if (c == '\r' && i == bytes.size()) {
-            // Whether a LF follows shows in the next piece.
-            if (pending_.empty()) pending_.assign(text_);
-            crseen_ = true;
-        } else if (c == '\r') {
-            const bool crlf = bytes[i] == '\n';
-            i += crlf ? 1 : 0;
-            endline(crlf ? LineEnd::CrLf : LineEnd::Cr);
-        } else if (c == '\0') {
-            refuse(line_ + 1, "binary data (a NUL byte); not a Tiny Tafel");
-        } else {
-            if (!text_.empty()) endline(LineEnd::None);
-            endmark_ = true;
-        }
+inline void TafelReader::readline(std::string_view raw) {
+    while (!raw.empty() && isblank(raw.back())) raw.remove_suffix(1);
+    if (raw.empty()) {
+        find(line_, Severity::Warning, "blank line");
+        return;
+    }
+    nonblank_ = true;
+    if (!plain_) readunusual(raw);
+    if (headerlike(raw)) {
+        readheader(raw);
+    } else if (section_ != Section::Header || datalike(raw)) {
+        readdata(raw);
+    } else {
+        find(line_, Severity::Warning, "neither a header line nor a data line; ignored");
     }
 }
 
-void TafelReader::endline(LineEnd end) {
-    // A file that starts with a lone CR, as DOS programs (ours too) write them.
-    if (line_ == 0 && text_.empty() && end == LineEnd::Cr && !leadingcr_) {
+inline void TafelReader::endline(LineEnd end) {
+    if (!leadingcr_) {
         leadingcr_ = true;
-        find(1, Severity::Note, "a carriage return before the first line");
-        return;
+        // A file that starts with a lone CR, as DOS programs (ours too) write them.
+        if (line_ == 0 && text_.empty() && end == LineEnd::Cr) {
+            find(1, Severity::Note, "a carriage return before the first line");
+            return;
+        }
     }
-    leadingcr_ = true;
     ++line_;
-    if (end != LineEnd::None) {
+    if (end != lineends_ && end != LineEnd::None) {
         if (lineends_ == LineEnd::None) {
             lineends_ = end;
-        } else if (end != lineends_ && !mixedends_) {
+        } else if (!mixedends_) {
             mixedends_ = true;
             find(line_, Severity::Note, "line ends differ from those of the lines before");
         }
@@ -190,12 +186,78 @@ void TafelReader::endline(LineEnd end) {
     pending_.clear();
 }
 
+void TafelReader::feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && !refused()) {
+        if (endmark_) {
+            afterend_ = afterend_ || bytes.find_first_not_of("\x1a\r\n", i) != std::string_view::npos;
+            return;
+        }
+        // Whether a CR ends a line in CR LF or alone shows in the byte after it.
+        const auto crend = [&] {
+            const bool crlf = bytes[i] == '\n';
+            i += crlf ? 1 : 0;
+            return crlf ? LineEnd::CrLf : LineEnd::Cr;
+        };
+        LineEnd end = LineEnd::None;
+        if (crseen_) {
+            // The line before a CR that ended the last piece waits in pending_.
+            crseen_ = false;
+            text_ = pending_;
+            plain_ = false;
+            end = crend();
+        } else {
+            // Every stop byte is unusual: on a line of plain text the first unusual byte ends it.
+            const std::size_t unusual = firstunusual(bytes, i);
+            std::size_t stop = unusual;
+            while (stop < bytes.size() && !kStopBytes[static_cast<unsigned char>(bytes[stop])]) ++stop;
+            if (pending_.size() + (stop - i) > kLongestLine) {
+                refuse(line_ + 1, "line longer than " + std::to_string(kLongestLine) +
+                                      " bytes; not a Tiny Tafel");
+                return;
+            }
+            // A line that lies wholly in these bytes is read where it is.
+            if (pending_.empty() && stop < bytes.size()) {
+                text_ = bytes.substr(i, stop - i);
+                plain_ = unusual == stop;
+            } else {
+                pending_.append(bytes.substr(i, stop - i));
+                text_ = pending_;
+                plain_ = false;
+            }
+            if (stop == bytes.size()) return;
+            const char c = bytes[stop];
+            i = stop + 1;
+            if (c == '\n') {
+                end = LineEnd::Lf;
+            } else if (c == '\r' && i == bytes.size()) {
+                // Whether a LF follows shows in the next piece.
+                if (pending_.empty()) pending_.assign(text_);
+                crseen_ = true;
+                return;
+            } else if (c == '\r') {
+                end = crend();
+            } else if (c == '\0') {
+                refuse(line_ + 1, "binary data (a NUL byte); not a Tiny Tafel");
+                return;
+            } else {
+                endmark_ = true;
+                if (text_.empty()) continue;
+            }
+        }
+        endline(end);
+    }
+}
+
 void TafelReader::decode(std::string_view raw, std::string& out) const {
     // What is decoded is a part of the line being read.
     if (!plain_ && hashighbytes(raw)) {
         out = toutf8(raw, summary_.charset);
     } else {
-        out.assign(raw);
+        // Cleared and appended to rather than assigned: raw never overlaps
+        // out, and assign's care for that is paid on every line given.
+        out.clear();
+        out.append(raw);
     }
 }
 
@@ -205,43 +267,26 @@ std::string TafelReader::decode(std::string_view raw) const {
     return out;
 }
 
-void TafelReader::readline(std::string_view raw) {
-    while (!raw.empty() && isblank(raw.back())) raw.remove_suffix(1);
-    if (raw.empty()) {
-        find(line_, Severity::Warning, "blank line");
-        return;
-    }
-    nonblank_ = true;
-    // One branch-free pass, unless the splitter saw plain text: any control
-    // byte, any byte above 127.
+void TafelReader::readunusual(std::string_view raw) {
+    // One branch-free pass for any control byte, any byte above 127.
     const auto iscontrol = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b < 0x20 || b == 0x7F;
     };
     bool control = false;
     unsigned char highbits = 0;
-    if (!plain_) {
-        for (const char c : raw) {
-            control |= iscontrol(c);
-            highbits |= static_cast<unsigned char>(c);
-        }
+    for (const char c : raw) {
+        control |= iscontrol(c);
+        highbits |= static_cast<unsigned char>(c);
     }
-    const bool high = highbits >= 0x80;
     if (control) {
         const char first = *std::find_if(raw.begin(), raw.end(), iscontrol);
         find(line_, Severity::Warning, "control character " + hexbyte(static_cast<unsigned char>(first)));
     }
-    if (!charsetknown_ && high) {
+    if (!charsetknown_ && highbits >= 0x80) {
         charsetknown_ = true;
         summary_.charset = guesscharset(raw);
         find(line_, Severity::Note, "text read as " + std::string(charsetname(summary_.charset)));
-    }
-    if (headerlike(raw)) {
-        readheader(raw);
-    } else if (section_ != Section::Header || datalike(raw)) {
-        readdata(raw);
-    } else {
-        find(line_, Severity::Warning, "neither a header line nor a data line; ignored");
     }
 }
 
@@ -285,11 +330,7 @@ void TafelReader::readheader(std::string_view raw) {
 inline int TafelReader::readyear(std::string_view raw, std::size_t column) {
     // Four digits, as nearly every year is written.
     if (column + kYearLength <= raw.size()) {
-        const char* d = raw.data() + column;
-        if (isdigit(d[0]) && isdigit(d[1]) && isdigit(d[2]) && isdigit(d[3])) {
-            const int year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-            if (year > 0) return year;
-        }
+        if (const int year = fourdigits(raw.data() + column); year > 0) return year;
     }
     return readotheryear(raw, column);
 }
@@ -343,10 +384,14 @@ void TafelReader::readdata(std::string_view raw) {
     const char code[kCodeLength] = {upper(raw[0]), raw[1], raw[2], raw[3]};
     const LineKey key{std::string_view(code, kCodeLength), readyear(raw, kEarliestColumn),
                       readyear(raw, kLatestColumn)};
-    if (wanted_ && !wanted_(key)) {
+    if (wanted_.wants(key)) {
+        readfields(raw, key);
+    } else {
         ++summary_.datalines;
-        return;
     }
+}
+
+void TafelReader::readfields(std::string_view raw, const LineKey& key) {
     // One record is filled for every line given, so that its texts keep their room.
     DataLine& d = record_;
     d.line = line_;
@@ -355,7 +400,6 @@ void TafelReader::readdata(std::string_view raw) {
     d.latest = key.latest;
     d.earlylevel = readflag(raw, kEarlyFlagColumn);
     d.latelevel = readflag(raw, kLateFlagColumn);
-
     // The surname, then "\" and the earliest place, then "/" and the latest.
     const std::string_view rest = raw.size() > kSurnameColumn ? raw.substr(kSurnameColumn) : "";
     const auto surnameend = static_cast<std::size_t>(

@@ -72,13 +72,27 @@ struct TafelSummary {
     bool usable() const { return !refused && datalines > 0; }
 };
 
+// Which data lines a reader's caller wants, by their code and years: those
+// for which the object's wants(key) is true. The others are counted but
+// neither read further nor given, and their surnames and places have no
+// findings. Asked of every data line, so a plain call, not a std::function.
+class LineFilter {
+public:
+    LineFilter() = default;  // every line
+    template <class Wanter>
+    explicit LineFilter(const Wanter& wanter)
+        : wanter_(&wanter),
+          wants_([](const void* w, const LineKey& key) { return static_cast<const Wanter*>(w)->wants(key); }) {}
+    bool wants(const LineKey& key) const { return !wants_ || wants_(wanter_, key); }
+
+private:
+    const void* wanter_ = nullptr;
+    bool (*wants_)(const void* wanter, const LineKey& key) = nullptr;
+};
+
 class TafelReader {
 public:
     using DataSink = std::function<void(DataLine&&)>;
-    // Which lines the caller wants, by their code and years; the others are
-    // counted but neither read further nor given, and their surnames and
-    // places have no findings.
-    using LineFilter = std::function<bool(const LineKey& key)>;
     // Whether what breaks the format is kept as findings, or only why a file
     // is refused: for a caller that shows no findings, as matching.
     enum class Findings { Kept, OnlyRefusal };
@@ -99,7 +113,9 @@ private:
     void endline(LineEnd end);
     void readline(std::string_view raw);
     void readheader(std::string_view raw);
+    void readunusual(std::string_view raw);  // control bytes and the charset of a line not known to be plain
     void readdata(std::string_view raw);
+    void readfields(std::string_view raw, const LineKey& key);  // all of a data line the caller wants
     int readyear(std::string_view raw, std::size_t column);
     int readotheryear(std::string_view raw, std::size_t column);  // blank, unknown or broken
     int readflag(std::string_view raw, std::size_t column);

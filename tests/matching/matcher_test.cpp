@@ -1,6 +1,7 @@
 // Which lines match and in what order the matches come.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,20 @@ std::vector<DataLine> datalines(const std::vector<std::string>& lines) {
     return out;
 }
 
-bool matches(const std::string& mine, const std::string& theirs, MatchRules rules = {}) {
+// Whether the line of theirs matches; the matcher wants the lines it then matches, and only those.
+bool matches(const std::vector<std::string>& mine, const std::string& theirs, MatchRules rules = {}) {
     Matcher m(rules);
-    m.addmine(datalines({mine}).at(0));
-    m.offer(std::move(datalines({theirs}).at(0)), 0);
-    return !m.ranked().empty();
+    for (DataLine& line : datalines(mine)) m.addmine(std::move(line));
+    const DataLine line = datalines({theirs}).at(0);
+    const bool wanted = m.wants(line.key());
+    m.offer(line, 0);
+    const bool matched = !m.ranked().empty();
+    EXPECT_EQ(wanted, matched) << theirs;
+    return matched;
+}
+
+bool matches(const std::string& mine, const std::string& theirs, MatchRules rules = {}) {
+    return matches(std::vector<std::string>{mine}, theirs, rules);
 }
 
 TEST(Matcher, MatchesEqualCodesWhoseYearsOverlap) {
@@ -57,6 +67,28 @@ TEST(Matcher, MatchesEqualCodesWhoseYearsOverlap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(matches(c.mine, c.theirs, c.rules), c.match);
+    }
+}
+
+TEST(Matcher, MatchesAnyOfManyLinesWithTheSameCode) {
+    // Lines of mine with ten years between them, more than the matcher keeps
+    // as spans, and then one without years.
+    std::vector<std::string> mine;
+    for (int decade = 0; decade < 7; ++decade)
+        mine.push_back("K530 " + std::to_string(1700 + 20 * decade) + " " + std::to_string(1710 + 20 * decade) +
+                       " Kennedy");
+    mine.push_back("K530           Kennedy");
+    for (std::size_t count = 1; count <= mine.size(); ++count) {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> some(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(count));
+        const int last = 1710 + 20 * static_cast<int>(std::min<std::size_t>(count, 7) - 1);
+        EXPECT_TRUE(matches(some, "K530 " + std::to_string(last) + " 1999 Kennedy"));
+        EXPECT_FALSE(matches(some, "K530 " + std::to_string(last + 1) + " 1999 Kennedy"));
+        EXPECT_FALSE(matches(some, "K530 1711 1719 Kennedy"));
+        EXPECT_TRUE(matches(some, "K530 1711 1719 Kennedy", {1, false}));
+        EXPECT_EQ(matches(some, "K530 1711 1719 Kennedy", {0, true}), count == mine.size());
+        EXPECT_TRUE(matches(some, "K530           Kennedy", {0, true}));
+        EXPECT_FALSE(matches(some, "K530           Kennedy"));
     }
 }
 
@@ -102,6 +134,27 @@ TEST(Matcher, ForgetsTheMatchesOfTheFileOfferedLast) {
     m.dropfile(1);
     ASSERT_EQ(m.ranked().size(), 1u);
     EXPECT_EQ(m.ranked()[0].file, 0u);
+}
+
+TEST(Matcher, ShowsEachLineOfTheirsThatMatchedAsItWas) {
+    Matcher m({});
+    m.addmine(datalines({"K530 1700 1999 Kennedy"}).at(0));
+    // Enough texts of theirs that they do not fit in one piece of memory;
+    // those of the second file are dropped.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) lines.push_back("K530 1800 1850 Kennedy\\Place " + std::to_string(i));
+    const std::vector<DataLine> theirs = datalines(lines);
+    for (std::size_t file = 0; file < 3; ++file) {
+        for (std::size_t i = file * 1000; i < (file + 1) * 1000; ++i) m.offer(theirs[i], file);
+        if (file == 1) m.dropfile(1);
+    }
+    const std::vector<Match> ranked = m.ranked();
+    ASSERT_EQ(ranked.size(), 2000u);
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        const DataLine& offered = theirs[k < 1000 ? k : k + 1000];
+        EXPECT_EQ(m.theirs(ranked[k]).text, offered.text);
+        EXPECT_EQ(m.theirs(ranked[k]).line, offered.line);
+    }
 }
 
 }  // namespace

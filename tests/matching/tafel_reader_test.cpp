@@ -75,6 +75,8 @@ TEST(TafelReader, FindsWhatBreaksTheFormatLineByLine) {
          {{4, N, "'?\?\?\?' read as unknown"}, {4, N, "'0000' read as unknown"}, {4, N, "no years"}}, true},
         {"a year that is no year", kHeader + "K530 17a3 1957 Kennedy\r\n",
          {{4, E, "year '17a3' in columns 6-9 is not four digits"}}, true},
+        {"years with the bytes either side of the digits", kHeader + "K530 17:3 1/57 Kennedy\r\n",
+         {{4, E, "year '17:3' in columns 6-9"}, {4, E, "year '1/57' in columns 11-14"}, {4, N, "no years"}}, true},
         {"years the wrong way round", kHeader + "K530 1957 1793 Kennedy\r\n", {{4, W, "is after"}}, true},
         {"an unknown interest flag", kHeader + "K530 1793!1957 Kennedy\r\n",
          {{4, E, "interest flag '!' in column 10"}}, true},
