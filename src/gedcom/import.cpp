@@ -426,18 +426,12 @@ public:
             ascii = isascii(reader_.recordtexts());
             return true;
         }
-        while (at_ >= reading_.records.size()) {
+        while (at_ >= reading_.used) {
             if (reading_.last) return false;
             takebatch();
         }
-        const Batch::Record& r = reading_.records[at_++];
-        record.resize(r.lines);
-        const std::string_view texts = reading_.texts;
-        for (std::size_t i = 0; i < r.lines; ++i) {
-            const Batch::Line& l = reading_.lines[r.firstline + i];
-            record[i] = {l.number, l.level, texts.substr(l.xref, l.xrefsize), texts.substr(l.tag, l.tagsize),
-                         texts.substr(l.value, l.valuesize), l.end};
-        }
+        Batch::Record& r = reading_.records[at_++];
+        record.swap(r.lines);
         ascii = r.ascii;
         return true;
     }
@@ -453,19 +447,16 @@ private:
     static constexpr std::size_t kBatchRecords = 256;
     static constexpr std::size_t kMostBatches = 4;     // batches read ahead before the reading waits
 
-    // Records with their texts, which the lines' texts are places in.
+    // Records as the reader gave them, each with the texts its lines are
+    // views of: handed on, not copied. A batch comes back to be filled again.
     struct Batch {
-        struct Line {
-            int number, level, end;
-            std::size_t xref, xrefsize, tag, tagsize, value, valuesize;
-        };
         struct Record {
-            std::size_t firstline, lines;
-            bool ascii;
+            std::vector<GedcomLine> lines;
+            std::vector<char> texts;
+            bool ascii = true;
         };
-        std::string texts;
-        std::vector<Line> lines;
-        std::vector<Record> records;
+        std::vector<Record> records;  // the first `used` of them
+        std::size_t used = 0;
         bool last = false;  // no records after these
     };
 
@@ -490,21 +481,15 @@ private:
 
     void readbatches() {
         try {
-            std::vector<GedcomLine> record;
             for (bool more = true; more;) {
                 Batch batch = freshbatch();
-                while (batch.records.size() < kBatchRecords && (more = reader_.nextrecord(record))) {
-                    const std::string_view texts = reader_.recordtexts();
-                    const std::size_t base = batch.texts.size();
-                    const auto at = [&](std::string_view v) {
-                        return v.empty() ? base : base + static_cast<std::size_t>(v.data() - texts.data());
-                    };
-                    batch.records.push_back({batch.lines.size(), record.size(), isascii(texts)});
-                    for (const GedcomLine& l : record) {
-                        batch.lines.push_back({l.number, l.level, l.end, at(l.xref), l.xref.size(), at(l.tag),
-                                               l.tag.size(), at(l.value), l.value.size()});
-                    }
-                    batch.texts += texts;
+                batch.records.resize(kBatchRecords);
+                while (batch.used < kBatchRecords) {
+                    Batch::Record& r = batch.records[batch.used];
+                    if (!(more = reader_.nextrecord(r.lines))) break;
+                    r.ascii = isascii(reader_.recordtexts());
+                    reader_.taketexts(r.texts);
+                    ++batch.used;
                 }
                 batch.last = !more;
                 std::unique_lock lock(mutex_);
@@ -528,9 +513,7 @@ private:
         if (spare_.empty()) return {};
         Batch batch = std::move(spare_.back());
         spare_.pop_back();
-        batch.texts.clear();
-        batch.lines.clear();
-        batch.records.clear();
+        batch.used = 0;
         batch.last = false;
         return batch;
     }

@@ -264,7 +264,7 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         record.swap(current_);
         handedtexts_.swap(texts_);
         texts_.clear();
-        const std::string_view texts = handedtexts_;
+        const std::string_view texts = recordtexts();
         for (std::size_t i = 0; i < used_; ++i) {
             const LineTexts& t = spans_[i];
             record[i].xref = texts.substr(t.xref.at, t.xref.size);
@@ -285,13 +285,13 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
     // A text of the line being read, kept with the record's others.
     auto keep = [&](std::string_view text) {
         const Span span{texts_.size(), text.size()};
-        texts_ += text;
+        texts_.insert(texts_.end(), text.begin(), text.end());
         return span;
     };
     // More of the value of the last line kept, which is the last text kept.
     auto extendvalue = [&](std::string_view more) {
         Span& value = spans_[static_cast<std::size_t>(valueline_)].value;
-        texts_ += more;
+        texts_.insert(texts_.end(), more.begin(), more.end());
         value.size = texts_.size() - value.at;
     };
     std::string_view raw;

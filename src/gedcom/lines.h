@@ -73,7 +73,10 @@ public:
     // reading, or the file is not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
     // The texts of the record last given, which its lines are views of.
-    std::string_view recordtexts() const { return handedtexts_; }
+    std::string_view recordtexts() const { return {handedtexts_.data(), handedtexts_.size()}; }
+    // Gives the caller those texts, in exchange for `texts`: the record's
+    // lines then stay valid for as long as the caller keeps them.
+    void taketexts(std::vector<char>& texts) { handedtexts_.swap(texts); }
     const GedcomReading& reading() const { return reading_; }
     Encoding encoding() const { return encoding_; }
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
@@ -121,8 +124,9 @@ private:
         Span xref, tag, value;
     };
     std::vector<LineTexts> spans_;  // of current_'s lines
-    std::string texts_;             // the texts of the record being read, one after another
-    std::string handedtexts_;       // those of the record handed over last
+    // Vectors, which keep their bytes where they are when swapped.
+    std::vector<char> texts_;        // the texts of the record being read, one after another
+    std::vector<char> handedtexts_;  // those of the record handed over last
     std::vector<int> open_;    // indices in `current_` of the lines whose subtrees are still open
     int valueline_ = -1;       // the line that CONT and CONC lines continue: the last one kept
     int skipbelow_ = -1;       // while >= 0: lines deeper than this level belong to a skipped line
