@@ -443,9 +443,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kReadHere = 4096;     // records read before a thread pays off
-    static constexpr std::size_t kBatchRecords = 256;
-    static constexpr std::size_t kMostBatches = 4;     // batches read ahead before the reading waits
+    static constexpr std::size_t kReadHere = 2048;     // records read before a thread pays off
+    static constexpr std::size_t kBatchRecords = 128;
+    static constexpr std::size_t kMostBatches = 2;     // batches read ahead before the reading waits
 
     // Records as the reader gave them, each with the texts its lines are
     // views of: handed on, not copied. A batch comes back to be filled again.
