@@ -197,6 +197,7 @@ struct Row {
     double readfloor = 0;
     double splitfloor = 0;
     double import = 0;
+    double importbest = 0;  // the fastest run, in the medians
     long importpeakkb = 0;
 };
 
@@ -279,6 +280,9 @@ Row medians(const std::vector<Row>& runs) {
     m.readfloor = of([](const Row& r) { return r.readfloor; });
     m.splitfloor = of([](const Row& r) { return r.splitfloor; });
     m.import = of([](const Row& r) { return r.import; });
+    m.importbest = std::min_element(runs.begin(), runs.end(), [](const Row& a, const Row& b) {
+                       return a.import < b.import;
+                   })->import;
     m.importpeakkb = static_cast<long>(of([](const Row& r) { return r.importpeakkb; }));
     return m;
 }
@@ -295,7 +299,13 @@ struct Size {
     Row row;
 };
 
-void printtables(const std::vector<Size>& sizes, int runs, long importerbasekb) {
+// The importer's peak resident sets that the sizes' are set against.
+struct ImporterBase {
+    long versionkb = 0;  // of velmora-db --version
+    long emptykb = 0;    // of an import of a file with no records
+};
+
+void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& base) {
     std::printf("Medians of %d runs; times in milliseconds, memory in megabytes.\n\n", runs);
     std::printf("The program: F3 over the full file (A), the Soundex sort and F5 to a file, in one process;\n"
                 "read(): the NAME and INDEX files read once with read() by a fresh process.\n\n");
@@ -316,19 +326,22 @@ void printtables(const std::vector<Size>& sizes, int runs, long importerbasekb) 
 
     std::printf("\nThe importer: velmora-db import --married-names of a synthetic GEDCOM, the whole command;\n"
                 "split: a process that reads the GEDCOM with read() and splits its lines and levels.\n\n");
-    std::printf("%11s %9s %7s %7s %6s %7s %8s %7s\n", "individuals", "GEDCOM MB", "split",
-                "import", "ratio", "peak MB", "above MB", "x GED");
+    std::printf("%11s %9s %7s %7s %6s %7s %6s %7s %8s %7s %8s\n", "individuals", "GEDCOM MB", "split",
+                "import", "ratio", "best", "ratio", "peak MB", "above MB", "x GED", "fixed MB");
+    const double fixed = megabytes(static_cast<double>(base.emptykb - base.versionkb));
     for (const Size& s : sizes) {
         const double gedcommb = static_cast<double>(s.gedcombytes) / (1024.0 * 1024.0);
-        const double above = megabytes(static_cast<double>(s.row.importpeakkb - importerbasekb));
-        std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.1f %8.1f %7.2f\n", s.individuals, gedcommb,
-                    s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor,
-                    megabytes(static_cast<double>(s.row.importpeakkb)), above, above / gedcommb);
+        const double above = megabytes(static_cast<double>(s.row.importpeakkb - base.versionkb));
+        std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.2f %6.1f %7.1f %8.1f %7.2f %8.1f\n", s.individuals,
+                    gedcommb, s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor,
+                    s.row.importbest, s.row.importbest / s.row.splitfloor,
+                    megabytes(static_cast<double>(s.row.importpeakkb)), above, above / gedcommb, fixed);
     }
-    std::printf("\nratio: import / split, the goal at most %.0f; above MB: the peak resident set above\n"
-                "that of velmora-db --version (%.1f MB); x GED: that over the GEDCOM's size, the goal\n"
-                "at most %.0f.\n",
-                kImportGoal, megabytes(static_cast<double>(importerbasekb)), kImportMemoryGoal);
+    std::printf("\nratio: import / split, the goal at most %.0f; best: the fastest run, and its ratio; above MB:\n"
+                "the peak resident set above that of velmora-db --version (%.1f MB); x GED: that over the\n"
+                "GEDCOM's size, the goal at most %.0f; fixed MB: of it, what an import of a file without\n"
+                "records takes as well (code, buffers).\n",
+                kImportGoal, megabytes(static_cast<double>(base.versionkb)), kImportMemoryGoal);
 
     if (sizes.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the data.
@@ -400,8 +413,12 @@ int runbenchmark(const Options& o) {
         }
         root = templ;
     }
-    const auto importerbase = runprocess({importerpath(), "--version"});
-    if (!importerbase) {
+    const auto importerversion = runprocess({importerpath(), "--version"});
+    const fs::path emptygedcom = root / "empty.ged";
+    std::ofstream(emptygedcom, std::ios::binary) << "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n";
+    const auto importerempty =
+        runprocess({importerpath(), "import", emptygedcom.string(), "--dir", (root / "empty").string()});
+    if (!importerversion || !importerempty) {
         std::cerr << "ttafel_bench: cannot run " << importerpath() << "\n";
         return 1;
     }
@@ -435,7 +452,7 @@ int runbenchmark(const Options& o) {
     }
     if (temporary) fs::remove_all(root);
     if (status != 0) return status;
-    printtables(sizes, o.runs, importerbase->peakkb);
+    printtables(sizes, o.runs, {importerversion->peakkb, importerempty->peakkb});
     if (!o.svg.empty() && !writeplot(sizes, o.svg)) {
         std::cerr << "ttafel_bench: cannot write " << o.svg << "\n";
         return 1;
