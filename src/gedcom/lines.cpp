@@ -381,10 +381,17 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         ++used_;
         line.number = number_;
         line.level = parsed.level;
-        texts.xref = keep(parsed.xref);
-        texts.tag = keep(tag);
-        for (char& c : std::span(texts_).last(tag.size())) c = asciicapital(c);
-        texts.value = keep(parsed.value);  // last, so that continuation lines extend it
+        // The line is kept whole, in one copy: its value comes last, so that
+        // continuation lines extend it.
+        const Span kept = keep(text);
+        const auto within = [&](std::string_view part, std::size_t whenempty) {
+            const std::size_t at = part.empty() ? whenempty : static_cast<std::size_t>(part.data() - text.data());
+            return Span{kept.at + at, part.size()};
+        };
+        texts.xref = within(parsed.xref, 0);
+        texts.tag = within(tag, 0);
+        texts.value = within(parsed.value, text.size());
+        for (char& c : std::span(texts_).subspan(texts.tag.at, texts.tag.size)) c = asciicapital(c);
         valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
         if (complete) return true;
