@@ -444,7 +444,7 @@ public:
 
 private:
     static constexpr std::size_t kReadHere = 2048;     // records read before a thread pays off
-    static constexpr std::size_t kBatchRecords = 128;
+    static constexpr std::size_t kBatchRecords = 64;
     static constexpr std::size_t kMostBatches = 2;     // batches read ahead before the reading waits
 
     // Records as the reader gave them, each with the texts its lines are
