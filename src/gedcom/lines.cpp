@@ -1,6 +1,7 @@
 #include "gedcom/lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -16,15 +17,22 @@ constexpr const char* kNotGedcom = "not a GEDCOM file: the first line is not \"0
 
 bool blankchar(char c) { return c == ' ' || c == '\t'; }
 bool digitchar(char c) { return c >= '0' && c <= '9'; }
-bool istagchar(char c) {
-    return digitchar(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+// The characters a tag is made of, by byte.
+constexpr auto kTagChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c)
+        chars[static_cast<std::size_t>(c)] =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return chars;
+}();
+bool istagchar(char c) { return kTagChars[static_cast<unsigned char>(c)]; }
 
 // One line split into its parts, as bytes.
 struct LineParts {
     int level = 0;  // -1 when the level number is too long to be one
     std::string_view xref, tag, value;
-    char aftertag = 0;  // what stands after the tag when it is no blank
+    bool smalltag = false;  // the tag has small letters, to be made capitals
+    char aftertag = 0;      // what stands after the tag when it is no blank
 };
 
 // What can be wrong with a line.
@@ -78,7 +86,8 @@ LineFault parseline(std::string_view s, LineParts& out) {
         while (i < s.size() && blankchar(s[i])) ++i;
     }
     std::size_t tagstart = i;
-    while (i < s.size() && istagchar(s[i])) ++i;
+    for (; i < s.size() && istagchar(s[i]); ++i)
+        if (s[i] >= 'a' && s[i] <= 'z') out.smalltag = true;
     if (i == tagstart) return LineFault::NoTag;
     out.tag = s.substr(tagstart, i - tagstart);
     if (i < s.size()) {
@@ -360,13 +369,17 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         }
 
         const std::string_view tag = parsed.tag;
-        if ((sametag(tag, "CONT") || sametag(tag, "CONC")) && valueline_ >= 0 &&
+        // Most tags are written in capitals, and compare as they stand.
+        const auto istag = [&](std::string_view capitals) {
+            return parsed.smalltag ? sametag(tag, capitals) : tag == capitals;
+        };
+        if ((istag("CONT") || istag("CONC")) && valueline_ >= 0 &&
             parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
-            if (sametag(tag, "CONT")) extendvalue("\n");
+            if (istag("CONT")) extendvalue("\n");
             extendvalue(parsed.value);
             continue;
         }
-        if (parsed.level == 0 && sametag(tag, "TRLR")) {
+        if (parsed.level == 0 && istag("TRLR")) {
             reading_.complete = true;
             done_ = true;
             return handover();
@@ -391,7 +404,8 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
         texts.xref = within(parsed.xref, 0);
         texts.tag = within(tag, 0);
         texts.value = within(parsed.value, text.size());
-        for (char& c : std::span(texts_).subspan(texts.tag.at, texts.tag.size)) c = asciicapital(c);
+        if (parsed.smalltag)
+            for (char& c : std::span(texts_).subspan(texts.tag.at, texts.tag.size)) c = asciicapital(c);
         valueline_ = static_cast<int>(used_) - 1;
         open_.push_back(valueline_);
         if (complete) return true;
