@@ -432,7 +432,7 @@ public:
         }
         Batch::Record& r = reading_.records[at_++];
         record.swap(r.lines);
-        ascii = r.ascii;
+        ascii = isascii({r.texts.data(), r.texts.size()});  // here, where there is time to spare
         return true;
     }
     // Once the records are all taken: the reader is the caller's again, and
@@ -453,7 +453,6 @@ private:
         struct Record {
             std::vector<GedcomLine> lines;
             std::vector<char> texts;
-            bool ascii = true;
         };
         std::vector<Record> records;  // the first `used` of them
         std::size_t used = 0;
@@ -487,7 +486,6 @@ private:
                 while (batch.used < kBatchRecords) {
                     Batch::Record& r = batch.records[batch.used];
                     if (!(more = reader_.nextrecord(r.lines))) break;
-                    r.ascii = isascii(reader_.recordtexts());
                     reader_.taketexts(r.texts);
                     ++batch.used;
                 }
