@@ -134,8 +134,10 @@ bool Matcher::wants(const LineKey& theirs) const {
         return wanted;
     }
     const Years years = yearsof(theirs);
+    // Without a branch per span: each comparison is 0 or 1, and all four are looked at.
     int meets = 0;
-    for (std::size_t k = 0; k < kSpans; ++k) meets |= (lines.first[k] <= years.last) & (years.first <= lines.last[k]);
+    for (std::size_t k = 0; k < kSpans; ++k)
+        meets |= static_cast<int>(lines.first[k] <= years.last) & static_cast<int>(years.first <= lines.last[k]);
     return meets != 0;
 }
 
