@@ -330,6 +330,19 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// Starts `work` on `thread`, unless a thread was refused before: a system
+// without threads to spare has the work done where it is asked for.
+template <class Work>
+bool startworker(std::thread& thread, bool& refused, Work work) {
+    if (refused) return false;
+    try {
+        thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        refused = true;
+    }
+    return !refused;
+}
+
 // The stamp's hash, worked out on a thread of its own while the records of a
 // large file are read: the hash takes the bytes one at a time, each waiting
 // for the one before, which would cost the reading a tenth more. The first
@@ -363,15 +376,7 @@ private:
     static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
     static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
 
-    bool startthread() {
-        if (threadrefused_) return false;
-        try {
-            thread_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            threadrefused_ = true;
-        }
-        return !threadrefused_;
-    }
+    bool startthread() { return startworker(thread_, threadrefused_, [this] { work(); }); }
 
     void work() {
         for (;;) {
@@ -468,15 +473,7 @@ private:
         if (thread_.joinable()) thread_.join();
     }
 
-    bool startthread() {
-        if (threadrefused_) return false;
-        try {
-            thread_ = std::thread([this] { readbatches(); });
-        } catch (const std::system_error&) {
-            threadrefused_ = true;
-        }
-        return !threadrefused_;
-    }
+    bool startthread() { return startworker(thread_, threadrefused_, [this] { readbatches(); }); }
 
     void readbatches() {
         try {
