@@ -54,8 +54,8 @@ inline constexpr std::size_t kReadBlockSize = 1 << 14;
 // Whether every byte of the text is below 128.
 bool isascii(std::string_view text);
 
-// Reads a GEDCOM file record by record from a stream, so that no more than a
-// record is held at a time. A byte order mark is removed and UTF-16 turned
+// Reads a GEDCOM file record by record from a stream, in blocks, so that no
+// more than a record is held at a time. A byte order mark is removed and UTF-16 turned
 // into UTF-8 as the bytes are read, so the lines can be read as bytes
 // whatever the charset. A malformed line is recorded in `skipped` and left
 // out with its sub-lines, or, with `stoponmalformed`, ends the reading.
@@ -68,9 +68,10 @@ public:
     GedcomReader(std::istream& in, bool stoponmalformed, ByteObserver onbytes = {})
         : in_(in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
     // The next record: a level-0 line and its sub-lines, each line's `end`
-    // counting within the record. Their texts stay valid until the next call. False when there is none left: the TRLR
-    // line or the end of the file was reached, a malformed line stopped the
-    // reading, or the file is not GEDCOM (`reading().fatal`).
+    // counting within the record; their texts stay valid until the next
+    // call. False when there is none left: the TRLR line or the end of the
+    // file was reached, a malformed line stopped the reading, or the file is
+    // not GEDCOM (`reading().fatal`).
     bool nextrecord(std::vector<GedcomLine>& record);
     // The texts of the record last given, which its lines are views of.
     std::string_view recordtexts() const { return {handedtexts_.data(), handedtexts_.size()}; }
