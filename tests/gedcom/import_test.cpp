@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <istream>
+#include <streambuf>
+#include <string>
+
+#include "gedcom/database_writer.h"
 
 namespace ttafel::gedcom {
 namespace {
@@ -331,6 +336,38 @@ TEST(GedcomImport, AFileOfManyRecordsIsReadWholeAndInOrder) {
     EXPECT_EQ(r.messages, (std::vector<std::string>{
                               "line " + std::to_string(malformed) + ": malformed line (no blank after the level number), skipped",
                               "line " + std::to_string(repeated) + ": a second individual @I7@; links to it go to the first"}));
+}
+
+// A stream that can only be read on, as a pipe.
+class PipeBuffer : public std::streambuf {
+public:
+    explicit PipeBuffer(std::string bytes) : bytes_(std::move(bytes)) {}
+
+protected:
+    int_type underflow() override {
+        if (at_ >= bytes_.size()) return traits_type::eof();
+        const std::size_t n = std::min<std::size_t>(7, bytes_.size() - at_);  // in small pieces
+        setg(bytes_.data() + at_, bytes_.data() + at_, bytes_.data() + at_ + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+TEST(GedcomImport, AStreamThatCannotGoBackIsReadAsAFileIs) {
+    const std::string file = gedcom(kFamily);
+    PipeBuffer pipe(file);
+    std::istream in(&pipe);
+    DatabaseModel fromfile, frompipe;
+    ASSERT_TRUE(import(file, fromfile).ok);
+    const ImportResult r = importgedcom(in, {}, frompipe);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(databasefiles(frompipe).size(), databasefiles(fromfile).size());
+    for (std::size_t i = 0; i < databasefiles(fromfile).size(); ++i)
+        EXPECT_EQ(databasefiles(frompipe)[i].bytes, databasefiles(fromfile)[i].bytes);
 }
 
 TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
