@@ -43,25 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             words.back() += static_cast<char>(data[i]);
         }
     }
-    for (const CommandSpec* spec : commandtable()) {
-        const auto parsed = parsearguments(*spec, words);
-        std::vector<std::string> line{std::string(spec->name)};
+    for (const CommandEntry* entry : commandtable()) {
+        const auto parsed = parsearguments(*entry, words);
+        std::vector<std::string> line{std::string(entry->name)};
         line.insert(line.end(), words.begin(), words.end());
         std::ostringstream out, err;
         Streams io{out, err, false};
         if (const auto* args = std::get_if<Arguments>(&parsed)) {
             if (!args->help) {
-                if (args->operands.size() < spec->minoperands || args->operands.size() > spec->maxoperands)
+                if (args->operands.size() < entry->minoperands || args->operands.size() > entry->maxoperands)
                     std::abort();
                 for (const auto& [name, value] : args->options) {
                     bool known = false;
-                    for (const OptionSpec& o : spec->options) known = known || o.name == name;
+                    for (const OptionEntry& o : entry->options) known = known || o.name == name;
                     if (!known) std::abort();
                 }
-                if (spec->name == "export" || spec->name == "gedcom") checkrequest(*args, words.back());
+                if (entry->name == "export" || entry->name == "gedcom") checkrequest(*args, words.back());
                 continue;
             }
-            if (runcommandline(line, io) != 0 || out.str() != helptext(*spec)) std::abort();
+            if (runcommandline(line, io) != 0 || out.str() != helptext(*entry)) std::abort();
         } else if (runcommandline(line, io) != 2 || !out.str().empty() || err.str().empty()) {
             std::abort();
         }

@@ -13,14 +13,14 @@ namespace {
 constexpr std::string_view kHelpName = "help";
 constexpr char kHelpLetter = 'h';
 
-const OptionSpec* findlong(const CommandSpec& spec, std::string_view name) {
-    for (const OptionSpec& o : spec.options)
+const OptionEntry* findlong(const CommandEntry& entry, std::string_view name) {
+    for (const OptionEntry& o : entry.options)
         if (o.name == name) return &o;
     return nullptr;
 }
 
-const OptionSpec* findshort(const CommandSpec& spec, char letter) {
-    for (const OptionSpec& o : spec.options)
+const OptionEntry* findshort(const CommandEntry& entry, char letter) {
+    for (const OptionEntry& o : entry.options)
         if (o.letter != 0 && o.letter == letter) return &o;
     return nullptr;
 }
@@ -40,7 +40,7 @@ std::optional<std::string_view> Arguments::value(std::string_view name) const {
     return last;
 }
 
-std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
+std::variant<Arguments, UsageError> parsearguments(const CommandEntry& entry,
                                                    std::span<const std::string> args) {
     Arguments parsed;
     bool optionsended = false;
@@ -54,7 +54,7 @@ std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
             optionsended = true;
             continue;
         }
-        const OptionSpec* option = nullptr;
+        const OptionEntry* option = nullptr;
         std::optional<std::string> attached;  // a value in the same argument
         std::string shown;                    // the option as the user wrote it
         if (arg[1] == '-') {
@@ -67,14 +67,14 @@ std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
                 parsed.help = true;
                 return parsed;
             }
-            option = findlong(spec, name);
+            option = findlong(entry, name);
             shown = "--" + std::string(name);
         } else {
             if (arg[1] == kHelpLetter && arg.size() == 2) {
                 parsed.help = true;
                 return parsed;
             }
-            option = findshort(spec, arg[1]);
+            option = findshort(entry, arg[1]);
             shown = arg.substr(0, 2);
             if (arg.size() > 2) attached = arg.substr(2);
         }
@@ -90,27 +90,27 @@ std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
         }
         parsed.options.emplace_back(option->name, std::move(*attached));
     }
-    if (parsed.operands.size() < spec.minoperands) return UsageError{"too few arguments"};
-    if (parsed.operands.size() > spec.maxoperands) return UsageError{"too many arguments"};
+    if (parsed.operands.size() < entry.minoperands) return UsageError{"too few arguments"};
+    if (parsed.operands.size() > entry.maxoperands) return UsageError{"too many arguments"};
     return parsed;
 }
 
-std::string synopsis(const CommandSpec& spec) {
+std::string synopsis(const CommandEntry& entry) {
     std::string text(kProgramName);
     text += ' ';
-    text += spec.name;
-    if (!spec.options.empty()) text += " [OPTIONS]";
-    if (!spec.operands.empty()) {
+    text += entry.name;
+    if (!entry.options.empty()) text += " [OPTIONS]";
+    if (!entry.operands.empty()) {
         text += ' ';
-        text += spec.operands;
+        text += entry.operands;
     }
     return text;
 }
 
-std::string helptext(const CommandSpec& spec) {
-    std::string text = "usage: " + synopsis(spec) + "\n" + std::string(spec.purpose) + ".\n";
-    if (!spec.options.empty()) text += "\nOptions:\n";
-    for (const OptionSpec& o : spec.options) {
+std::string helptext(const CommandEntry& entry) {
+    std::string text = "usage: " + synopsis(entry) + "\n" + std::string(entry.purpose) + ".\n";
+    if (!entry.options.empty()) text += "\nOptions:\n";
+    for (const OptionEntry& o : entry.options) {
         std::string form = "  ";
         if (o.letter) form += std::string("-") + o.letter + ", ";
         form += "--" + std::string(o.name);
@@ -120,14 +120,14 @@ std::string helptext(const CommandSpec& spec) {
         text += form + std::string(o.help) + "\n";
     }
     text += "  -h, --help              this help\n";
-    if (!spec.details.empty()) text += "\n" + std::string(spec.details);
+    if (!entry.details.empty()) text += "\n" + std::string(entry.details);
     return text;
 }
 
-void showusageerror(const CommandSpec& spec, std::string_view message, std::ostream& err) {
-    err << kProgramName << ' ' << spec.name << ": " << message << "\n"
-        << "usage: " << synopsis(spec) << "\n"
-        << "Try '" << kProgramName << ' ' << spec.name << " --help' for more information.\n";
+void showusageerror(const CommandEntry& entry, std::string_view message, std::ostream& err) {
+    err << kProgramName << ' ' << entry.name << ": " << message << "\n"
+        << "usage: " << synopsis(entry) << "\n"
+        << "Try '" << kProgramName << ' ' << entry.name << " --help' for more information.\n";
 }
 
 std::optional<int> parsenumber(std::string_view text, int smallest, int largest) {

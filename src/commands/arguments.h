@@ -20,7 +20,8 @@ struct Streams {
     bool errterminal = false;
 };
 
-struct OptionSpec {
+// One option a command takes, as the command table lists it.
+struct OptionEntry {
     std::string_view name;    // the long form without its dashes: "slack"
     char letter = 0;          // the short form, 'o' for -o; 0 for none
     std::string_view value;   // what the value is called in the help ("N"); empty for a switch
@@ -38,14 +39,15 @@ struct Arguments {
     std::optional<std::string_view> value(std::string_view name) const;
 };
 
-struct CommandSpec;
-using CommandRun = int (*)(const CommandSpec& spec, const Arguments& args, Streams& io);
+struct CommandEntry;
+using CommandRun = int (*)(const CommandEntry& entry, const Arguments& args, Streams& io);
 
-struct CommandSpec {
+// A command's entry in the command table: what it takes and its routine.
+struct CommandEntry {
     std::string_view name;
     std::string_view operands;   // "MINE OTHER..."
     std::string_view purpose;    // one line
-    std::span<const OptionSpec> options;
+    std::span<const OptionEntry> options;
     std::size_t minoperands = 0;
     std::size_t maxoperands = 0;  // kAnyNumber for no limit
     std::string_view details;     // more help text after the options
@@ -61,16 +63,16 @@ struct UsageError {
 // Long options as --name VALUE or --name=VALUE, short ones as -o VALUE or
 // -oVALUE; "--" ends the options; "-" alone is an operand. --help (or -h)
 // anywhere among the options asks for the help and nothing else.
-std::variant<Arguments, UsageError> parsearguments(const CommandSpec& spec,
+std::variant<Arguments, UsageError> parsearguments(const CommandEntry& entry,
                                                    std::span<const std::string> args);
 
 // "ttafel match [OPTIONS] MINE OTHER..."
-std::string synopsis(const CommandSpec& spec);
+std::string synopsis(const CommandEntry& entry);
 // The synopsis and purpose, each option with its help, then the details.
-std::string helptext(const CommandSpec& spec);
+std::string helptext(const CommandEntry& entry);
 // A usage error as it goes to standard error: the message, the synopsis and
 // where to find more.
-void showusageerror(const CommandSpec& spec, std::string_view message, std::ostream& err);
+void showusageerror(const CommandEntry& entry, std::string_view message, std::ostream& err);
 
 // A whole number between the bounds, or nothing.
 std::optional<int> parsenumber(std::string_view text, int smallest, int largest);

@@ -29,18 +29,18 @@ void showfindings(const std::string& shownname, const matching::TafelSummary& s,
         << counted(s.notes, "note") << ": " << (s.usable() ? "usable" : "not usable") << " for matching\n";
 }
 
-int runcheck(const CommandSpec& spec, const Arguments& args, Streams& io) {
+int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io) {
     std::vector<std::string> problems;
     const std::vector<std::string> files = tafelfiles(args.operands, problems);
-    for (const std::string& p : problems) io.err << kProgramName << ' ' << spec.name << ": " << p << '\n';
+    for (const std::string& p : problems) io.err << kProgramName << ' ' << entry.name << ": " << p << '\n';
     std::size_t usable = 0;
-    Progress progress(io, std::string(kProgramName) + " " + std::string(spec.name), files.size());
+    Progress progress(io, std::string(kProgramName) + " " + std::string(entry.name), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string shownname = printable(files[i]);
         matching::TafelReader reader([](matching::DataLine&&) {});
         const std::string problem = readtafelfile(files[i], reader);
         if (!problem.empty()) {
-            io.err << kProgramName << ' ' << spec.name << ": " << shownname << ": cannot read: " << problem << '\n';
+            io.err << kProgramName << ' ' << entry.name << ": " << shownname << ": cannot read: " << problem << '\n';
         } else {
             showfindings(shownname, reader.summary(), io.out);
             if (reader.summary().usable()) ++usable;
@@ -62,8 +62,8 @@ constexpr std::string_view kDetails =
 
 }  // namespace
 
-const CommandSpec& checkcommand() {
-    static const CommandSpec spec{
+const CommandEntry& checkcommand() {
+    static const CommandEntry entry{
         .name = "check",
         .operands = "FILE...",
         .purpose = "read Tiny Tafels from any program and report what breaks the format",
@@ -73,7 +73,7 @@ const CommandSpec& checkcommand() {
         .details = kDetails,
         .run = runcheck,
     };
-    return spec;
+    return entry;
 }
 
 }  // namespace ttafel::commands

@@ -5,6 +5,6 @@ namespace ttafel::commands {
 
 // ttafel check FILE...: what in each Tiny Tafel breaks the format, and
 // whether matching can use it.
-const CommandSpec& checkcommand();
+const CommandEntry& checkcommand();
 
 }  // namespace ttafel::commands

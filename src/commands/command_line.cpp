@@ -22,14 +22,14 @@ std::string programusage() {
     std::string text = "usage: ";
     text += kProgramName;
     text += "                   the full-screen program, as the suite's menu starts it\n";
-    for (const CommandSpec* c : commandtable()) text += "       " + synopsis(*c) + "\n";
+    for (const CommandEntry* c : commandtable()) text += "       " + synopsis(*c) + "\n";
     text += "       " + std::string(kProgramName) + " --help | --version\n";
     return text;
 }
 
 std::string programhelp() {
     std::string text = programusage() + "\nCommands:\n";
-    for (const CommandSpec* c : commandtable()) {
+    for (const CommandEntry* c : commandtable()) {
         std::string line = "  " + std::string(c->name);
         line.resize(10, ' ');
         text += line + std::string(c->purpose) + "\n";
@@ -43,30 +43,30 @@ void programusageerror(std::string_view message, std::ostream& err) {
         << programusage() << "Try '" << kProgramName << " --help' for more information.\n";
 }
 
-const CommandSpec* findcommand(std::string_view name) {
-    for (const CommandSpec* c : commandtable())
+const CommandEntry* findcommand(std::string_view name) {
+    for (const CommandEntry* c : commandtable())
         if (c->name == name) return c;
     return nullptr;
 }
 
-int runcommand(const CommandSpec& spec, std::span<const std::string> args, Streams& io) {
-    auto parsed = parsearguments(spec, args);
+int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io) {
+    auto parsed = parsearguments(entry, args);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
-        showusageerror(spec, error->message, io.err);
+        showusageerror(entry, error->message, io.err);
         return kStatusTrouble;
     }
     const Arguments& arguments = std::get<Arguments>(parsed);
     if (arguments.help) {
-        io.out << helptext(spec);
+        io.out << helptext(entry);
         return kStatusSuccess;
     }
-    return spec.run(spec, arguments, io);
+    return entry.run(entry, arguments, io);
 }
 
 }  // namespace
 
-std::span<const CommandSpec* const> commandtable() {
-    static const CommandSpec* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),
+std::span<const CommandEntry* const> commandtable() {
+    static const CommandEntry* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),
                                                &matchcommand()};
     return table;
 }
@@ -80,8 +80,8 @@ int runcommandline(std::span<const std::string> args, Streams& io) {
     } else if (first == "--version") {
         io.out << kProgramName << ' ' << platform::version() << '\n';
         status = kStatusSuccess;
-    } else if (const CommandSpec* spec = findcommand(first)) {
-        status = runcommand(*spec, args.subspan(1), io);
+    } else if (const CommandEntry* entry = findcommand(first)) {
+        status = runcommand(*entry, args.subspan(1), io);
     } else {
         programusageerror((!first.empty() && first[0] == '-' ? "unknown option " : "unknown command ") +
                               printable(first),

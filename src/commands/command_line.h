@@ -8,7 +8,7 @@
 namespace ttafel::commands {
 
 // The commands in the order the help lists them.
-std::span<const CommandSpec* const> commandtable();
+std::span<const CommandEntry* const> commandtable();
 
 // Runs the command the arguments (without the program name) ask for and
 // gives its exit status.

@@ -15,7 +15,7 @@ namespace ttafel::commands {
 
 namespace {
 
-constexpr std::array<OptionSpec, 4> kFileOptions = {{
+constexpr std::array<OptionEntry, 4> kFileOptions = {{
     {"misc", 0, "FILE", "the MISC file (default: NAMEFILE's with .MSC)"},
     {"index", 0, "FILE", "the INDEX file (default: NAMEFILE's with .IDX)"},
     {"select", 0, "FILE", "the select work file of base B (default: NAMEFILE's with .SEL)"},
@@ -70,11 +70,11 @@ std::string basepath(const std::string& namefile) {
     return path.has_extension() ? (path.parent_path() / path.stem()).string() : namefile;
 }
 
-int runexport(const CommandSpec& spec, const Arguments& args, Streams& io) {
-    const std::string prefix = std::string(kProgramName) + " " + std::string(spec.name) + ": ";
+int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
     auto parsed = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        showusageerror(spec, error->message, io.err);
+        showusageerror(entry, error->message, io.err);
         return kStatusTrouble;
     }
     const ReportRequest& request = std::get<ReportRequest>(parsed);
@@ -121,8 +121,8 @@ constexpr std::string_view kDetails =
 
 }  // namespace
 
-const CommandSpec& exportcommand() {
-    static const CommandSpec spec{
+const CommandEntry& exportcommand() {
+    static const CommandEntry entry{
         .name = "export",
         .operands = "[NAMEFILE]",
         .purpose = "the Tiny Tafel of a suite database",
@@ -132,7 +132,7 @@ const CommandSpec& exportcommand() {
         .details = kDetails,
         .run = runexport,
     };
-    return spec;
+    return entry;
 }
 
 }  // namespace ttafel::commands

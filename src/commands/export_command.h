@@ -5,6 +5,6 @@ namespace ttafel::commands {
 
 // ttafel export [OPTIONS] [NAMEFILE]: the Tiny Tafel of a suite database, as
 // F3 and F5 to FILE write it.
-const CommandSpec& exportcommand();
+const CommandEntry& exportcommand();
 
 }  // namespace ttafel::commands

@@ -18,7 +18,7 @@ namespace ttafel::commands {
 
 namespace {
 
-constexpr std::array<OptionSpec, 5> kImportOptions = {{
+constexpr std::array<OptionEntry, 5> kImportOptions = {{
     {"married-names", 0, "", "index married women under their husbands' surnames"},
     {"select", 0, "WHO", "ancestors:XREF or descendants:XREF into the select work file (base B)"},
     {"list", 0, "WHO", "ancestors:XREF or descendants:XREF as a list of the relative work file (base C)"},
@@ -48,8 +48,8 @@ std::variant<gedcom::ImportOptions, UsageError> readimportoptions(const Argument
     return options;
 }
 
-int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
-    const std::string prefix = std::string(kProgramName) + " " + std::string(spec.name) + ": ";
+int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
     auto request = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
     auto options = readimportoptions(args);
     const UsageError* error = std::get_if<UsageError>(&request);
@@ -67,7 +67,7 @@ int rungedcom(const CommandSpec& spec, const Arguments& args, Streams& io) {
         if (!nowork.message.empty()) error = &nowork;
     }
     if (error) {
-        showusageerror(spec, error->message, io.err);
+        showusageerror(entry, error->message, io.err);
         return kStatusTrouble;
     }
     const ReportRequest& r = std::get<ReportRequest>(request);
@@ -138,8 +138,8 @@ constexpr std::string_view kDetails =
 
 }  // namespace
 
-const CommandSpec& gedcomcommand() {
-    static const CommandSpec spec{
+const CommandEntry& gedcomcommand() {
+    static const CommandEntry entry{
         .name = "gedcom",
         .operands = "FILE.ged",
         .purpose = "the Tiny Tafel of a GEDCOM file, in one step",
@@ -149,7 +149,7 @@ const CommandSpec& gedcomcommand() {
         .details = kDetails,
         .run = rungedcom,
     };
-    return spec;
+    return entry;
 }
 
 }  // namespace ttafel::commands

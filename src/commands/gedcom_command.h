@@ -5,6 +5,6 @@ namespace ttafel::commands {
 
 // ttafel gedcom [OPTIONS] FILE.ged: the Tiny Tafel of a GEDCOM file, imported
 // into a database held in memory only.
-const CommandSpec& gedcomcommand();
+const CommandEntry& gedcomcommand();
 
 }  // namespace ttafel::commands

@@ -19,7 +19,7 @@ using matching::Match;
 
 constexpr int kLargestSlack = 1000;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"slack", 0, "N", "let year ranges miss each other by up to N years (default 0)"},
     {"undated", 0, "", "let lines without years match on their Soundex code alone"},
     {"format", 0, "FORMAT", "text (default), csv or json"},
@@ -144,15 +144,15 @@ void writejson(const Found& f, TextBuffer& out) {
     out << (f.matches.empty() ? "]\n" : "\n]\n");
 }
 
-int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
-    const std::string command = std::string(kProgramName) + " " + std::string(spec.name);
+int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
     const std::string prefix = command + ": ";
     matching::MatchRules rules;
     rules.undated = args.has("undated");
     if (const auto slack = args.value("slack")) {
         const auto n = parsenumber(*slack, 0, kLargestSlack);
         if (!n) {
-            showusageerror(spec, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), io.err);
+            showusageerror(entry, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), io.err);
             return platform::kUsageStatus;
         }
         rules.slack = *n;
@@ -163,7 +163,7 @@ int runmatch(const CommandSpec& spec, const Arguments& args, Streams& io) {
         for (const FormatName& f : kFormats)
             if (f.name == *name) known = &f;
         if (!known) {
-            showusageerror(spec, "--format is text, csv or json", io.err);
+            showusageerror(entry, "--format is text, csv or json", io.err);
             return platform::kUsageStatus;
         }
         format = known->format;
@@ -243,8 +243,8 @@ constexpr std::string_view kDetails =
 
 }  // namespace
 
-const CommandSpec& matchcommand() {
-    static const CommandSpec spec{
+const CommandEntry& matchcommand() {
+    static const CommandEntry entry{
         .name = "match",
         .operands = "MINE OTHER...",
         .purpose = "the lines of MINE that match lines of the others",
@@ -254,7 +254,7 @@ const CommandSpec& matchcommand() {
         .details = kDetails,
         .run = runmatch,
     };
-    return spec;
+    return entry;
 }
 
 }  // namespace ttafel::commands

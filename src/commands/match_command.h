@@ -5,6 +5,6 @@ namespace ttafel::commands {
 
 // ttafel match [OPTIONS] MINE OTHER...: the lines of my Tiny Tafel that match
 // lines of the others, best matches first.
-const CommandSpec& matchcommand();
+const CommandEntry& matchcommand();
 
 }  // namespace ttafel::commands

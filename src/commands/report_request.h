@@ -19,7 +19,7 @@ namespace ttafel::commands {
 inline constexpr int kLargestCount = 9999;
 inline constexpr int kHighestLevel = 3;
 
-inline constexpr std::array<OptionSpec, 10> kReportOptions = {{
+inline constexpr std::array<OptionEntry, 10> kReportOptions = {{
     {"base", 0, "A|B|C", "F3's base: A full file (default), B select file, C relative file"},
     {"max", 0, "N", "largest number of surnames in the table (default 1000)"},
     {"min-level", 0, "L", "record groups of interest level L (0-3) and up (default 0: all)"},
@@ -34,9 +34,9 @@ inline constexpr std::array<OptionSpec, 10> kReportOptions = {{
 
 // One table of options made of two.
 template <std::size_t A, std::size_t B>
-constexpr std::array<OptionSpec, A + B> joinoptions(const std::array<OptionSpec, A>& first,
-                                                    const std::array<OptionSpec, B>& second) {
-    std::array<OptionSpec, A + B> joined{};
+constexpr std::array<OptionEntry, A + B> joinoptions(const std::array<OptionEntry, A>& first,
+                                                    const std::array<OptionEntry, B>& second) {
+    std::array<OptionEntry, A + B> joined{};
     for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
     for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
     return joined;

@@ -9,16 +9,16 @@
 namespace ttafel::commands {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"slack", 0, "N", "years"},
     {"undated", 0, "", "a switch"},
     {"output", 'o', "FILE", "where"},
 };
-const CommandSpec kSpec{.name = "try", .operands = "A B...", .purpose = "a test", .options = kOptions,
+const CommandEntry kEntry{.name = "try", .operands = "A B...", .purpose = "a test", .options = kOptions,
                         .minoperands = 1, .maxoperands = 2, .details = {}, .run = nullptr};
 
 std::variant<Arguments, UsageError> parse(std::vector<std::string> args) {
-    return parsearguments(kSpec, args);
+    return parsearguments(kEntry, args);
 }
 
 TEST(Arguments, TakesOptionsInEveryFormAndOperandsAround) {
@@ -84,7 +84,7 @@ TEST(Arguments, HelpAnywhereAmongTheOptionsWins) {
 }
 
 TEST(Arguments, HelpTextListsEveryOption) {
-    const std::string help = helptext(kSpec);
+    const std::string help = helptext(kEntry);
     EXPECT_EQ(help.rfind("usage: ttafel try [OPTIONS] A B...\na test.\n", 0), 0u) << help;
     EXPECT_NE(help.find("  --slack N             years\n"), std::string::npos) << help;
     EXPECT_NE(help.find("  -o, --output FILE     where\n"), std::string::npos) << help;

@@ -254,10 +254,10 @@ TEST(ExportCommand, FindsTheFilesInAnyCaseAndNamesTheNameFileByItsOwnName) {
 }
 
 TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
-    CommandSpec spec;
-    spec.options = kReportOptions;
+    CommandEntry entry;
+    entry.options = kReportOptions;
     auto today = [&](std::vector<std::string> words, const char* epoch) {
-        const auto args = parsearguments(spec, words);
+        const auto args = parsearguments(entry, words);
         const auto request = readreportoptions(std::get<Arguments>(args), epoch);
         const auto* r = std::get_if<ReportRequest>(&request);
         return r ? r->today : "usage error";
