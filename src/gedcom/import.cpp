@@ -7,7 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <sstream>
+#include <streambuf>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -656,11 +656,10 @@ void Importer::readheader(const GedcomReader& reader) {
 bool Importer::finishreading(const GedcomReader& reader) {
     const GedcomReading& reading = reader.reading();
     if (!reading.fatal.empty()) return fail(reading.fatal);
-    std::vector<std::string>& warnings = charsetwarnings_;
-    charset_ = options_.charset ? *options_.charset : choosecharset(claim_, textbytes_, warnings);
+    charset_ = options_.charset ? *options_.charset : choosecharset(claim_, textbytes_, charsetwarnings_);
     result_.summary.charset = charset_;
     result_.summary.encoding = reader.encoding();
-    for (auto& w : warnings) result_.messages.push_back("warning: " + w);
+    for (const auto& w : charsetwarnings_) result_.messages.push_back("warning: " + w);
     for (const auto& p : reading.joined) report(p.line, p.text);
     for (const auto& p : reading.skipped)
         report(p.line, "malformed line (" + p.text + ")" + (reading.stopped ? "" : ", skipped"));
@@ -968,7 +967,15 @@ ImportResult importgedcom(std::istream& in, const ImportOptions& options, Databa
 }
 
 ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model) {
-    std::istringstream in{std::string(file)};
+    // The bytes are read where they are: the import only reads on, never
+    // back or into them.
+    struct ViewBuffer : std::streambuf {
+        explicit ViewBuffer(std::string_view bytes) {
+            char* start = const_cast<char*>(bytes.data());
+            setg(start, start, start + bytes.size());
+        }
+    } buffer(file);
+    std::istream in(&buffer);
     return importgedcom(in, options, model);
 }
 

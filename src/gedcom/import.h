@@ -62,7 +62,7 @@ struct ImportResult {
 // held whole: beside the model, memory stays a small multiple of its largest
 // record and of the texts whose charset is still open.
 ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model);
-// The same for a file held in memory.
+// The same for a file held in memory, read where it is.
 ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model);
 
 // The summary as the lines the import command prints.
