@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace ttafel::commands {
@@ -22,8 +23,6 @@ std::string hexform(const char* format, unsigned value) {
 
 // Bytes that make a CSV field quoted.
 constexpr std::string_view kCsvQuoted = ",\"\r\n";
-
-bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "gedcom/letter_tables.h"
 #include "gedcom/lines.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace ttafel::gedcom {
@@ -298,7 +299,7 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
 }
 
 bool isprintableascii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return ttafel::isprintableascii(c); });
 }
 
 std::string tocp437(std::string_view bytes, Charset charset, int& losses) {

@@ -32,6 +32,9 @@ std::string numberout(int n);
 // The first character of s in capitals if it is a letter a-z; empty s gives "".
 std::string upchar(std::string_view s);
 
+// A byte of printable ASCII, which every charset and code page 437 read alike.
+inline bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
+
 // `text` blank-padded or cut on the right to `width`.
 std::string fitted(std::string_view text, std::size_t width);
 
