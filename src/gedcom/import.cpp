@@ -1,6 +1,7 @@
 #include "gedcom/import.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -411,13 +412,14 @@ private:
     std::thread thread_;
 };
 
-// The records of a large file, read ahead on a thread of their own in
-// batches while the importer works through the ones before: reading and
-// importing each take about half of the time. The first records, and all of
+// The records of a large file, read ahead on threads of their own while the
+// importer works through the ones before: reading takes more time than
+// importing. The threads take turns to cut the file into pieces of whole
+// records, then each reads its own piece. The first records, and all of
 // them when no thread is to be had, are read as they are asked for.
 class ReadAhead {
 public:
-    explicit ReadAhead(GedcomReader& reader) : reader_(reader) {}
+    ReadAhead(GedcomReader& reader, bool stoponmalformed) : reader_(reader), stoponmalformed_(stoponmalformed) {}
     ~ReadAhead() { join(); }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -425,44 +427,77 @@ public:
     // The next record, in the order of the file, and whether all its texts
     // are ASCII. Its lines stay valid until the next call.
     bool next(std::vector<GedcomLine>& record, bool& ascii) {
-        if (!thread_.joinable() && (given_ < kReadHere || !startthread())) {
+        if (!threaded_ && given_ == kReadHere) threaded_ = startthreads();
+        if (!threaded_) {
             if (!reader_.nextrecord(record)) return false;
             ++given_;
             ascii = isascii(reader_.recordtexts());
             return true;
         }
-        while (at_ >= reading_.used) {
-            if (reading_.last) return false;
-            takebatch();
+        while (at_ >= taking_.used) {
+            if (taking_.last || !takebatch()) return false;
         }
-        Batch::Record& r = reading_.records[at_++];
+        Batch::Record& r = taking_.records[at_++];
         record.swap(r.lines);
-        ascii = isascii({r.texts.data(), r.texts.size()});  // here, where there is time to spare
+        ascii = r.ascii;
         return true;
     }
-    // Once the records are all taken: the reader is the caller's again, and
-    // what went wrong on the thread goes wrong here.
-    void finish() {
+    // Once the records are all taken: what the reading met, in the order of
+    // the file. The reader is the caller's again, and what went wrong on a
+    // thread goes wrong here.
+    GedcomReading finish() {
         join();
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        reading_.append(reader_.takereading());
+        return std::move(reading_);
     }
 
 private:
-    static constexpr std::size_t kReadHere = 2048;     // records read before a thread pays off
-    static constexpr std::size_t kBatchRecords = 64;
-    static constexpr std::size_t kMostBatches = 2;     // batches read ahead before the reading waits
+    static constexpr std::size_t kReadHere = 2048;         // records read before threads pay off
+    static constexpr std::size_t kPieceSize = 16 << 10;    // bytes of a piece, about
+    static constexpr std::size_t kRestBatchRecords = 64;   // of a rest read record by record
+    static constexpr unsigned kMostReaders = 4;
+    static constexpr std::size_t kMostAhead = 2 * kMostReaders;  // batches begun but not yet taken
 
-    // Records as the reader gave them, each with the texts its lines are
+    // Records as a reader gave them, each with the texts its lines are
     // views of: handed on, not copied. A batch comes back to be filled again.
     struct Batch {
         struct Record {
             std::vector<GedcomLine> lines;
             std::vector<char> texts;
+            bool ascii = true;
         };
         std::vector<Record> records;  // the first `used` of them
         std::size_t used = 0;
-        bool last = false;  // no records after these
+        GedcomReading reading;  // what was met in their lines
+        bool last = false;      // no records after these
+
+        // Reads the reader's next record into the batch; false when there is none.
+        bool add(GedcomReader& reader) {
+            if (used == records.size()) records.emplace_back();
+            Record& r = records[used];
+            if (!reader.nextrecord(r.lines)) return false;
+            reader.taketexts(r.texts);
+            r.ascii = isascii({r.texts.data(), r.texts.size()});
+            ++used;
+            return true;
+        }
     };
+
+    bool startthreads() {
+        if (!reader_.putbackrecord()) return false;
+        reading_ = reader_.takereading();  // what the records read here met, before the rest
+        const unsigned processors = std::thread::hardware_concurrency();
+        const unsigned readers = std::clamp(processors > 2 ? processors - 2 : 1, 1u, kMostReaders);
+        bool refused = false;
+        for (unsigned n = 0; n < readers; ++n) {
+            if (!startworker(threads_.emplace_back(), refused, [this] { read(); })) {
+                threads_.pop_back();
+                break;
+            }
+        }
+        return !threads_.empty();
+    }
 
     void join() {
         {
@@ -470,71 +505,126 @@ private:
             stopping_ = true;
         }
         changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
     }
 
-    bool startthread() { return startworker(thread_, threadrefused_, [this] { readbatches(); }); }
-
-    void readbatches() {
+    // On each thread: cuts the next piece and reads it, until the file has
+    // no more.
+    void read() {
         try {
-            for (bool more = true; more;) {
-                Batch batch = freshbatch();
-                batch.records.resize(kBatchRecords);
-                while (batch.used < kBatchRecords) {
-                    Batch::Record& r = batch.records[batch.used];
-                    if (!(more = reader_.nextrecord(r.lines))) break;
-                    reader_.taketexts(r.texts);
-                    ++batch.used;
+            for (;;) {
+                Batch batch;
+                std::size_t number = 0;
+                GedcomPiece piece;
+                {
+                    std::lock_guard cutting(cutmutex_);
+                    if (!begin(batch, number)) return;
+                    switch (reader_.nextpiece(piece, kPieceSize)) {
+                        case PieceCut::Piece: break;
+                        case PieceCut::Rest: return readrest(std::move(batch), number);
+                        case PieceCut::End: return end(std::move(batch), number);
+                    }
                 }
-                batch.last = !more;
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return ready_.size() < kMostBatches || stopping_; });
-                if (stopping_) return;
-                ready_.push_back(std::move(batch));
-                changed_.notify_all();
+                GedcomReader reader(std::move(piece), stoponmalformed_);
+                while (batch.add(reader)) {
+                }
+                batch.reading = reader.takereading();
+                batch.last = batch.reading.complete || batch.reading.stopped;
+                deliver(std::move(batch), number);
             }
         } catch (...) {
             std::lock_guard lock(mutex_);
-            failure_ = std::current_exception();
-            Batch end;
-            end.last = true;
-            ready_.push_back(std::move(end));
+            if (!failure_) failure_ = std::current_exception();
             changed_.notify_all();
         }
     }
 
-    Batch freshbatch() {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) return {};
-        Batch batch = std::move(spare_.back());
-        spare_.pop_back();
-        batch.used = 0;
-        batch.last = false;
-        return batch;
+    // The rest of a file in which no piece could be cut, read record by
+    // record here, while the other threads wait to find it ended.
+    void readrest(Batch batch, std::size_t number) {
+        for (;;) {
+            bool more = true;
+            while (batch.used < kRestBatchRecords && (more = batch.add(reader_))) {
+            }
+            batch.last = !more;
+            batch.reading = reader_.takereading();
+            deliver(std::move(batch), number);
+            if (!more || !begin(batch, number)) return;
+        }
     }
 
-    void takebatch() {
+    // The end of the file: no records, but what the reader met last.
+    void end(Batch batch, std::size_t number) {
+        batch.last = true;
+        batch.reading = reader_.takereading();
+        deliver(std::move(batch), number);
+    }
+
+    // A batch to fill, and its number in the order of the file, once there
+    // is room for it; false when the reading is to stop or has ended.
+    bool begin(Batch& batch, std::size_t& number) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !ready_.empty(); });
-        spare_.push_back(std::move(reading_));
-        reading_ = std::move(ready_.front());
-        ready_.pop_front();
-        at_ = 0;
+        changed_.wait(lock, [&] { return begun_ < taken_ + kMostAhead || stopping_; });
+        if (stopping_ || ended_) return false;
+        if (!spare_.empty()) {
+            batch = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        batch.used = 0;
+        batch.reading = {};
+        batch.last = false;
+        number = begun_++;
+        return true;
+    }
+
+    void deliver(Batch batch, std::size_t number) {
+        std::lock_guard lock(mutex_);
+        if (batch.last) ended_ = true;
+        Slot& slot = slots_[number % kMostAhead];
+        slot.batch = std::move(batch);
+        slot.ready = true;
         changed_.notify_all();
     }
 
+    bool takebatch() {
+        std::unique_lock lock(mutex_);
+        Slot& slot = slots_[taken_ % kMostAhead];
+        changed_.wait(lock, [&] { return slot.ready || failure_; });
+        if (!slot.ready) return false;
+        spare_.push_back(std::move(taking_));
+        taking_ = std::move(slot.batch);
+        slot.ready = false;
+        ++taken_;
+        at_ = 0;
+        changed_.notify_all();
+        lock.unlock();
+        reading_.append(std::move(taking_.reading));
+        return true;
+    }
+
+    struct Slot {
+        Batch batch;
+        bool ready = false;
+    };
+
     GedcomReader& reader_;
+    const bool stoponmalformed_;
     std::size_t given_ = 0;  // records read here
-    Batch reading_;          // the batch whose records are being given
+    bool threaded_ = false;
+    GedcomReading reading_;  // what the batches taken met, after the records read here
+    Batch taking_;           // the batch whose records are being given
     std::size_t at_ = 0;     // the next of them
+    std::mutex cutmutex_;    // held while the reader is read
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Batch> ready_;
+    std::array<Slot, kMostAhead> slots_;  // the batch numbered n in slot n % kMostAhead
+    std::size_t begun_ = 0, taken_ = 0;   // batches numbered so far, and taken
     std::vector<Batch> spare_;
+    bool ended_ = false;  // the last batch is delivered
     bool stopping_ = false;
-    bool threadrefused_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 class Importer {
@@ -568,9 +658,9 @@ private:
         return made;
     }
 
-    void readrecords(GedcomReader& reader);
+    GedcomReading readrecords(GedcomReader& reader);
     void readheader(const GedcomReader& reader);
-    bool finishreading(const GedcomReader& reader);
+    bool finishreading(const GedcomReading& reading, Encoding encoding);
     // Of the INDI record in `lines_`.
     void readindividual(Individual& out, int n);
     void readname(int name);
@@ -610,11 +700,11 @@ private:
 // converted as they are met when they read the same in every charset (or the
 // charset is known from the start); the others wait for the end of the file,
 // whose bytes decide the charset.
-void Importer::readrecords(GedcomReader& reader) {
+GedcomReading Importer::readrecords(GedcomReader& reader) {
     // Room for as many as a database holds, so that the list never moves:
     // memory is only taken as individuals fill it.
     model_.individuals.reserve(kMaxIndividuals);
-    ReadAhead records(reader);
+    ReadAhead records(reader, options_.stoponmalformed);
     bool header = true;
     bool ascii = true;
     while (records.next(lines_, ascii)) {
@@ -639,8 +729,9 @@ void Importer::readrecords(GedcomReader& reader) {
             });
         }
     }
-    records.finish();
+    GedcomReading reading = records.finish();
     if (options_.progress) options_.progress(individuals_);
+    return reading;
 }
 
 void Importer::readheader(const GedcomReader& reader) {
@@ -653,12 +744,11 @@ void Importer::readheader(const GedcomReader& reader) {
 
 // What the reading met: the charset, the malformed lines, the end of the file
 // and the number of individuals, each told or a reason to stop.
-bool Importer::finishreading(const GedcomReader& reader) {
-    const GedcomReading& reading = reader.reading();
+bool Importer::finishreading(const GedcomReading& reading, Encoding encoding) {
     if (!reading.fatal.empty()) return fail(reading.fatal);
     charset_ = options_.charset ? *options_.charset : choosecharset(claim_, textbytes_, charsetwarnings_);
     result_.summary.charset = charset_;
-    result_.summary.encoding = reader.encoding();
+    result_.summary.encoding = encoding;
     for (const auto& w : charsetwarnings_) result_.messages.push_back("warning: " + w);
     for (const auto& p : reading.joined) report(p.line, p.text);
     for (const auto& p : reading.skipped)
@@ -911,8 +1001,8 @@ bool Importer::makeworkfiles() {
 bool Importer::run(std::istream& in) {
     StampHasher stamp;
     GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
-    readrecords(reader);
-    if (!finishreading(reader)) return false;
+    const GedcomReading reading = readrecords(reader);
+    if (!finishreading(reading, reader.encoding())) return false;
     // The stamp takes in what follows the TRLR line too.
     char rest[4096];
     while (in.read(rest, sizeof rest) || in.gcount() > 0)

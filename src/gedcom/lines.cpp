@@ -4,7 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gedcom/charset.h"
 #include "platform/utf8.h"
@@ -112,6 +117,53 @@ bool sametag(std::string_view tag, std::string_view capitals) {
 
 constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text file with it
 
+// The most a piece is let grow to while its end is looked for.
+constexpr std::size_t kMostPieceSize = 4 * kMaxLineLength;
+
+// The first CR or LF at or after `from`, or the text's size.
+std::size_t lineendof(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\n' || s[i] == '\r') return i;
+    return s.size();
+}
+
+// The physical lines that end in the text: CR LF is one line end, a lone CR
+// or LF another.
+int countlines(std::string_view s) {
+    std::size_t lf = 0, cr = 0, crlf = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, compared with the bytes one further along for
+    // the LFs that follow a CR. Each byte counter holds up to 255 blocks.
+    const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    const auto sum = [&](__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    };
+    while (i + 17 <= s.size()) {
+        __m128i lfcount = zero, crcount = zero, crlfcount = zero;
+        for (int blocks = 0; blocks < 255 && i + 17 <= s.size(); ++blocks, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+            const __m128i islf = _mm_cmpeq_epi8(here, lfs), iscr = _mm_cmpeq_epi8(here, crs);
+            lfcount = _mm_sub_epi8(lfcount, islf);  // a match is -1
+            crcount = _mm_sub_epi8(crcount, iscr);
+            crlfcount = _mm_sub_epi8(crlfcount, _mm_and_si128(iscr, _mm_cmpeq_epi8(next, lfs)));
+        }
+        lf += sum(lfcount);
+        cr += sum(crcount);
+        crlf += sum(crlfcount);
+    }
+#endif
+    for (; i < s.size(); ++i) {
+        if (s[i] == '\n') ++lf;
+        if (s[i] == '\r') {
+            ++cr;
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++crlf;
+        }
+    }
+    return static_cast<int>(lf + cr - crlf);
+}
+
 }  // namespace
 
 void GedcomReader::decode(std::string_view bytes) {
@@ -153,12 +205,12 @@ void GedcomReader::fill() {
     std::string& into = direct ? buffer_ : raw_;
     const std::size_t at = direct ? buffer_.size() : 0;
     into.resize(at + kReadBlockSize);
-    in_.read(into.data() + at, static_cast<std::streamsize>(kReadBlockSize));
-    into.resize(at + static_cast<std::size_t>(in_.gcount()));
+    in_->read(into.data() + at, static_cast<std::streamsize>(kReadBlockSize));
+    into.resize(at + static_cast<std::size_t>(in_->gcount()));
     const std::string_view bytes = std::string_view(into).substr(at);
     if (onbytes_ && !bytes.empty()) onbytes_(bytes);
-    if (in_.bad()) reading_.fatal = "the file cannot be read";
-    if (!in_) endoffile_ = true;
+    if (in_->bad()) reading_.fatal = "the file cannot be read";
+    if (!*in_) endoffile_ = true;
     if (direct) return;
     if (!started_) {
         // The first bytes tell the encoding: a byte order mark, or the "0" of
@@ -223,6 +275,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
             if (end - pos_ > kMaxLineLength) toolong = true;
             ++number_;
             line = toolong ? std::string_view() : std::string_view(buffer_).substr(pos_, end - pos_);
+            linestart_ = pos_;
             pos_ = end + 1;
             if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
             return true;
@@ -230,6 +283,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
         if (end == std::string::npos && endoffile_) {
             std::string_view rest = std::string_view(buffer_).substr(pos_);
             while (!rest.empty() && rest.back() == kEndOfFilePadding) rest.remove_suffix(1);
+            linestart_ = pos_;
             pos_ = buffer_.size();
             if (rest.empty() && !toolong) return false;
             if (rest.size() > kMaxLineLength) toolong = true;
@@ -248,6 +302,79 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
         fill();
         if (!reading_.fatal.empty()) return false;
     }
+}
+
+GedcomReader::GedcomReader(GedcomPiece piece, bool stoponmalformed)
+    : stoponmalformed_(stoponmalformed),
+      started_(true),
+      endoffile_(true),
+      buffer_(std::move(piece.bytes)),
+      number_(piece.linesbefore),
+      anyline_(true) {}
+
+bool GedcomReader::putbackrecord() {
+    if (done_ || used_ != 1) return false;
+    // The record being read is its first line alone, the line read last.
+    pos_ = linestart_;
+    --number_;
+    used_ = 0;
+    texts_.clear();
+    open_.clear();
+    valueline_ = -1;
+    skipbelow_ = -1;
+    nextlf_.known = nextcr_.known = false;
+    return true;
+}
+
+PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
+    if (done_) return PieceCut::End;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    nextlf_.known = nextcr_.known = false;
+    // A piece ends before a well-formed level-0 line that follows a line end
+    // and is short enough to be read. A line too long is read past, and the
+    // lines after it go on the record before; a malformed one with
+    // `stoponmalformed` ends the reading without the record before.
+    std::size_t cut = 0;
+    for (std::size_t look = std::max<std::size_t>(size, 1) - 1;;) {  // where the next line end is looked for
+        const std::size_t end = lineendof(buffer_, look);
+        if (end + 2 < buffer_.size()) {
+            const std::size_t start = end + 1;
+            if (buffer_[start] != '0' || !blankchar(buffer_[start + 1])) {
+                look = start;
+                continue;
+            }
+            const std::size_t startend = lineendof(buffer_, start + 2);
+            if (startend < buffer_.size()) {
+                LineParts parts;
+                if (startend - start <= kMaxLineLength &&
+                    parseline(std::string_view(buffer_).substr(start, startend - start), parts) == LineFault::None) {
+                    cut = start;
+                    break;
+                }
+                look = startend;
+                continue;
+            }
+        }
+        // What follows is still to be read.
+        if (endoffile_) {
+            cut = buffer_.size();
+            break;
+        }
+        if (buffer_.size() > kMostPieceSize) return PieceCut::Rest;
+        look = std::max(look, end);
+        fill();
+        if (!reading_.fatal.empty()) break;
+    }
+    if (cut == 0) {
+        done_ = true;
+        return PieceCut::End;
+    }
+    piece.bytes.assign(buffer_, 0, cut);
+    piece.linesbefore = number_;
+    number_ += countlines(piece.bytes);
+    pos_ = cut;
+    return PieceCut::Piece;
 }
 
 void GedcomReader::closeto(int level) {
@@ -412,6 +539,16 @@ bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
     }
     record.clear();
     return false;
+}
+
+void GedcomReading::append(GedcomReading&& later) {
+    skipped.insert(skipped.end(), std::make_move_iterator(later.skipped.begin()),
+                   std::make_move_iterator(later.skipped.end()));
+    joined.insert(joined.end(), std::make_move_iterator(later.joined.begin()), std::make_move_iterator(later.joined.end()));
+    skippedlines += later.skippedlines;
+    complete = complete || later.complete;
+    stopped = stopped || later.stopped;
+    if (fatal.empty()) fatal = std::move(later.fatal);
 }
 
 bool isascii(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ttafel::gedcom {
@@ -39,6 +40,9 @@ struct GedcomReading {
     bool complete = false;                // the TRLR line was reached
     bool stopped = false;                 // a malformed line stopped the reading (the last of `skipped`)
     std::string fatal;                    // not a GEDCOM file at all, or it cannot be read
+
+    // What a later part of the same file's reading met, after this.
+    void append(GedcomReading&& later);
 };
 
 // How the file's bytes hold its characters: one byte (or a UTF-8 sequence)
@@ -50,6 +54,21 @@ enum class Encoding { Bytes, Utf16le, Utf16be };
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // The reader takes the stream's bytes in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = 1 << 14;
+
+// Whole records cut from a file where a level-0 line begins. Read on their
+// own, their lines are read as in the whole file: nothing before a level-0
+// line changes how it and the lines after it are read.
+struct GedcomPiece {
+    std::string bytes;
+    int linesbefore = 0;  // the file's lines before its first
+};
+
+// What GedcomReader::nextpiece found.
+enum class PieceCut {
+    Piece,  // a piece was cut
+    Rest,   // no level-0 line within reach: the rest is to be read record by record
+    End,    // nothing is left, or the file cannot be read
+};
 
 // Whether every byte of the text is below 128.
 bool isascii(std::string_view text);
@@ -66,7 +85,9 @@ public:
     using ByteObserver = std::function<void(std::string_view bytes)>;
 
     GedcomReader(std::istream& in, bool stoponmalformed, ByteObserver onbytes = {})
-        : in_(in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
+        : in_(&in), stoponmalformed_(stoponmalformed), onbytes_(std::move(onbytes)) {}
+    // Reads the records of a piece, its lines numbered as in the file.
+    GedcomReader(GedcomPiece piece, bool stoponmalformed);
     // The next record: a level-0 line and its sub-lines, each line's `end`
     // counting within the record; their texts stay valid until the next
     // call. False when there is none left: the TRLR line or the end of the
@@ -78,7 +99,17 @@ public:
     // Gives the caller those texts, in exchange for `texts`: the record's
     // lines then stay valid for as long as the caller keeps them.
     void taketexts(std::vector<char>& texts) { handedtexts_.swap(texts); }
+    // Puts back the level-0 line that nextrecord read to know the record
+    // before it complete, so that the reader stands where a record begins and
+    // the rest can be cut into pieces. False when no record follows.
+    bool putbackrecord();
+    // From where a record begins: the records of the next `size` bytes or a
+    // little more, up to the next level-0 line, as a piece. After Rest the
+    // reader still stands where a record begins.
+    PieceCut nextpiece(GedcomPiece& piece, std::size_t size);
     const GedcomReading& reading() const { return reading_; }
+    // What the reader met so far, which it then forgets.
+    GedcomReading takereading() { return std::exchange(reading_, {}); }
     Encoding encoding() const { return encoding_; }
     bool byteordermark() const { return byteordermark_; }  // of UTF-8 or UTF-16
 
@@ -97,7 +128,7 @@ private:
     void closeto(int level);
     void skip(std::string text);
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;  // none for a piece
     bool stoponmalformed_;
     ByteObserver onbytes_;
     GedcomReading reading_;
@@ -112,6 +143,7 @@ private:
     char32_t highsurrogate_ = 0;
     std::string buffer_;       // decoded bytes; the next line starts at `pos_`
     std::size_t pos_ = 0;
+    std::size_t linestart_ = 0;  // of the physical line read last
     NextByte nextlf_, nextcr_;
     int number_ = 0;           // physical lines so far
     bool anyline_ = false;     // a line was accepted

@@ -21,19 +21,59 @@ struct GedcomLines {
     GedcomReading reading;
 };
 
+void keeprecord(GedcomLines& result, const std::vector<GedcomLine>& record) {
+    const int offset = static_cast<int>(result.lines.size());
+    for (const GedcomLine& line : record) {
+        result.lines.push_back({line.number, line.level, std::string(line.xref), std::string(line.tag),
+                                std::string(line.value), line.end + offset});
+    }
+}
+
 GedcomLines readgedcomlines(std::string_view file, bool stoponmalformed) {
     std::istringstream in{std::string(file)};
     GedcomReader reader(in, stoponmalformed);
     GedcomLines result;
     std::vector<GedcomLine> record;
-    while (reader.nextrecord(record)) {
-        const int offset = static_cast<int>(result.lines.size());
-        for (const GedcomLine& line : record) {
-            result.lines.push_back({line.number, line.level, std::string(line.xref), std::string(line.tag),
-                                    std::string(line.value), line.end + offset});
-        }
-    }
+    while (reader.nextrecord(record)) keeprecord(result, record);
     result.reading = reader.reading();
+    return result;
+}
+
+// What a reading met, as text, to compare the readings of one file.
+std::vector<std::string> described(const GedcomReading& r) {
+    std::vector<std::string> out;
+    for (const auto& p : r.skipped) out.push_back("skipped " + std::to_string(p.line) + ": " + p.text);
+    for (const auto& p : r.joined) out.push_back("joined " + std::to_string(p.line) + ": " + p.text);
+    out.push_back("lines skipped " + std::to_string(r.skippedlines));
+    if (r.complete) out.push_back("complete");
+    if (r.stopped) out.push_back("stopped");
+    if (!r.fatal.empty()) out.push_back("fatal: " + r.fatal);
+    return out;
+}
+
+// The file read as the import reads a large one: its first records as they
+// come, then cut into pieces of about `size` bytes, each read by a reader of
+// its own, until one of them reaches the end; what each part met described.
+GedcomLines readinpieces(std::string_view file, bool stoponmalformed, int recordsfirst, std::size_t size) {
+    std::istringstream in{std::string(file)};
+    GedcomReader reader(in, stoponmalformed);
+    GedcomLines result;
+    std::vector<GedcomLine> record;
+    for (int n = 0; n < recordsfirst && reader.nextrecord(record); ++n) keeprecord(result, record);
+    if (reader.putbackrecord()) {
+        result.reading = reader.takereading();
+        GedcomPiece piece;
+        PieceCut cut;
+        while ((cut = reader.nextpiece(piece, size)) == PieceCut::Piece) {
+            GedcomReader ofpiece(std::move(piece), stoponmalformed);
+            while (ofpiece.nextrecord(record)) keeprecord(result, record);
+            result.reading.append(ofpiece.takereading());
+            if (result.reading.complete || result.reading.stopped) return result;
+        }
+        if (cut == PieceCut::Rest)
+            while (reader.nextrecord(record)) keeprecord(result, record);
+    }
+    result.reading.append(reader.takereading());
     return result;
 }
 
@@ -159,6 +199,58 @@ TEST(GedcomLines, ALineEndSplitBetweenTwoBlocksOfTheFileIsOneLineEnd) {
     EXPECT_EQ(g.lines[2].number, 3);
     EXPECT_EQ(g.lines[2].value, "b");
     EXPECT_TRUE(g.reading.complete);
+}
+
+bool operator==(const KeptLine& a, const KeptLine& b) {
+    return a.number == b.number && a.level == b.level && a.xref == b.xref && a.tag == b.tag && a.value == b.value &&
+           a.end == b.end;
+}
+
+TEST(GedcomLines, AFileCutIntoPiecesReadsAsTheWholeFile) {
+    // Records of every kind of line end, with malformed lines, joined text and
+    // continued values around and at the level-0 lines the pieces begin with.
+    std::string records;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string end = n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r";
+        records += "0 @I" + std::to_string(n) + "@ INDI" + end + "1 NAME A" + std::to_string(n) + " /B/" + end;
+        if (n % 5 == 0) records += "1 NOTE one" + end + "2 CONC  more" + end + "2 CONT two" + end + "joined" + end;
+        if (n % 7 == 0) records += "0 @X" + end + "1 SEX M" + end + "\tloose" + end;  // a malformed level-0 line
+        if (n % 11 == 0) records += "1 BIRT" + end + "3 DATE 1850" + end + "2 PLAC P" + end;
+        if (n % 13 == 0) records += "  0 @F" + std::to_string(n) + "@ FAM" + end + "0\tNOTE tab" + end + "00 NOTE z" + end;
+    }
+    const std::string longnote = "0 NOTE " + std::string(kMaxLineLength, 'n') + "\n1 SEX F\n";
+    const std::string head = "0 HEAD\n1 CHAR UTF-8\n";
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"records and a trailer", head + records + "0 TRLR\n"},
+        {"records after the trailer", head + records + "0 TRLR\n" + records},
+        {"no trailer, DOS padding", head + records + "0 @I99@ INDI\r\n\x1A\x1A"},
+        {"a level-0 line too long to be read", head + records + longnote + records + "0 TRLR\n"},
+        {"a record longer than any piece",
+         head + records + "0 @N1@ NOTE x\n" + [] {
+             std::string conc;
+             for (int n = 0; n < 5000; ++n) conc += "1 CONC " + std::string(1000, 'c') + "\n";
+             return conc;
+         }() + records + "0 TRLR\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool stop : {false, true}) {
+            const GedcomLines whole = readgedcomlines(c.file, stop);
+            for (const int first : {1, 3}) {
+                for (const std::size_t size : {std::size_t{1}, std::size_t{40}, std::size_t{700}, kReadBlockSize}) {
+                    const GedcomLines pieces = readinpieces(c.file, stop, first, size);
+                    const auto where = std::string(c.what) + (stop ? ", stopping" : "") + ", " + std::to_string(first) +
+                                       " first, pieces of " + std::to_string(size);
+                    ASSERT_EQ(pieces.lines.size(), whole.lines.size()) << where;
+                    for (std::size_t i = 0; i < whole.lines.size(); ++i)
+                        ASSERT_TRUE(pieces.lines[i] == whole.lines[i]) << where << ", line " << whole.lines[i].number;
+                    EXPECT_EQ(described(pieces.reading), described(whole.reading)) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST(GedcomLines, PointersAndTextValues) {
