@@ -265,6 +265,12 @@ void TextBytes::add(std::string_view text, int line) {
     }
 }
 
+void TextBytes::add(const TextBytes& later) {
+    if (notutf8 == 0) firstnotutf8line = later.firstnotutf8line;
+    utf8 += later.utf8;
+    notutf8 += later.notutf8;
+}
+
 Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                       std::vector<std::string>& warnings) {
     auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };

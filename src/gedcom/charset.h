@@ -45,6 +45,8 @@ struct TextBytes {
     int notutf8 = 0;
     int firstnotutf8line = 0;  // the line whose value holds the first sequence that is not
     void add(std::string_view text, int line);
+    // What the texts after these show.
+    void add(const TextBytes& later);
 };
 
 // The charset to read the texts in: the claim, unless the texts' bytes

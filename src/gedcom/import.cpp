@@ -1,138 +1,27 @@
 #include "gedcom/import.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <exception>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <streambuf>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "database/record_layouts.h"
-#include "gedcom/dates.h"
+#include "gedcom/record_reader.h"
 #include "gedcom/lines.h"
+#include "gedcom/read_ahead.h"
 
 namespace ttafel::gedcom {
 
 namespace {
 
 namespace layout = database::layout;
-
-template <class F>
-void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
-    for (int c = i + 1; c < lines[i].end; c = lines[c].end) f(lines[c], c);
-}
-
-// The first child of lines[i] with the tag, or -1.
-// Inline, so that the tag is a constant, which compares without a call.
-inline int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
-    for (int c = i + 1; c < lines[i].end; c = lines[c].end)
-        if (lines[c].is(tag)) return c;
-    return -1;
-}
-
-// A code page 437 letter in capitals; small accented letters whose capital
-// the code page lacks become the plain capital (è -> E).
-char capital(char ch) {
-    auto b = static_cast<std::uint8_t>(ch);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 'a' + 'A');
-    switch (b) {
-        case 0x87: return '\x80';  // ç
-        case 0x81: return '\x9A';  // ü
-        case 0x82: return '\x90';  // é
-        case 0x84: return '\x8E';  // ä
-        case 0x86: return '\x8F';  // å
-        case 0x91: return '\x92';  // æ
-        case 0x94: return '\x99';  // ö
-        case 0xA4: return '\xA5';  // ñ
-        case 0x83: case 0x85: case 0xA0: return 'A';
-        case 0x88: case 0x89: case 0x8A: return 'E';
-        case 0x8B: case 0x8C: case 0x8D: case 0xA1: return 'I';
-        case 0x93: case 0x95: case 0xA2: return 'O';
-        case 0x96: case 0x97: case 0xA3: return 'U';
-        case 0x98: return 'Y';
-        default: return ch;
-    }
-}
-
-// `s` with blanks at both ends removed and inner runs of blanks made one,
-// after `out` (or, setsqueezed, in its place): a run of blanks inside a
-// surname would end it early in the report line.
-void appendsqueezed(std::string& out, std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return;
-    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
-    if (s.find("  ") == std::string_view::npos) {  // most are so already
-        out += s;
-        return;
-    }
-    bool blank = false;  // a blank is due before the next letter
-    for (char c : s) {
-        if (c == ' ') {
-            blank = true;
-            continue;
-        }
-        if (blank) out += ' ';
-        out += c;
-        blank = false;
-    }
-}
-
-void setsqueezed(std::string& out, std::string_view s) {
-    out.clear();
-    appendsqueezed(out, s);
-}
-
-// Whether anything but blanks is left once the text is squeezed.
-bool hasletters(std::string_view s) { return s.find_first_not_of(' ') != std::string_view::npos; }
-
-std::string replaced(std::string s, char from, char to) {
-    for (char& c : s)
-        if (c == from) c = to;
-    return s;
-}
-
-// `out` becomes the place with its empty jurisdictions removed (", , Utah" ->
-// "Utah"), cut to the width of a place record without a dangling comma.
-void setplacetext(std::string& out, std::string_view place) {
-    out.clear();
-    std::size_t pos = 0;
-    while (pos <= place.size()) {
-        std::size_t comma = place.find(',', pos);
-        if (comma == std::string_view::npos) comma = place.size();
-        const std::size_t before = out.size();
-        if (!out.empty()) out += ", ";
-        const std::size_t part = out.size();
-        appendsqueezed(out, place.substr(pos, comma - pos));
-        if (out.size() == part) out.resize(before);  // an empty jurisdiction
-        pos = comma + 1;
-    }
-    if (out.size() > static_cast<std::size_t>(layout::misc::kPlaceLength)) {
-        out.resize(layout::misc::kPlaceLength);
-        while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
-    }
-}
-
-char sexof(std::string_view value) {
-    std::size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return 'U';
-    char c = capital(value[first]);
-    return c == 'M' || c == 'F' ? c : 'U';
-}
-
-// A married name, an alias or another name that is not the person's own.
-bool isalternatename(const std::vector<GedcomLine>& lines, int name) {
-    int type = childwith(lines, name, "TYPE");
-    if (type < 0) return false;
-    std::string t = asciicapitals(textof(lines[type].value));
-    return t == "MARRIED" || t == "AKA" || t == "PROFESSIONAL" || t == "OTHER";
-}
 
 // The cross-reference a pointer names, kept in one string with the others
 // until every record is known.
@@ -148,13 +37,7 @@ struct FamilyLine {
 
 // A spouse or child line of a FAM record.
 struct FamilyLink {
-    enum class Role : char { Husband, Wife, Child };
-    static std::optional<Role> roleof(std::string_view tag) {
-        if (tag == "HUSB") return Role::Husband;
-        if (tag == "WIFE") return Role::Wife;
-        if (tag == "CHIL") return Role::Child;
-        return std::nullopt;
-    }
+    using Role = FamilyMember::Role;
     Role role;
     int family;  // index in the order of the FAM records
     int line;
@@ -231,24 +114,6 @@ private:
     std::string bytes_;
     std::vector<std::uint32_t> slots_;  // entry numbers from 1; 0 free. A power of two, at most half full
     std::vector<Repeat> repeats_;
-};
-
-// Where an individual's texts come from: values of the record's lines as
-// written, which become code page 437 once the charset is known.
-struct PersonTexts {
-    std::optional<std::string_view> name, surn, spfx, givn;  // the NAME line chosen and its parts
-    std::vector<std::string_view> places;  // the place of each birth, then of each christening
-
-    void clear() {
-        name = surn = spfx = givn = std::nullopt;
-        places.clear();
-    }
-    // Whether the texts read the same in every charset.
-    bool charsetfree() const {
-        for (const auto& v : {name, surn, spfx, givn})
-            if (v && !isprintableascii(*v)) return false;
-        return std::all_of(places.begin(), places.end(), isprintableascii);
-    }
 };
 
 // The texts of individuals that wait for the charset, their bytes one after
@@ -331,19 +196,6 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
-// Starts `work` on `thread`, unless a thread was refused before: a system
-// without threads to spare has the work done where it is asked for.
-template <class Work>
-bool startworker(std::thread& thread, bool& refused, Work work) {
-    if (refused) return false;
-    try {
-        thread = std::thread(std::move(work));
-    } catch (const std::system_error&) {
-        refused = true;
-    }
-    return !refused;
-}
-
 // The stamp's hash, worked out on a thread of its own while the records of a
 // large file are read: the hash takes the bytes one at a time, each waiting
 // for the one before, which would cost the reading a tenth more. The first
@@ -412,233 +264,16 @@ private:
     std::thread thread_;
 };
 
-// The records of a large file, read ahead on threads of their own while the
-// importer works through the ones before: reading takes more time than
-// importing. The threads take turns to cut the file into pieces of whole
-// records, then each reads its own piece. The first records, and all of
-// them when no thread is to be had, are read as they are asked for.
-class ReadAhead {
-public:
-    ReadAhead(GedcomReader& reader, bool stoponmalformed) : reader_(reader), stoponmalformed_(stoponmalformed) {}
-    ~ReadAhead() { join(); }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
-
-    // The next record, in the order of the file, and whether all its texts
-    // are ASCII. Its lines stay valid until the next call.
-    bool next(std::vector<GedcomLine>& record, bool& ascii) {
-        if (!threaded_ && given_ == kReadHere) threaded_ = startthreads();
-        if (!threaded_) {
-            if (!reader_.nextrecord(record)) return false;
-            ++given_;
-            ascii = isascii(reader_.recordtexts());
-            return true;
-        }
-        while (at_ >= taking_.used) {
-            if (taking_.last || !takebatch()) return false;
-        }
-        Batch::Record& r = taking_.records[at_++];
-        record.swap(r.lines);
-        ascii = r.ascii;
-        return true;
-    }
-    // Once the records are all taken: what the reading met, in the order of
-    // the file. The reader is the caller's again, and what went wrong on a
-    // thread goes wrong here.
-    GedcomReading finish() {
-        join();
-        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-        reading_.append(reader_.takereading());
-        return std::move(reading_);
-    }
-
-private:
-    static constexpr std::size_t kReadHere = 2048;         // records read before threads pay off
-    static constexpr std::size_t kPieceSize = 16 << 10;    // bytes of a piece, about
-    static constexpr std::size_t kRestBatchRecords = 64;   // of a rest read record by record
-    static constexpr unsigned kMostReaders = 4;
-    static constexpr std::size_t kMostAhead = 2 * kMostReaders;  // batches begun but not yet taken
-
-    // Records as a reader gave them, each with the texts its lines are
-    // views of: handed on, not copied. A batch comes back to be filled again.
-    struct Batch {
-        struct Record {
-            std::vector<GedcomLine> lines;
-            std::vector<char> texts;
-            bool ascii = true;
-        };
-        std::vector<Record> records;  // the first `used` of them
-        std::size_t used = 0;
-        GedcomReading reading;  // what was met in their lines
-        bool last = false;      // no records after these
-
-        // Reads the reader's next record into the batch; false when there is none.
-        bool add(GedcomReader& reader) {
-            if (used == records.size()) records.emplace_back();
-            Record& r = records[used];
-            if (!reader.nextrecord(r.lines)) return false;
-            reader.taketexts(r.texts);
-            r.ascii = isascii({r.texts.data(), r.texts.size()});
-            ++used;
-            return true;
-        }
-    };
-
-    bool startthreads() {
-        if (!reader_.putbackrecord()) return false;
-        reading_ = reader_.takereading();  // what the records read here met, before the rest
-        const unsigned processors = std::thread::hardware_concurrency();
-        const unsigned readers = std::clamp(processors > 2 ? processors - 2 : 1, 1u, kMostReaders);
-        bool refused = false;
-        for (unsigned n = 0; n < readers; ++n) {
-            if (!startworker(threads_.emplace_back(), refused, [this] { read(); })) {
-                threads_.pop_back();
-                break;
-            }
-        }
-        return !threads_.empty();
-    }
-
-    void join() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-        threads_.clear();
-    }
-
-    // On each thread: cuts the next piece and reads it, until the file has
-    // no more.
-    void read() {
-        try {
-            for (;;) {
-                Batch batch;
-                std::size_t number = 0;
-                GedcomPiece piece;
-                {
-                    std::lock_guard cutting(cutmutex_);
-                    if (!begin(batch, number)) return;
-                    switch (reader_.nextpiece(piece, kPieceSize)) {
-                        case PieceCut::Piece: break;
-                        case PieceCut::Rest: return readrest(std::move(batch), number);
-                        case PieceCut::End: return end(std::move(batch), number);
-                    }
-                }
-                GedcomReader reader(std::move(piece), stoponmalformed_);
-                while (batch.add(reader)) {
-                }
-                batch.reading = reader.takereading();
-                batch.last = batch.reading.complete || batch.reading.stopped;
-                deliver(std::move(batch), number);
-            }
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!failure_) failure_ = std::current_exception();
-            changed_.notify_all();
-        }
-    }
-
-    // The rest of a file in which no piece could be cut, read record by
-    // record here, while the other threads wait to find it ended.
-    void readrest(Batch batch, std::size_t number) {
-        for (;;) {
-            bool more = true;
-            while (batch.used < kRestBatchRecords && (more = batch.add(reader_))) {
-            }
-            batch.last = !more;
-            batch.reading = reader_.takereading();
-            deliver(std::move(batch), number);
-            if (!more || !begin(batch, number)) return;
-        }
-    }
-
-    // The end of the file: no records, but what the reader met last.
-    void end(Batch batch, std::size_t number) {
-        batch.last = true;
-        batch.reading = reader_.takereading();
-        deliver(std::move(batch), number);
-    }
-
-    // A batch to fill, and its number in the order of the file, once there
-    // is room for it; false when the reading is to stop or has ended.
-    bool begin(Batch& batch, std::size_t& number) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return begun_ < taken_ + kMostAhead || stopping_; });
-        if (stopping_ || ended_) return false;
-        if (!spare_.empty()) {
-            batch = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        batch.used = 0;
-        batch.reading = {};
-        batch.last = false;
-        number = begun_++;
-        return true;
-    }
-
-    void deliver(Batch batch, std::size_t number) {
-        std::lock_guard lock(mutex_);
-        if (batch.last) ended_ = true;
-        Slot& slot = slots_[number % kMostAhead];
-        slot.batch = std::move(batch);
-        slot.ready = true;
-        changed_.notify_all();
-    }
-
-    bool takebatch() {
-        std::unique_lock lock(mutex_);
-        Slot& slot = slots_[taken_ % kMostAhead];
-        changed_.wait(lock, [&] { return slot.ready || failure_; });
-        if (!slot.ready) return false;
-        spare_.push_back(std::move(taking_));
-        taking_ = std::move(slot.batch);
-        slot.ready = false;
-        ++taken_;
-        at_ = 0;
-        changed_.notify_all();
-        lock.unlock();
-        reading_.append(std::move(taking_.reading));
-        return true;
-    }
-
-    struct Slot {
-        Batch batch;
-        bool ready = false;
-    };
-
-    GedcomReader& reader_;
-    const bool stoponmalformed_;
-    std::size_t given_ = 0;  // records read here
-    bool threaded_ = false;
-    GedcomReading reading_;  // what the batches taken met, after the records read here
-    Batch taking_;           // the batch whose records are being given
-    std::size_t at_ = 0;     // the next of them
-    std::mutex cutmutex_;    // held while the reader is read
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::array<Slot, kMostAhead> slots_;  // the batch numbered n in slot n % kMostAhead
-    std::size_t begun_ = 0, taken_ = 0;   // batches numbered so far, and taken
-    std::vector<Batch> spare_;
-    bool ended_ = false;  // the last batch is delivered
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    std::vector<std::thread> threads_;
-};
-
 class Importer {
 public:
     Importer(const ImportOptions& options, ImportResult& result, DatabaseModel& model)
         : options_(options), result_(result), model_(model) {}
 
-    bool run(std::istream& in);
+    // `size`: the file's bytes, when known.
+    bool run(std::istream& in, std::optional<std::size_t> size);
 
 private:
-    std::string reportof(int line, const std::string& text) {
-        return "line " + std::to_string(line) + ": " + text;
-    }
-    void report(int line, const std::string& text) { result_.messages.push_back(reportof(line, text)); }
+    void report(int line, std::string_view text) { result_.messages.push_back(linereport(line, text)); }
     bool fail(std::string error) {
         result_.error = std::move(error);
         return false;
@@ -649,23 +284,11 @@ private:
         return kept;
     }
     std::string_view pointertext(PointerText p) const { return std::string_view(pointers_).substr(p.at, p.size); }
-    // A value as text in code page 437: a view of the value itself when it
-    // is so already, else of the text made in `made`.
-    std::string_view text(std::string_view value, std::string& made) {
-        const std::string_view written = textof(value, made);
-        if (isprintableascii(written)) return written;
-        made = tocp437(written, charset_, result_.summary.lostcharacters);
-        return made;
-    }
 
-    GedcomReading readrecords(GedcomReader& reader);
-    void readheader(const GedcomReader& reader);
+    GedcomReading readrecords(GedcomReader& reader, std::optional<std::size_t> size);
+    void readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader);
+    void addindividual(IndividualRecord& record, int n);
     bool finishreading(const GedcomReading& reading, Encoding encoding);
-    // Of the INDI record in `lines_`.
-    void readindividual(Individual& out, int n);
-    void readname(int name);
-    void readevent(Individual& out, int event);
-    void settexts(const PersonTexts& texts, Individual& out);
     void readfamilies();
     void choosemarriages();
     int individualnamed(int line, std::string_view pointer);
@@ -681,9 +304,6 @@ private:
     std::vector<std::string> charsetwarnings_;
     TextBytes textbytes_;                                // what the bytes of every value say of it
     int individuals_ = 0;                                // INDI records of the file
-    std::vector<GedcomLine> lines_;                      // the record being read
-    PersonTexts texts_;                                  // of the individual being read
-    std::vector<int> births_, christenings_;             // its lines of those events
     WaitingTexts waiting_;                               // texts read before the charset is known
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     XrefIndex indivbyxref_;                              // individual numbers
@@ -700,33 +320,29 @@ private:
 // converted as they are met when they read the same in every charset (or the
 // charset is known from the start); the others wait for the end of the file,
 // whose bytes decide the charset.
-GedcomReading Importer::readrecords(GedcomReader& reader) {
+GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::size_t> size) {
     // Room for as many as a database holds, so that the list never moves:
     // memory is only taken as individuals fill it.
     model_.individuals.reserve(kMaxIndividuals);
-    ReadAhead records(reader, options_.stoponmalformed);
-    bool header = true;
-    bool ascii = true;
-    while (records.next(lines_, ascii)) {
-        if (header) readheader(reader);
-        header = false;
-        // The texts' bytes are judged as joined: a character may be split by CONC.
-        if (!ascii)
-            for (const GedcomLine& line : lines_) textbytes_.add(line.value, line.number);
-        const GedcomLine& line = lines_[0];
-        if (line.is("INDI")) {
+    std::vector<GedcomLine> header;
+    if (reader.nextrecord(header)) {
+        readheader(header, reader);
+        if (!isascii(reader.recordtexts()))
+            for (const GedcomLine& line : header) textbytes_.add(line.value, line.number);
+    }
+    ReadAhead records(reader, options_.stoponmalformed, charsetknown_ ? std::optional(charset_) : std::nullopt, size);
+    while (ReadRecord* record = records.next()) {
+        textbytes_.add(record->textbytes);
+        if (record->kind == ReadRecord::Kind::Individual) {
             if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many
-            if (!line.xref.empty()) indivbyxref_.add(line.xref, individuals_, line.number);
-            readindividual(model_.individuals.emplace_back(), individuals_);
+            if (!record->xref.empty()) indivbyxref_.add(record->xref, individuals_, record->line);
+            addindividual(record->individual, individuals_);
             if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
-        } else if (line.is("FAM")) {
+        } else if (record->kind == ReadRecord::Kind::Family) {
             const int f = familyrecords_++;
-            if (!line.xref.empty()) familybyxref_.add(line.xref, f, line.number);
-            eachchild(lines_, 0, [&](const GedcomLine& l, int) {
-                const std::string_view pointer = pointerof(l.value);
-                if (pointer.empty()) return;
-                if (const auto role = FamilyLink::roleof(l.tag)) familylinks_.push_back({*role, f, l.number, keeppointer(pointer)});
-            });
+            if (!record->xref.empty()) familybyxref_.add(record->xref, f, record->line);
+            for (const FamilyMember& m : record->members)
+                familylinks_.push_back({m.role, f, m.line, keeppointer(m.pointer)});
         }
     }
     GedcomReading reading = records.finish();
@@ -734,8 +350,19 @@ GedcomReading Importer::readrecords(GedcomReader& reader) {
     return reading;
 }
 
-void Importer::readheader(const GedcomReader& reader) {
-    claim_ = readcharsetclaim(lines_, reader, charsetwarnings_);
+// Individual number `n`, as its record was read.
+void Importer::addindividual(IndividualRecord& record, int n) {
+    for (std::string_view pointer : record.spouses) spouselines_.push_back({n, keeppointer(pointer)});
+    for (std::string_view pointer : record.parents) childlines_.push_back({n, keeppointer(pointer)});
+    recordreports_.insert(recordreports_.end(), std::make_move_iterator(record.reports.begin()),
+                          std::make_move_iterator(record.reports.end()));
+    result_.summary.lostcharacters += record.lostcharacters;
+    if (record.textswait) waiting_.add(n, record.texts);
+    model_.individuals.push_back(std::move(record.individual));
+}
+
+void Importer::readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader) {
+    claim_ = readcharsetclaim(header, reader, charsetwarnings_);
     if (options_.charset || claim_.certain) {
         charset_ = options_.charset ? *options_.charset : *claim_.charset;
         charsetknown_ = true;
@@ -769,7 +396,7 @@ bool Importer::finishreading(const GedcomReading& reading, Encoding encoding) {
                     std::to_string(kMaxIndividuals) + ", so nothing was written");
     }
     waiting_.each([&](int n, const PersonTexts& texts) {
-        settexts(texts, model_.individuals[static_cast<std::size_t>(n - 1)]);
+        settexts(texts, charset_, result_.summary.lostcharacters, model_.individuals[static_cast<std::size_t>(n - 1)]);
     });
     for (const auto& r : indivbyxref_.repeats())
         report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
@@ -778,106 +405,6 @@ bool Importer::finishreading(const GedcomReading& reading, Encoding encoding) {
         report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
     result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
     return true;
-}
-
-// The texts of the NAME line chosen and of its parts.
-void Importer::readname(int name) {
-    const auto& lines = lines_;
-    texts_.name = lines[name].value;
-    if (const int c = childwith(lines, name, "SURN"); c >= 0) texts_.surn = lines[c].value;
-    if (const int c = childwith(lines, name, "SPFX"); c >= 0) texts_.spfx = lines[c].value;
-    if (const int c = childwith(lines, name, "GIVN"); c >= 0) texts_.givn = lines[c].value;
-}
-
-void Importer::settexts(const PersonTexts& texts, Individual& out) {
-    if (texts.name) {
-        std::string fullmade, surnamemade, givenmade, prefixmade;
-        const std::string_view full = text(*texts.name, fullmade);
-        const std::size_t slash = full.find('/');
-        std::string_view given = full.substr(0, slash);
-        std::string_view surname;
-        if (slash != std::string_view::npos) {
-            const std::size_t close = full.find('/', slash + 1);
-            surname = full.substr(slash + 1, close == std::string_view::npos ? close : close - slash - 1);
-        }
-        // SURN, with its prefix (SPFX "van" + SURN "Gogh"), names the surname
-        // when it is given; a comma separates several surnames.
-        if (texts.surn) {
-            if (const std::string_view pieces = text(*texts.surn, surnamemade); hasletters(pieces)) {
-                std::string joined = texts.spfx ? std::string(text(*texts.spfx, prefixmade)) + " " : std::string();
-                joined += pieces;
-                surnamemade = replaced(std::move(joined), ',', ' ');
-                surname = surnamemade;
-            }
-        }
-        if (texts.givn) {
-            if (const std::string_view pieces = text(*texts.givn, givenmade); hasletters(pieces)) {
-                givenmade = replaced(std::string(pieces), ',', ' ');
-                given = givenmade;
-            }
-        }
-        setsqueezed(out.surname, surname);
-        for (char& c : out.surname) c = capital(c);
-        setsqueezed(out.given, given);
-    }
-    // The place of the first birth with a place, else of the first christening.
-    std::string made;
-    for (std::string_view place : texts.places) {
-        setplacetext(out.birthplace, text(place, made));
-        if (!out.birthplace.empty()) break;
-    }
-}
-
-// The year of a birth or christening, unless an earlier one gave it, and its place.
-void Importer::readevent(Individual& out, int event) {
-    const auto& lines = lines_;
-    if (out.year == 0) {
-        int date = childwith(lines, event, "DATE");
-        bool toolarge = false;
-        if (date >= 0) out.year = yearofdate(lines[date].value, &toolarge);
-        if (toolarge) {
-            recordreports_.push_back(reportof(lines[date].number, "year too large to keep (above " +
-                                                                      std::to_string(kLargestYear) +
-                                                                      "); the date is taken as having no year"));
-        }
-    }
-    if (int plac = childwith(lines, event, "PLAC"); plac >= 0) texts_.places.push_back(lines[plac].value);
-}
-
-void Importer::readindividual(Individual& out, int n) {
-    const auto& lines = lines_;
-    out.sex = 'U';
-    texts_.clear();
-    births_.clear();
-    christenings_.clear();
-    // The name the individual goes by is the first NAME line, unless it is
-    // only a married name or an alias and the person's own name follows.
-    int name = -1;
-    eachchild(lines, 0, [&](const GedcomLine& l, int c) {
-        if (l.is("NAME")) {
-            if (name < 0 || (isalternatename(lines, name) && !isalternatename(lines, c))) name = c;
-        } else if (l.is("BIRT")) {
-            births_.push_back(c);
-        } else if (l.is("CHR")) {
-            christenings_.push_back(c);
-        } else if (l.is("SEX")) {
-            out.sex = sexof(l.value);
-        } else if (l.is("FAMS")) {
-            spouselines_.push_back({n, keeppointer(pointerof(l.value))});
-        } else if (l.is("FAMC")) {
-            childlines_.push_back({n, keeppointer(pointerof(l.value))});
-        }
-    });
-    if (name >= 0) readname(name);
-    // The year of the first birth with a year, else of the first christening;
-    // the place likewise.
-    for (int c : births_) readevent(out, c);
-    for (int c : christenings_) readevent(out, c);
-    if (charsetknown_ || texts_.charsetfree()) {
-        settexts(texts_, out);
-    } else {
-        waiting_.add(n, texts_);
-    }
 }
 
 int Importer::individualnamed(int line, std::string_view pointer) {
@@ -998,10 +525,10 @@ bool Importer::makeworkfiles() {
     return true;
 }
 
-bool Importer::run(std::istream& in) {
+bool Importer::run(std::istream& in, std::optional<std::size_t> size) {
     StampHasher stamp;
     GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
-    const GedcomReading reading = readrecords(reader);
+    const GedcomReading reading = readrecords(reader, size);
     if (!finishreading(reading, reader.encoding())) return false;
     // The stamp takes in what follows the TRLR line too.
     char rest[4096];
@@ -1047,13 +574,34 @@ std::string relativechoiceusage(std::string_view option, std::string_view given)
     return std::string(option) + " takes ancestors:XREF or descendants:XREF, not " + std::string(given);
 }
 
-ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model) {
+namespace {
+
+ImportResult importfrom(std::istream& in, std::optional<std::size_t> size, const ImportOptions& options,
+                        DatabaseModel& model) {
     ImportResult result;
     DatabaseModel imported;
     Importer importer(options, result, imported);
-    result.ok = importer.run(in);
+    result.ok = importer.run(in, size);
     if (result.ok) model = std::move(imported);
     return result;
+}
+
+// The bytes left to read in the stream, when it can tell without reading them.
+std::optional<std::size_t> sizeleft(std::istream& in) {
+    std::streambuf* bytes = in.rdbuf();
+    if (!bytes) return std::nullopt;
+    const auto here = bytes->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == std::streampos(-1)) return std::nullopt;
+    const auto end = bytes->pubseekoff(0, std::ios::end, std::ios::in);
+    bytes->pubseekpos(here, std::ios::in);
+    if (end == std::streampos(-1) || end < here) return std::nullopt;
+    return static_cast<std::size_t>(end - here);
+}
+
+}  // namespace
+
+ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model) {
+    return importfrom(in, sizeleft(in), options, model);
 }
 
 ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model) {
@@ -1066,7 +614,7 @@ ImportResult importgedcom(std::string_view file, const ImportOptions& options, D
         }
     } buffer(file);
     std::istream in(&buffer);
-    return importgedcom(in, options, model);
+    return importfrom(in, file.size(), options, model);
 }
 
 std::vector<std::string> summarylines(const ImportSummary& s) {

@@ -26,6 +26,20 @@ struct GedcomLine {
     bool is(std::string_view name) const { return tag == name; }
 };
 
+// Calls f(child, index) for each child of lines[i], in order.
+template <class F>
+void eachchild(const std::vector<GedcomLine>& lines, int i, F f) {
+    for (int c = i + 1; c < lines[i].end; c = lines[c].end) f(lines[c], c);
+}
+
+// The first child of lines[i] with the tag, or -1.
+// Inline, so that the tag is a constant, which compares without a call.
+inline int childwith(const std::vector<GedcomLine>& lines, int i, std::string_view tag) {
+    for (int c = i + 1; c < lines[i].end; c = lines[c].end)
+        if (lines[c].is(tag)) return c;
+    return -1;
+}
+
 // Something the reader noticed, with the line it is about.
 struct GedcomProblem {
     int line = 0;
