@@ -119,6 +119,8 @@ constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text
 
 // The most a piece is let grow to while its end is looked for.
 constexpr std::size_t kMostPieceSize = 4 * kMaxLineLength;
+// The bytes read at a time while pieces are cut: several pieces' worth.
+constexpr std::size_t kPieceReadSize = 1 << 16;
 
 // The first CR or LF at or after `from`, or the text's size.
 std::size_t lineendof(std::string_view s, std::size_t from) {
@@ -200,12 +202,12 @@ void GedcomReader::decode(std::string_view bytes) {
 
 // Reads the next bytes of the stream into the buffer: once they are known to
 // be the characters themselves, straight into it.
-void GedcomReader::fill() {
+void GedcomReader::fill(std::size_t size) {
     const bool direct = started_ && encoding_ == Encoding::Bytes;
     std::string& into = direct ? buffer_ : raw_;
     const std::size_t at = direct ? buffer_.size() : 0;
-    into.resize(at + kReadBlockSize);
-    in_->read(into.data() + at, static_cast<std::streamsize>(kReadBlockSize));
+    into.resize(at + size);
+    in_->read(into.data() + at, static_cast<std::streamsize>(size));
     into.resize(at + static_cast<std::size_t>(in_->gcount()));
     const std::string_view bytes = std::string_view(into).substr(at);
     if (onbytes_ && !bytes.empty()) onbytes_(bytes);
@@ -328,15 +330,13 @@ bool GedcomReader::putbackrecord() {
 
 PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
     if (done_) return PieceCut::End;
-    buffer_.erase(0, pos_);
-    pos_ = 0;
     nextlf_.known = nextcr_.known = false;
     // A piece ends before a well-formed level-0 line that follows a line end
     // and is short enough to be read. A line too long is read past, and the
     // lines after it go on the record before; a malformed one with
     // `stoponmalformed` ends the reading without the record before.
-    std::size_t cut = 0;
-    for (std::size_t look = std::max<std::size_t>(size, 1) - 1;;) {  // where the next line end is looked for
+    std::size_t cut = pos_;
+    for (std::size_t look = pos_ + std::max<std::size_t>(size, 1) - 1;;) {  // where the next line end is looked for
         const std::size_t end = lineendof(buffer_, look);
         if (end + 2 < buffer_.size()) {
             const std::size_t start = end + 1;
@@ -361,16 +361,19 @@ PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
             cut = buffer_.size();
             break;
         }
-        if (buffer_.size() > kMostPieceSize) return PieceCut::Rest;
-        look = std::max(look, end);
-        fill();
+        if (buffer_.size() - pos_ > kMostPieceSize) return PieceCut::Rest;
+        // The bytes cut before go first.
+        look = std::max(look, end) - pos_;
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+        fill(kPieceReadSize);
         if (!reading_.fatal.empty()) break;
     }
-    if (cut == 0) {
+    if (cut == pos_) {
         done_ = true;
         return PieceCut::End;
     }
-    piece.bytes.assign(buffer_, 0, cut);
+    piece.bytes.assign(buffer_, pos_, cut - pos_);
     piece.linesbefore = number_;
     number_ += countlines(piece.bytes);
     pos_ = cut;

@@ -137,7 +137,7 @@ private:
     std::size_t nextbyte(char byte, NextByte& next, std::size_t from) const;
     std::size_t lineend(std::size_t from);
     bool physicalline(std::string_view& line, bool& toolong);
-    void fill();
+    void fill(std::size_t size = kReadBlockSize);
     void decode(std::string_view bytes);
     void closeto(int level);
     void skip(std::string text);

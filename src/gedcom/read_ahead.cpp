@@ -71,21 +71,29 @@ GedcomReading ReadAhead::finish() {
 }
 
 bool ReadAhead::startthreads() {
-    // Two processors are the importer's and the stamp's.
+    // Three processors are the importer's, the stamp's and the cutting's.
     const unsigned processors = std::thread::hardware_concurrency();
-    unsigned readers = std::clamp(processors > 2 ? processors - 2 : 1, 1u, kMostReaders);
+    unsigned readers = std::clamp(processors > 3 ? processors - 3 : 1, 1u, kMostReaders);
     if (filesize_) readers = std::min(readers, static_cast<unsigned>(*filesize_ / kBytesPerReader));
     if (readers == 0 || !reader_.putbackrecord()) return false;
     reading_ = reader_.takereading();  // what the records read here met, before the rest
-    ahead_ = readers;
+    ahead_ = readers + 1;              // one more being cut
+    // The reading threads first: until the cutting begins, the reader is
+    // untouched and can read on here.
     bool refused = false;
     for (unsigned n = 0; n < readers; ++n) {
-        if (!startworker(threads_.emplace_back(), refused, [this] { read(); })) {
+        if (!startworker(threads_.emplace_back(), refused, [this] { guarded([this] { read(); }); })) {
             threads_.pop_back();
             break;
         }
     }
-    return !threads_.empty();
+    if (!threads_.empty() &&
+        startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); }))
+        return true;
+    if (!threads_.empty() && !threads_.back().joinable()) threads_.pop_back();
+    join();
+    stopping_ = false;
+    return false;
 }
 
 void ReadAhead::join() {
@@ -93,104 +101,144 @@ void ReadAhead::join() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    wakeall();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
 }
 
-// On each thread: cuts the next piece and reads it, until the file has no more.
-void ReadAhead::read() {
+template <class Work>
+void ReadAhead::guarded(Work work) {
     try {
-        IndividualReader individuals(charset_);
-        std::vector<GedcomLine> lines;
-        for (;;) {
-            Batch batch;
-            std::size_t number = 0;
-            GedcomPiece piece;
-            {
-                std::lock_guard cutting(cutmutex_);
-                if (!begin(batch, number)) return;
-                switch (reader_.nextpiece(piece, kPieceSize)) {
-                    case PieceCut::Piece: break;
-                    case PieceCut::Rest: return readrest(std::move(batch), number);
-                    case PieceCut::End: return end(std::move(batch), number);
-                }
-            }
-            GedcomReader reader(std::move(piece), stoponmalformed_);
-            while (batch.add(reader, individuals, lines)) {
-            }
-            batch.reading = reader.takereading();
-            batch.last = batch.reading.complete || batch.reading.stopped;
-            deliver(std::move(batch), number);
-        }
+        work();
     } catch (...) {
-        std::lock_guard lock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
-        changed_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            stopping_ = true;
+        }
+        wakeall();
+    }
+}
+
+void ReadAhead::wakeall() {
+    pieceready_.notify_all();
+    room_.notify_all();
+    batchready_.notify_all();
+}
+
+// On the cutting thread: the pieces, numbered in the order of the file, for
+// the reading threads; a batch of their own for the rest, or the end.
+void ReadAhead::cut() {
+    for (;;) {
+        std::size_t number = 0;
+        if (!begin(number)) return;
+        NumberedPiece piece{{}, number};
+        const PieceCut cut = reader_.nextpiece(piece.piece, kPieceSize);
+        if (cut == PieceCut::Rest) return readrest(number);
+        if (cut == PieceCut::End) {
+            Batch end = sparebatch();
+            end.last = true;
+            end.reading = reader_.takereading();  // what the reader met last
+            deliver(std::move(end), number);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            pieces_.push_back(std::move(piece));
+        }
+        pieceready_.notify_one();
+    }
+}
+
+// On each reading thread: the next piece cut, read into a batch.
+void ReadAhead::read() {
+    IndividualReader individuals(charset_);
+    std::vector<GedcomLine> lines;
+    for (;;) {
+        NumberedPiece piece;
+        Batch batch;
+        {
+            std::unique_lock lock(mutex_);
+            pieceready_.wait(lock, [&] { return !pieces_.empty() || !cutting_ || stopping_; });
+            if (stopping_ || pieces_.empty()) return;
+            piece = std::move(pieces_.front());
+            pieces_.pop_front();
+        }
+        batch = sparebatch();
+        GedcomReader reader(std::move(piece.piece), stoponmalformed_);
+        while (batch.add(reader, individuals, lines)) {
+        }
+        batch.reading = reader.takereading();
+        batch.last = batch.reading.complete || batch.reading.stopped;
+        deliver(std::move(batch), piece.number);
     }
 }
 
 // The rest of a file in which no piece could be cut, read record by record
-// here, while the other threads wait to find it ended.
-void ReadAhead::readrest(Batch batch, std::size_t number) {
+// on the cutting thread.
+void ReadAhead::readrest(std::size_t number) {
     IndividualReader individuals(charset_);
     std::vector<GedcomLine> lines;
     for (;;) {
+        Batch batch = sparebatch();
         bool more = true;
         while (batch.used < kRestBatchRecords && (more = batch.add(reader_, individuals, lines))) {
         }
         batch.last = !more;
         batch.reading = reader_.takereading();
         deliver(std::move(batch), number);
-        if (!more || !begin(batch, number)) return;
+        if (!more || !begin(number)) return;
     }
 }
 
-// The end of the file: no records, but what the reader met last.
-void ReadAhead::end(Batch batch, std::size_t number) {
-    batch.last = true;
-    batch.reading = reader_.takereading();
-    deliver(std::move(batch), number);
-}
-
-// A batch to fill, and its number in the order of the file, once there is
-// room for it; false when the reading is to stop or has ended.
-bool ReadAhead::begin(Batch& batch, std::size_t& number) {
+// The number of the next batch in the order of the file, once there is room
+// for it; false when the reading is to stop.
+bool ReadAhead::begin(std::size_t& number) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
-    if (stopping_ || ended_) return false;
-    if (!spare_.empty()) {
-        batch = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    batch.used = 0;
-    batch.reading = {};
-    batch.last = false;
+    room_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
+    if (stopping_) return false;
     number = begun_++;
     return true;
 }
 
-void ReadAhead::deliver(Batch batch, std::size_t number) {
+ReadAhead::Batch ReadAhead::sparebatch() {
     std::lock_guard lock(mutex_);
-    if (batch.last) ended_ = true;
-    Slot& slot = slots_[number % slots_.size()];
-    slot.batch = std::move(batch);
-    slot.ready = true;
-    changed_.notify_all();
+    if (spare_.empty()) return {};
+    Batch batch = std::move(spare_.back());
+    spare_.pop_back();
+    batch.used = 0;
+    batch.reading = {};
+    batch.last = false;
+    return batch;
+}
+
+void ReadAhead::deliver(Batch batch, std::size_t number) {
+    const bool last = batch.last;
+    bool awaited = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (last) cutting_ = false;
+        Slot& slot = slots_[number % slots_.size()];
+        slot.batch = std::move(batch);
+        slot.ready = true;
+        awaited = number == taken_;
+    }
+    if (awaited) batchready_.notify_one();
+    if (last) pieceready_.notify_all();  // no more pieces are to come
 }
 
 bool ReadAhead::takebatch() {
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[taken_ % slots_.size()];
-    changed_.wait(lock, [&] { return slot.ready || failure_; });
+    batchready_.wait(lock, [&] { return slot.ready || failure_; });
     if (!slot.ready) return false;
     spare_.push_back(std::move(taking_));
     taking_ = std::move(slot.batch);
     slot.ready = false;
     ++taken_;
     at_ = 0;
-    changed_.notify_all();
     lock.unlock();
+    room_.notify_one();
     for (std::size_t i = 0; i < taking_.used; ++i) {
         const char* record = reinterpret_cast<const char*>(&taking_.records[i]);
         for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(record + at);

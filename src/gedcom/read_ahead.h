@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -45,10 +46,10 @@ struct ReadRecord {
 
 // The records of a file after its header, in the order of the file. Those of
 // a large file are read ahead on threads while the importer works through
-// the ones before: reading takes more time than importing. The threads take
-// turns to cut the file into pieces of whole records, then each reads its
-// own piece. The first records, and all of them when no thread is to be had,
-// are read as they are asked for.
+// the ones before: reading takes more time than importing. One thread cuts
+// the file into pieces of whole records, the others read a piece each. The
+// first records, and all of them when no thread is to be had, are read as
+// they are asked for.
 class ReadAhead {
 public:
     // `charset`: the file's, when it is known from its header; `filesize`:
@@ -75,7 +76,7 @@ private:
     static constexpr std::size_t kReadHere = 512;         // records read before threads pay off
     static constexpr std::size_t kPieceSize = 8 << 10;    // bytes of a piece, about
     static constexpr std::size_t kRestBatchRecords = 64;   // of a rest read record by record
-    static constexpr unsigned kMostReaders = 6;
+    static constexpr unsigned kMostReaders = 6;                // threads that read pieces
     static constexpr std::size_t kBytesPerReader = 512 << 10;  // of the file: none for a smaller one, fewer for a small one
     static constexpr std::size_t kFetchAhead = 2;            // records
 
@@ -94,15 +95,24 @@ private:
         Batch batch;
         bool ready = false;
     };
+    struct NumberedPiece {
+        GedcomPiece piece;
+        std::size_t number = 0;
+    };
 
     bool startthreads();
     void join();
+    void cut();
     void read();
-    void readrest(Batch batch, std::size_t number);
-    void end(Batch batch, std::size_t number);
-    bool begin(Batch& batch, std::size_t& number);
+    void readrest(std::size_t number);
+    bool begin(std::size_t& number);
+    Batch sparebatch();
     void deliver(Batch batch, std::size_t number);
     bool takebatch();
+    void wakeall();
+    // Runs the work of a thread, what goes wrong in it kept for finish().
+    template <class Work>
+    void guarded(Work work);
 
     GedcomReader& reader_;
     const bool stoponmalformed_;
@@ -116,14 +126,14 @@ private:
     GedcomReading reading_;  // what the batches taken met, after the records read here
     Batch taking_;           // the batch whose records are being given
     std::size_t at_ = 0;     // the next of them
-    std::mutex cutmutex_;    // held while the reader is read
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::array<Slot, kMostReaders> slots_;  // the batch numbered n in slot n % kMostReaders
-    std::size_t ahead_ = 1;                 // batches begun but not yet taken, at most: one a thread
-    std::size_t begun_ = 0, taken_ = 0;     // batches numbered so far, and taken
+    std::condition_variable pieceready_, room_, batchready_;
+    std::array<Slot, kMostReaders + 1> slots_;  // the batch numbered n in slot n % its size
+    std::size_t ahead_ = 1;                     // batches begun but not yet taken, at most
+    std::size_t begun_ = 0, taken_ = 0;         // batches numbered so far, and taken
+    std::deque<NumberedPiece> pieces_;          // cut, to be read
+    bool cutting_ = true;                       // more pieces are to come
     std::vector<Batch> spare_;
-    bool ended_ = false;  // the last batch is delivered
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;
