@@ -65,54 +65,63 @@ public:
     // Records are added in the order of their numbers; of each
     // cross-reference the first is kept.
     void add(std::string_view xref, int record, int line) {
-        if (find(xref) >= 0) {
+        const std::uint32_t hash = hashof(xref);
+        if (find(xref, hash) >= 0) {
             repeats_.push_back({line, std::string(xref)});
             return;
         }
         entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), record});
         bytes_ += xref;
         if (entries_.size() * 2 > slots_.size()) {
-            rehash();
-        } else {
-            place(static_cast<std::uint32_t>(entries_.size()));
+            std::vector<Slot> slots(std::max<std::size_t>(64, slots_.size() * 2));
+            for (const Slot& slot : slots_)
+                if (slot.entry != 0) place(slots, slot);
+            slots_.swap(slots);
         }
+        place(slots_, {static_cast<std::uint32_t>(entries_.size()), hash});
     }
     // The records whose cross-reference was taken, in the order they were added.
     const std::vector<Repeat>& repeats() const { return repeats_; }
     // The record with the cross-reference, or -1.
-    int find(std::string_view xref) const {
-        if (slots_.empty()) return -1;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hashof(xref) & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == 0) return -1;
-            const Entry& e = entries_[slot - 1];
-            if (xrefof(e) == xref) return e.record;
-        }
-    }
+    int find(std::string_view xref) const { return find(xref, hashof(xref)); }
 
 private:
     struct Entry {
         std::uint32_t at, size;  // of the cross-reference in bytes_
         int record;
     };
-    static std::size_t hashof(std::string_view xref) { return std::hash<std::string_view>{}(xref); }
-    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
-    // Puts entry number `n` (from 1) into the first free slot of its chain.
-    void place(std::uint32_t n) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hashof(xrefof(entries_[n - 1])) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = n;
+    // The hash is kept beside the entry's number, so that most entries of
+    // another cross-reference are passed over without a look at their bytes.
+    struct Slot {
+        std::uint32_t entry = 0;  // from 1; 0 free
+        std::uint32_t hash = 0;
+    };
+    static std::uint32_t hashof(std::string_view xref) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(xref));
     }
-    void rehash() {
-        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
-        for (std::uint32_t n = 1; n <= entries_.size(); ++n) place(n);
+    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
+    int find(std::string_view xref, std::uint32_t hash) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.entry == 0) return -1;
+            if (slot.hash != hash) continue;
+            const Entry& e = entries_[slot.entry - 1];
+            if (xrefof(e) == xref) return e.record;
+        }
+    }
+    // Into the first free slot of its chain.
+    static void place(std::vector<Slot>& slots, Slot slot) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].entry != 0) i = (i + 1) & mask;
+        slots[i] = slot;
     }
 
     std::vector<Entry> entries_;
     std::string bytes_;
-    std::vector<std::uint32_t> slots_;  // entry numbers from 1; 0 free. A power of two, at most half full
+    std::vector<Slot> slots_;  // a power of two, at most half full
     std::vector<Repeat> repeats_;
 };
 
@@ -229,7 +238,7 @@ private:
     static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
     static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
 
-    bool startthread() { return startworker(thread_, threadrefused_, [this] { work(); }); }
+    bool startthread() { return platform::startworker(thread_, threadrefused_, [this] { work(); }); }
 
     void work() {
         for (;;) {

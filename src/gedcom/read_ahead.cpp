@@ -82,13 +82,13 @@ bool ReadAhead::startthreads() {
     // untouched and can read on here.
     bool refused = false;
     for (unsigned n = 0; n < readers; ++n) {
-        if (!startworker(threads_.emplace_back(), refused, [this] { guarded([this] { read(); }); })) {
+        if (!platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { read(); }); })) {
             threads_.pop_back();
             break;
         }
     }
     if (!threads_.empty() &&
-        startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); }))
+        platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); }))
         return true;
     if (!threads_.empty() && !threads_.back().joinable()) threads_.pop_back();
     join();

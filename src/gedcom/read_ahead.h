@@ -8,28 +8,15 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "gedcom/charset.h"
 #include "gedcom/record_reader.h"
 #include "gedcom/lines.h"
+#include "platform/threads.h"
 
 namespace ttafel::gedcom {
-
-// Starts `work` on `thread`, unless a thread was refused before: a system
-// without threads to spare has the work done where it is asked for.
-template <class Work>
-bool startworker(std::thread& thread, bool& refused, Work work) {
-    if (refused) return false;
-    try {
-        thread = std::thread(std::move(work));
-    } catch (const std::system_error&) {
-        refused = true;
-    }
-    return !refused;
-}
 
 // A record as read: what the import keeps of it, with the texts its views
 // are of, and what its values' bytes show of the charset.
