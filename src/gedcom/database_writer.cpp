@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <span>
-#include <thread>
 
 #include "database/record_layouts.h"
 #include "gedcom/writer_layout.h"
 #include "platform/text.h"
-#include "platform/threads.h"
 
 namespace ttafel::gedcom {
 
@@ -401,41 +398,16 @@ void namefiles(FileNames& files, std::string_view base) {
 }
 
 bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
-    // The INDEX file of a large database, whose sort takes the longest, is
-    // made on a thread of its own while the NAME and MISC files are made and
-    // written.
-    constexpr std::size_t kIndexAheadFrom = 8192;  // individuals; a thread costs more for fewer
-    Bytes index;
-    std::exception_ptr indexfailure;
-    std::thread indexing;
-    bool refused = model.individuals.size() < kIndexAheadFrom;
-    const bool indexahead = platform::startworker(indexing, refused, [&] {
-        try {
-            index = indexfilebytes(model);
-        } catch (...) {
-            indexfailure = std::current_exception();
-        }
-    });
-    struct Joined {
-        std::thread& thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } joined{indexing};
-    const auto written = [&](const std::string& name, Bytes bytes) {
-        DatabaseFile file{name, std::move(bytes)};
+    const auto made = [&](const std::string& name, Bytes (*bytesof)(const DatabaseModel&)) {
+        DatabaseFile file{name, bytesof(model)};
         return write(file);
     };
-    if (!written(model.files.name, namefilebytes(model)) || !written(model.files.misc, miscfilebytes(model)))
+    if (!made(model.files.name, namefilebytes) || !made(model.files.misc, miscfilebytes) ||
+        !made(model.files.index, indexfilebytes))
         return false;
-    if (indexahead) {
-        indexing.join();
-        if (indexfailure) std::rethrow_exception(indexfailure);
-    }
-    if (!written(model.files.index, indexahead ? std::move(index) : indexfilebytes(model))) return false;
-    if (model.selection && !written(model.files.select, selectfilebytes(model))) return false;
-    if (model.lists && !written(model.files.rel, relfilebytes(model))) return false;
-    if (!model.setups.empty() && !written(model.files.setup, setuptablebytes(model))) return false;
+    if (model.selection && !made(model.files.select, selectfilebytes)) return false;
+    if (model.lists && !made(model.files.rel, relfilebytes)) return false;
+    if (!model.setups.empty() && !made(model.files.setup, setuptablebytes)) return false;
     return true;
 }
 

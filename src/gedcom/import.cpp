@@ -70,15 +70,14 @@ public:
             repeats_.push_back({line, std::string(xref)});
             return;
         }
-        entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), record});
+        entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), hash, record});
         bytes_ += xref;
         if (entries_.size() * 2 > slots_.size()) {
-            std::vector<Slot> slots(std::max<std::size_t>(64, slots_.size() * 2));
-            for (const Slot& slot : slots_)
-                if (slot.entry != 0) place(slots, slot);
-            slots_.swap(slots);
+            slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+            for (std::uint32_t n = 1; n <= entries_.size(); ++n) place(n);
+        } else {
+            place(static_cast<std::uint32_t>(entries_.size()));
         }
-        place(slots_, {static_cast<std::uint32_t>(entries_.size()), hash});
     }
     // The records whose cross-reference was taken, in the order they were added.
     const std::vector<Repeat>& repeats() const { return repeats_; }
@@ -86,15 +85,12 @@ public:
     int find(std::string_view xref) const { return find(xref, hashof(xref)); }
 
 private:
+    // The hash is kept with the entry, so that the entries of other
+    // cross-references are mostly passed over without a look at their bytes.
     struct Entry {
         std::uint32_t at, size;  // of the cross-reference in bytes_
+        std::uint32_t hash;
         int record;
-    };
-    // The hash is kept beside the entry's number, so that most entries of
-    // another cross-reference are passed over without a look at their bytes.
-    struct Slot {
-        std::uint32_t entry = 0;  // from 1; 0 free
-        std::uint32_t hash = 0;
     };
     static std::uint32_t hashof(std::string_view xref) {
         return static_cast<std::uint32_t>(std::hash<std::string_view>{}(xref));
@@ -104,24 +100,23 @@ private:
         if (slots_.empty()) return -1;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.entry == 0) return -1;
-            if (slot.hash != hash) continue;
-            const Entry& e = entries_[slot.entry - 1];
-            if (xrefof(e) == xref) return e.record;
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return -1;
+            const Entry& e = entries_[slot - 1];
+            if (e.hash == hash && xrefof(e) == xref) return e.record;
         }
     }
-    // Into the first free slot of its chain.
-    static void place(std::vector<Slot>& slots, Slot slot) {
-        const std::size_t mask = slots.size() - 1;
-        std::size_t i = slot.hash & mask;
-        while (slots[i].entry != 0) i = (i + 1) & mask;
-        slots[i] = slot;
+    // Puts entry number `n` (from 1) into the first free slot of its chain.
+    void place(std::uint32_t n) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = entries_[n - 1].hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = n;
     }
 
     std::vector<Entry> entries_;
     std::string bytes_;
-    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::vector<std::uint32_t> slots_;  // entry numbers from 1; 0 free. A power of two, at most half full
     std::vector<Repeat> repeats_;
 };
 

@@ -77,7 +77,10 @@ bool ReadAhead::startthreads() {
     if (filesize_) readers = std::min(readers, static_cast<unsigned>(*filesize_ / kBytesPerReader));
     if (readers == 0 || !reader_.putbackrecord()) return false;
     reading_ = reader_.takereading();  // what the records read here met, before the rest
-    ahead_ = readers + 1;              // one more being cut
+    // A batch ahead for each reading thread, one being cut, and more for a
+    // larger file, so that a thread that falls behind holds up the others
+    // less: memory the file's size allows.
+    ahead_ = readers + 1 + (filesize_ ? std::min<std::size_t>(readers, *filesize_ / kBytesPerExtraBatch) : readers);
     // The reading threads first: until the cutting begins, the reader is
     // untouched and can read on here.
     bool refused = false;

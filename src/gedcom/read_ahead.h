@@ -65,7 +65,8 @@ private:
     static constexpr std::size_t kRestBatchRecords = 64;   // of a rest read record by record
     static constexpr unsigned kMostReaders = 6;                // threads that read pieces
     static constexpr std::size_t kBytesPerReader = 512 << 10;  // of the file: none for a smaller one, fewer for a small one
-    static constexpr std::size_t kFetchAhead = 2;            // records
+    static constexpr std::size_t kBytesPerExtraBatch = 2 << 20;  // of the file, for a batch more ahead
+    static constexpr std::size_t kFetchAhead = 2;                // records
 
     // Records read on a thread: handed on, not copied. A batch comes back to
     // be filled again.
@@ -115,7 +116,7 @@ private:
     std::size_t at_ = 0;     // the next of them
     std::mutex mutex_;
     std::condition_variable pieceready_, room_, batchready_;
-    std::array<Slot, kMostReaders + 1> slots_;  // the batch numbered n in slot n % its size
+    std::array<Slot, 2 * kMostReaders + 1> slots_;  // the batch numbered n in slot n % its size
     std::size_t ahead_ = 1;                     // batches begun but not yet taken, at most
     std::size_t begun_ = 0, taken_ = 0;         // batches numbered so far, and taken
     std::deque<NumberedPiece> pieces_;          // cut, to be read
