@@ -370,6 +370,68 @@ TEST(GedcomImport, AStreamThatCannotGoBackIsReadAsAFileIs) {
         EXPECT_EQ(databasefiles(frompipe)[i].bytes, databasefiles(fromfile)[i].bytes);
 }
 
+TEST(GedcomImport, AFileReadOnSeveralThreadsIsReadAsInOneOrder) {
+    // Records read ahead in pieces, with texts that wait for the charset, a
+    // joined line, a record too long for any piece and a malformed line after
+    // it; read from memory (its size known) and from a pipe (not known).
+    constexpr int kCount = 12000;
+    std::string records;
+    int line = 5;  // of the first record, after the header's four lines
+    int joined = 0, joinedto = 0, malformed = 0;
+    for (int n = 1; n <= kCount; ++n) {
+        const std::string given = n % 500 == 0 ? "Zo\xC3\xAB" : "G" + std::to_string(n);
+        records += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME " + given + " /S" + std::to_string(n % 97) +
+                   "/\n1 BIRT\n2 DATE " + std::to_string(1000 + n % 900) + "\n2 PLAC P" + std::to_string(n % 13) + "\n";
+        line += 5;
+        if (n % 2 == 0) {
+            records += "0 @F" + std::to_string(n) + "@ FAM\n1 HUSB @I" + std::to_string(n - 1) + "@\n1 WIFE @I" +
+                       std::to_string(n) + "@\n";
+            line += 3;
+        }
+        if (n == 4000) {
+            records += "0 @N1@ NOTE first\nsecond\n";
+            joinedto = line;
+            joined = line + 1;
+            line += 2;
+        }
+        if (n == 6000) {
+            records += "0 @N2@ NOTE long\n";
+            for (int c = 0; c < 4600; ++c) records += "1 CONC " + std::string(1000, 'c') + "\n";
+            line += 4601;
+        }
+        if (n == 9000) {
+            records += "0 @N3@ NOTE x\n1SEX M\n";
+            malformed = line + 1;
+            line += 2;
+        }
+    }
+    const std::string file = gedcom(records);
+    DatabaseModel frommemory, frompipe;
+    const ImportResult r = import(file, frommemory, marriednames());
+    ASSERT_TRUE(r.ok) << r.error;
+    PipeBuffer pipe(file);
+    std::istream in(&pipe);
+    const ImportResult piped = importgedcom(in, marriednames(), frompipe);
+    ASSERT_TRUE(piped.ok) << piped.error;
+
+    ASSERT_EQ(frommemory.individuals.size(), static_cast<std::size_t>(kCount));
+    for (int n = 1; n <= kCount; ++n) {
+        const Individual& indiv = frommemory.individuals[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(indiv.given, n % 500 == 0 ? "Zo\x89" : "G" + std::to_string(n));
+        ASSERT_EQ(indiv.year, 1000 + n % 900);
+        ASSERT_EQ(indiv.birthplace, "P" + std::to_string(n % 13));
+        ASSERT_EQ(indiv.marriage, (n + 1) / 2);
+    }
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "line " + std::to_string(joined) + ": text without a level number joined to line " +
+                                  std::to_string(joinedto),
+                              "line " + std::to_string(malformed) + ": malformed line (no blank after the level number), skipped"}));
+    EXPECT_EQ(piped.messages, r.messages);
+    const auto files = databasefiles(frommemory), pipedfiles = databasefiles(frompipe);
+    ASSERT_EQ(pipedfiles.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(pipedfiles[i].bytes, files[i].bytes) << files[i].name;
+}
+
 TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
     // Megabytes of notes, so that most of the file is hashed beside the reading.
     std::string notes;
