@@ -13,9 +13,10 @@
 #include <utility>
 
 #include "database/record_layouts.h"
-#include "gedcom/record_reader.h"
 #include "gedcom/lines.h"
 #include "gedcom/read_ahead.h"
+#include "gedcom/record_reader.h"
+#include "platform/threads.h"
 
 namespace ttafel::gedcom {
 

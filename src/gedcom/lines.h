@@ -69,9 +69,9 @@ inline constexpr std::size_t kMaxLineLength = 1 << 20;
 // The reader takes the stream's bytes in blocks of this size.
 inline constexpr std::size_t kReadBlockSize = 1 << 14;
 
-// Whole records cut from a file where a level-0 line begins. Read on their
-// own, their lines are read as in the whole file: nothing before a level-0
-// line changes how it and the lines after it are read.
+// Whole records cut from a file where a well-formed level-0 line begins. Read
+// on their own, their lines are read as in the whole file: nothing before a
+// level-0 line changes how it and the lines after it are read.
 struct GedcomPiece {
     std::string bytes;
     int linesbefore = 0;  // the file's lines before its first

@@ -1,6 +1,6 @@
 #pragma once
 // The records of a GEDCOM file read ahead of the import: those of a large
-// file on threads of their own, with what each INDI record gives.
+// file on threads of their own, each with what the import keeps of it.
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gedcom/charset.h"
-#include "gedcom/record_reader.h"
 #include "gedcom/lines.h"
+#include "gedcom/record_reader.h"
 #include "platform/threads.h"
 
 namespace ttafel::gedcom {
