@@ -122,13 +122,6 @@ constexpr std::size_t kMostPieceSize = 4 * kMaxLineLength;
 // The bytes read at a time while pieces are cut: several pieces' worth.
 constexpr std::size_t kPieceReadSize = 1 << 16;
 
-// The first CR or LF at or after `from`, or the text's size.
-std::size_t lineendof(std::string_view s, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (s[i] == '\n' || s[i] == '\r') return i;
-    return s.size();
-}
-
 // The physical lines that end in the text: CR LF is one line end, a lone CR
 // or LF another.
 int countlines(std::string_view s) {
@@ -267,6 +260,12 @@ std::size_t GedcomReader::lineend(std::size_t from) {
     return end < buffer_.size() ? end : std::string_view::npos;
 }
 
+std::size_t GedcomReader::lineendorsize(std::size_t from) {
+    if (from >= buffer_.size()) return buffer_.size();
+    const std::size_t end = lineend(from);
+    return end == std::string_view::npos ? buffer_.size() : end;
+}
+
 bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
     toolong = false;
     std::size_t from = pos_;  // where the line end is looked for
@@ -337,14 +336,14 @@ PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
     // `stoponmalformed` ends the reading without the record before.
     std::size_t cut = pos_;
     for (std::size_t look = pos_ + std::max<std::size_t>(size, 1) - 1;;) {  // where the next line end is looked for
-        const std::size_t end = lineendof(buffer_, look);
+        const std::size_t end = lineendorsize(look);
         if (end + 2 < buffer_.size()) {
             const std::size_t start = end + 1;
             if (buffer_[start] != '0' || !blankchar(buffer_[start + 1])) {
                 look = start;
                 continue;
             }
-            const std::size_t startend = lineendof(buffer_, start + 2);
+            const std::size_t startend = lineendorsize(start + 2);
             if (startend < buffer_.size()) {
                 LineParts parts;
                 if (startend - start <= kMaxLineLength &&
@@ -361,12 +360,16 @@ PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
             cut = buffer_.size();
             break;
         }
-        if (buffer_.size() - pos_ > kMostPieceSize) return PieceCut::Rest;
+        if (buffer_.size() - pos_ > kMostPieceSize) {
+            nextlf_.known = nextcr_.known = false;  // looked for past where the lines go on
+            return PieceCut::Rest;
+        }
         // The bytes cut before go first.
         look = std::max(look, end) - pos_;
         buffer_.erase(0, pos_);
         pos_ = 0;
         fill(kPieceReadSize);
+        nextlf_.known = nextcr_.known = false;  // the places have moved, or were not yet read
         if (!reading_.fatal.empty()) break;
     }
     if (cut == pos_) {

@@ -136,6 +136,8 @@ private:
     };
     std::size_t nextbyte(char byte, NextByte& next, std::size_t from) const;
     std::size_t lineend(std::size_t from);
+    // The same, the buffer's size when there is none.
+    std::size_t lineendorsize(std::size_t from);
     bool physicalline(std::string_view& line, bool& toolong);
     void fill(std::size_t size = kReadBlockSize);
     void decode(std::string_view bytes);

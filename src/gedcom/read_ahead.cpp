@@ -94,8 +94,7 @@ bool ReadAhead::startthreads() {
         platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); }))
         return true;
     if (!threads_.empty() && !threads_.back().joinable()) threads_.pop_back();
-    join();
-    stopping_ = false;
+    join();  // the reading threads without a cutting one: the rest is read here
     return false;
 }
 
