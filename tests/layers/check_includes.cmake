@@ -1,30 +1,23 @@
-# The include check: every folder of src/ includes only folders below it.
+# The include check: every folder of src/ includes only the folders that the
+# layer table (layers.cmake) allows it.
 #
 #   cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 #
 # Reads every #include "..." of <tree>/src and <tree>/tools and fails on
 #  - an include of a folder at or above the including folder's place in the order,
+#  - an include of a folder below it that its list does not name,
 #  - a folder under src/ that has no place in the order,
 #  - shell/program.h included outside shell/ and main.cpp (tests may),
 #  - a test double (platform/doubles/) included by anything but the doubles.
 
-# The one statement of the layer order, top to bottom. main.cpp stands above them all.
-set(LAYERS commands shell matching tinytafel surnames settings gedcom database forms platform)
+cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_includes: SOURCE_DIR is not set")
 endif()
 
 set(problems "")
-
-# The folder a path under src/ belongs to: "main" for src/main.cpp.
-function(folder_of relpath out)
-  if(relpath MATCHES "^([^/]+)/")
-    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  else()
-    set(${out} "main" PARENT_SCOPE)
-  endif()
-endfunction()
 
 function(rank_of folder out)
   if(folder STREQUAL "main")
@@ -46,7 +39,7 @@ function(includes_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# src/: direction, unknown folders, the program state, the doubles.
+# src/: direction, each folder's list, unknown folders, the program state, the doubles.
 file(GLOB children RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*")
 foreach(child IN LISTS children)
   if(IS_DIRECTORY "${SOURCE_DIR}/src/${child}")
@@ -60,26 +53,27 @@ endforeach()
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
 list(SORT sources)
 foreach(source IN LISTS sources)
-  folder_of("${source}" from)
+  layer_folder_of("${source}" from)
   rank_of("${from}" fromrank)
   includes_of("${SOURCE_DIR}/src/${source}" included)
   foreach(inc IN LISTS included)
-    if(NOT inc MATCHES "^([^/]+)/")
+    if(NOT inc MATCHES "/")
       continue()  # the tool's own headers and others beside the file
     endif()
-    set(to "${CMAKE_MATCH_1}")
+    layer_folder_of("${inc}" to)
     list(FIND LAYERS "${to}" torank)
-    if(torank LESS 0)
-      continue()
-    endif()
-    if(NOT to STREQUAL from AND torank LESS_EQUAL fromrank)
+    if(torank LESS 0 OR to STREQUAL from OR fromrank LESS 0)
+      # another library's header, the folder's own, or main.cpp, which may include any
+    elseif(to STREQUAL "platform/doubles")
+      string(APPEND problems "src/${source}: includes the test double ${inc}\n")
+    elseif(torank LESS_EQUAL fromrank)
       string(APPEND problems "src/${source}: includes ${inc}, a folder above ${from}\n")
+    elseif(NOT to IN_LIST LAYER_ALLOWS_${from})
+      string(REPLACE ";" " " allowed "${LAYER_ALLOWS_${from}}")
+      string(APPEND problems "src/${source}: includes ${inc}, which ${from} may not include (it may include ${allowed})\n")
     endif()
     if(inc STREQUAL "shell/program.h" AND NOT from STREQUAL "shell" AND NOT from STREQUAL "main")
       string(APPEND problems "src/${source}: includes shell/program.h outside shell/ and main.cpp\n")
-    endif()
-    if(inc MATCHES "^platform/doubles/" AND NOT source MATCHES "^platform/doubles/")
-      string(APPEND problems "src/${source}: includes the test double ${inc}\n")
     endif()
   endforeach()
 endforeach()
@@ -98,9 +92,10 @@ foreach(source IN LISTS toolsources)
   endforeach()
 endforeach()
 
-if(problems)
-  string(REPLACE ";" " > " order "${LAYERS}")
-  message(FATAL_ERROR "Includes against the layer order (${order}):\n${problems}")
-endif()
 string(REPLACE ";" " > " order "${LAYERS}")
-message(STATUS "Includes follow the layer order: ${order}")
+if(problems)
+  # Printed as they are, one a line, not wrapped as an error's text is.
+  message(NOTICE "Includes against the layer table (${order}):\n${problems}")
+  message(FATAL_ERROR "The includes break the layer table")
+endif()
+message(STATUS "Includes follow the layer table: ${order}")
