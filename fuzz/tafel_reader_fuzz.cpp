@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 #include "matching/tafel_reader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "commands/exit_status.h"
 #include "commands/program_name.h"
 #include "commands/tafel_files.h"
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 
 namespace ttafel::commands {
 

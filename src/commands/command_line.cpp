@@ -11,7 +11,7 @@
 #include "commands/gedcom_command.h"
 #include "commands/match_command.h"
 #include "commands/program_name.h"
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 #include "platform/command_line.h"
 
 namespace ttafel::commands {

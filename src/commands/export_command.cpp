@@ -9,7 +9,7 @@
 #include "commands/exit_status.h"
 #include "commands/headless_report.h"
 #include "commands/program_name.h"
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 
 namespace ttafel::commands {
 

@@ -9,7 +9,7 @@
 
 #include "commands/headless_report.h"
 #include "commands/program_name.h"
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 #include "gedcom/database_writer.h"
 #include "gedcom/import.h"
 #include "platform/memory_files.h"

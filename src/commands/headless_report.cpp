@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "commands/exit_status.h"
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 #include "database/database_messages.h"
 #include "database/export_base.h"
 #include "forms/form_state.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 #include "platform/descriptors.h"
 
 namespace ttafel::commands {

@@ -9,75 +9,6 @@ namespace ttafel::matching {
 
 namespace {
 
-constexpr char foldedletter(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Surnames and place words compare without regard to the case of ASCII letters.
-std::string folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = foldedletter(c);
-    return out;
-}
-
-bool samefolded(std::string_view text, std::string_view foldedtext) {
-    return std::equal(text.begin(), text.end(), foldedtext.begin(), foldedtext.end(),
-                      [](char a, char b) { return foldedletter(a) == b; });
-}
-
-// Each byte of a place word as it is folded, and 0 for the bytes between
-// words: place words are runs of letters and digits, and any non-ASCII
-// character counts as a letter.
-constexpr std::array<char, 256> kWordBytes = [] {
-    std::array<char, 256> folds{};
-    for (int b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        const bool inword = b >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        folds[static_cast<std::size_t>(b)] = inword ? foldedletter(c) : '\0';
-    }
-    return folds;
-}();
-
-// The words of both places, folded, sorted, each once. The words are views
-// into `letters`, where both places are kept folded.
-void placewords(const DataLine& line, std::string& letters, std::vector<std::string_view>& words) {
-    letters.assign(line.earlyplace).append(" ").append(line.lateplace);
-    words.clear();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= letters.size(); ++i) {
-        const char c = i < letters.size() ? kWordBytes[static_cast<unsigned char>(letters[i])] : '\0';
-        if (c != '\0') {
-            letters[i] = c;
-            continue;
-        }
-        if (i > start) words.emplace_back(letters.data() + start, i - start);
-        start = i + 1;
-    }
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-}
-
-// How many words two sorted lists of distinct words have in common.
-int sharedcount(const std::vector<std::string>& a, const std::vector<std::string_view>& b) {
-    int shared = 0;
-    auto j = b.begin();
-    for (auto i = a.begin(); i != a.end() && j != b.end();) {
-        const int order = std::string_view(*i).compare(*j);
-        if (order < 0) {
-            ++i;
-        } else if (order > 0) {
-            ++j;
-        } else {
-            ++shared, ++i, ++j;
-        }
-    }
-    return shared;
-}
-
-int highestlevel(const DataLine& line) {
-    return std::max(line.earlylevel, line.latelevel);
-}
-
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
@@ -157,26 +88,21 @@ void Matcher::addmine(DataLine line) {
     ++lines.count;
     keys_.push_back({years, lines.newest});
     lines.newest = static_cast<std::uint32_t>(mine_.size() + 1);
-    Mine m{std::move(line), {}, {}};
-    m.foldedsurname = folded(m.line.surname);
-    placewords(m.line, lineletters_, linewords_);
-    m.placewords.assign(linewords_.begin(), linewords_.end());
-    mine_.push_back(std::move(m));
+    minekeys_.emplace_back(line);
+    mine_.push_back(std::move(line));
 }
 
 void Matcher::offer(const DataLine& theirs, std::size_t file) {
     bool matched = false;
     eachmeeting(theirs.key(), [&](std::size_t index) {
-        const Mine& m = mine_[index];
         if (!matched) {
-            placewords(theirs, lineletters_, linewords_);
+            theirkey_.assign(theirs);
             matched = true;
         }
+        const MatchScore score = scorematch(minekeys_[index], theirkey_);
         matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
-                                 static_cast<std::uint32_t>(file),
-                                 static_cast<std::uint16_t>(sharedcount(m.placewords, linewords_)),
-                                 static_cast<std::uint8_t>(highestlevel(m.line) + highestlevel(theirs)),
-                                 samefolded(theirs.surname, m.foldedsurname)});
+                                 static_cast<std::uint32_t>(file), static_cast<std::uint16_t>(score.sharedplaces),
+                                 static_cast<std::uint8_t>(score.interest), score.samespelling});
         return false;
     });
     if (!matched) return;
@@ -209,7 +135,8 @@ void Matcher::dropfile(std::size_t file) {
 
 std::vector<Match> Matcher::ranked() const {
     // Two stable counting sorts, by my line and then by rank, keep the ties
-    // in the order offered, which is that of their files and lines.
+    // in the order offered, which is that of their files and lines. The rank
+    // numbers the scores in the order of ranksabove.
     int mostshared = 0;
     for (const Match& m : matches_) mostshared = std::max<int>(mostshared, m.sharedplaces);
     const auto interests = static_cast<std::size_t>(kMostInterest) + 1;

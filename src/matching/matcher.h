@@ -1,15 +1,18 @@
 #pragma once
-// Matches my data lines against those of other researchers' Tiny Tafels and
-// ranks the matches by how likely they are to be the same family.
+// Matches my data lines against those of other researchers' Tiny Tafels,
+// all of mine held and indexed, theirs offered one by one as they are read,
+// and ranks the matches as matching/ranking.h says.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "matching/ranking.h"
 #include "matching/tafel_reader.h"
 
 namespace ttafel::matching {
@@ -28,10 +31,9 @@ struct Match {
     std::uint16_t sharedplaces = 0;  // place words both lines name; a line has far fewer than 65536
     std::uint8_t interest = 0;       // both sides' highest interest levels, added
     bool samespelling = false;
-};
 
-// The interest of a match of two lines flagged '*'.
-inline constexpr int kMostInterest = 2 * (static_cast<int>(kInterestFlags.size()) - 1);
+    MatchScore score() const { return {samespelling, sharedplaces, interest}; }
+};
 
 // What a match shows of the line of theirs: where it is and what it says.
 struct TheirLine {
@@ -59,7 +61,8 @@ public:
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
-    const DataLine& mine(std::size_t index) const { return mine_[index].line; }
+    std::span<const DataLine> mine() const { return mine_; }
+    const DataLine& mine(std::size_t index) const { return mine_[index]; }
     const DataLine& mine(const Match& m) const { return mine(m.mine); }
     TheirLine theirs(const Match& m) const;
     // The matches, best first; ties in the order of my lines, their files
@@ -67,11 +70,6 @@ public:
     std::vector<Match> ranked() const;
 
 private:
-    struct Mine {
-        DataLine line;
-        std::string foldedsurname;
-        std::vector<std::string> placewords;  // sorted, distinct
-    };
     struct Years {
         int first = 0, last = 0;
         bool dated = false;
@@ -106,7 +104,8 @@ private:
     static_assert(kCodes <= 0xFFFF, "a code's index into codes_ is kept in two bytes");
 
     MatchRules rules_;
-    std::vector<Mine> mine_;
+    std::vector<DataLine> mine_;
+    std::vector<RankingKey> minekeys_;    // one for each of my lines
     std::vector<Key> keys_;               // one for each of my lines
     // By code number, where its lines are in codes_: 0, which has none, for
     // the codes I have no line with.
@@ -129,9 +128,7 @@ private:
     char* blockfree_ = nullptr;  // where the last block's room starts
     std::size_t blockroom_ = 0;
     std::deque<Match> matches_;
-    // The place words of the line added or offered last, kept for their room.
-    std::string lineletters_;
-    std::vector<std::string_view> linewords_;
+    RankingKey theirkey_;  // of the line offered last, kept for its room
 };
 
 }  // namespace ttafel::matching

@@ -1,4 +1,4 @@
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "platform/utf8.h"
 
-namespace ttafel::commands {
+namespace ttafel {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::string jsonstring(std::string_view text) {
     return std::string((TextBuffer() << JsonString{text}).text());
 }
 
-}  // namespace ttafel::commands
+}  // namespace ttafel

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "commands/text_forms.h"
+#include "platform/text_forms.h"
 
-namespace ttafel::commands {
+namespace ttafel {
 namespace {
 
 using namespace std::string_literals;
@@ -45,4 +45,4 @@ TEST(TextForms, JsonStringsAreEscaped) {
 }
 
 }  // namespace
-}  // namespace ttafel::commands
+}  // namespace ttafel

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ttafel::commands {
+namespace ttafel {
 
 // The text as a terminal may show it: control characters in caret form (^G,
 // ^[, ^?), the C1 controls as <U+0085>, bytes that are not UTF-8 as \xFF.
@@ -92,4 +92,4 @@ private:
     std::size_t used_ = 0;
 };
 
-}  // namespace ttafel::commands
+}  // namespace ttafel
