@@ -51,6 +51,9 @@ class NamedFiles : public platform::FileSystem {
     std::unique_ptr<platform::OutputChannel> openoutput(std::string_view name) override {
         return disk_.openoutput(path(name));
     }
+    std::unique_ptr<platform::Replacement> openreplacement(std::string_view name) override {
+        return disk_.openreplacement(path(name));
+    }
     bool samefile(std::string_view output, std::string_view file) override {
         return disk_.samefile(path(output), path(file));
     }
@@ -107,7 +110,7 @@ int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
         io.err << prefix << printable(files.path(outcome.file)) << ": " << printable(outcome.problem) << '\n';
         return kStatusFailed;
     }
-    return deliverreport(outcome, request, prefix, io);
+    return deliverreport(files, outcome, request, prefix, io);
 }
 
 constexpr std::string_view kDetails =

@@ -126,7 +126,8 @@ int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
         io.err << prefix << shown << ": " << printable(outcome.problem) << '\n';
         return kStatusFailed;
     }
-    return deliverreport(outcome, r, prefix, io);
+    platform::PosixFileSystem disk;
+    return deliverreport(disk, outcome, r, prefix, io);
 }
 
 constexpr std::string_view kDetails =

@@ -1,11 +1,7 @@
 #include "commands/headless_report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -44,6 +40,9 @@ class HeldReport : public platform::FileSystem {
     std::unique_ptr<platform::OutputChannel> openoutput(std::string_view) override {
         bytes_.clear();
         return std::make_unique<Channel>(bytes_);
+    }
+    std::unique_ptr<platform::Replacement> openreplacement(std::string_view path) override {
+        return files_.openreplacement(path);
     }
     bool samefile(std::string_view, std::string_view) override { return false; }
     std::string take() { return std::move(bytes_); }
@@ -139,25 +138,6 @@ void takefailure(std::string said, const HandoverBlock& block, int base, ReportO
     }
     outcome.file = std::string(platform::trimname(block.fname[file]));
     outcome.problem = said.empty() ? "the report could not be written" : said;
-}
-
-// Writes the report to the path; gives what went wrong, or empty.
-std::string writereportfile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            return why;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::strerror(errno);
-    return {};
 }
 
 }  // namespace
@@ -258,8 +238,8 @@ bool startreport(const ReportRequest& request, const std::string& prefix, Stream
     return true;
 }
 
-int deliverreport(const ReportOutcome& outcome, const ReportRequest& request, const std::string& prefix,
-                  Streams& io) {
+int deliverreport(platform::FileSystem& disk, const ReportOutcome& outcome, const ReportRequest& request,
+                  const std::string& prefix, Streams& io) {
     if (outcome.tablefull)
         io.err << prefix << "warning: the surname table is full at " << outcome.surnames
                << " surnames; --max sets its size\n";
@@ -267,8 +247,10 @@ int deliverreport(const ReportOutcome& outcome, const ReportRequest& request, co
         io.out.write(outcome.bytes.data(), static_cast<std::streamsize>(outcome.bytes.size()));
         return kStatusSuccess;
     }
-    if (const std::string why = writereportfile(request.output, outcome.bytes); !why.empty()) {
-        io.err << prefix << printable(request.output) << ": cannot write: " << why << '\n';
+    // The old report stays whole until the new one is.
+    const auto file = disk.openreplacement(request.output);
+    if (!file->write(outcome.bytes) || !file->commit()) {
+        io.err << prefix << printable(request.output) << ": cannot write: " << file->problem() << '\n';
         return kStatusFailed;
     }
     return kStatusSuccess;

@@ -56,9 +56,10 @@ bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> gu
                    Streams& io);
 
 // Sends the report where the request says (after a warning when the table
-// is full) and gives the exit status; errors start with `prefix`.
-int deliverreport(const ReportOutcome& outcome, const ReportRequest& request, const std::string& prefix,
-                  Streams& io);
+// is full): standard output, or a file of `disk` replaced whole or not at
+// all. Gives the exit status; errors start with `prefix`.
+int deliverreport(platform::FileSystem& disk, const ReportOutcome& outcome, const ReportRequest& request,
+                  const std::string& prefix, Streams& io);
 
 // The day the report is dated: the request's, else the clock's.
 std::string reportday(const ReportRequest& request);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/devices.h"
+#include "platform/system_calls.h"
 
 namespace ttafel::platform {
 
@@ -49,6 +50,21 @@ public:
     virtual bool close() = 0;
 };
 
+// A file written whole beside the one it is to replace and put in its place
+// only when complete, so that a failure at any step leaves the old file as it
+// was. Without a commit, what was written is removed again.
+class Replacement {
+public:
+    virtual ~Replacement() = default;
+    // False when the bytes could not be written, or the file not begun.
+    virtual bool write(std::string_view bytes) = 0;
+    // Puts what was written in place of the old file, flushed to the disk;
+    // false when it cannot, and the old file then stays as it was.
+    virtual bool commit() = 0;
+    // Why a write or the commit failed, in the system's words.
+    virtual const std::string& problem() const = 0;
+};
+
 enum class Access { ReadOnly, ReadWrite };
 
 // Files and devices by name. A stored name's trailing blanks are not part of it.
@@ -64,6 +80,12 @@ public:
     // Creates the file or empties an existing one; "LPT1:", "LPT2:", "COM1:" and
     // "COM2:" reach their devices.
     virtual std::unique_ptr<OutputChannel> openoutput(std::string_view name) = 0;
+    // A replacement for the file at `path`, which is taken as given (a name
+    // typed on a command line, not one the suite stored). A new file gets the
+    // permissions any new file gets; an existing one keeps its own. A path
+    // that is no regular file (a terminal, a FIFO, a device) is written
+    // straight, as nothing can stand in for it.
+    virtual std::unique_ptr<Replacement> openreplacement(std::string_view path) = 0;
     // True when output opened under `output` would go into the existing file
     // `file` (the same file under another name or case, or a device set to it).
     virtual bool samefile(std::string_view output, std::string_view file) = 0;
@@ -83,16 +105,19 @@ std::string resolvepath(std::string_view name);
 class PosixFileSystem : public FileSystem {
 public:
     PosixFileSystem() : PosixFileSystem(systemdevices()) {}
-    explicit PosixFileSystem(DeviceTable devices) : devices_(std::move(devices)) {}
+    explicit PosixFileSystem(DeviceTable devices, SystemCalls& calls = systemcalls())
+        : devices_(std::move(devices)), calls_(&calls) {}
     bool exists(std::string_view name) override;
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
     DeviceTable& devices() { return devices_; }
 
 private:
     DeviceTable devices_;
+    SystemCalls* calls_;  // never null
 };
 
 }  // namespace ttafel::platform

@@ -1,6 +1,7 @@
 #include "platform/memory_files.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ttafel::platform {
 
@@ -79,6 +80,34 @@ class MemoryOutput : public OutputChannel {
     bool open_ = true;
 };
 
+// The new contents, held apart until the commit stores them under the name.
+class MemoryReplacement : public Replacement {
+  public:
+    MemoryReplacement(std::map<std::string, Bytes, std::less<>>& files, std::string name)
+        : files_(files), name_(std::move(name)) {
+        if (name_.empty()) problem_ = errortext(ENOENT);
+    }
+    bool write(std::string_view bytes) override {
+        if (!problem_.empty() || committed_) return false;
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    bool commit() override {
+        if (!problem_.empty() || committed_) return false;
+        files_[name_] = std::move(bytes_);
+        committed_ = true;
+        return true;
+    }
+    const std::string& problem() const override { return problem_; }
+
+  private:
+    std::map<std::string, Bytes, std::less<>>& files_;
+    std::string name_;
+    Bytes bytes_;
+    bool committed_ = false;
+    std::string problem_;
+};
+
 }  // namespace
 
 bool MemoryFileSystem::exists(std::string_view name) {
@@ -98,6 +127,10 @@ std::unique_ptr<OutputChannel> MemoryFileSystem::openoutput(std::string_view nam
     Bytes& stored = files[std::string(trimmed)];
     stored.clear();
     return std::make_unique<MemoryOutput>(stored);
+}
+
+std::unique_ptr<Replacement> MemoryFileSystem::openreplacement(std::string_view path) {
+    return std::make_unique<MemoryReplacement>(files, std::string(path));
 }
 
 bool MemoryFileSystem::samefile(std::string_view output, std::string_view file) {

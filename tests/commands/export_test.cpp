@@ -6,12 +6,15 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "commands/headless_report.h"
 #include "commands/report_request.h"
 #include "commands/temp_folder.h"
 #include "platform/default_block.h"
+#include "platform/doubles/fault_injection.h"
 #include "platform/handover_block.h"
 #include "run_program.h"
 #include "tinytafel/report_session.h"
@@ -227,6 +230,27 @@ TEST(ExportCommand, AnErrorNamesTheFileAndLeavesTheOutputAlone) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(readfile(t.path("old.tt")), "an earlier report");
+    }
+}
+
+TEST(ExportCommand, AReportThatCannotBeWrittenLeavesTheEarlierOneWhole) {
+    testing::TempFolder folder;
+    const std::string old = folder.write("old.tt", "an earlier report");
+    ReportOutcome outcome;
+    outcome.ok = true;
+    outcome.bytes = "a new report";
+    ReportRequest request;
+    request.output = old;
+    for (const auto& [call, error] : {std::pair{"write", ENOSPC}, {"fsync", EIO}, {"rename", EIO}}) {
+        SCOPED_TRACE(call);
+        platform::FaultyCalls calls(call, error);
+        platform::PosixFileSystem disk(platform::DeviceTable{}, calls);
+        std::ostringstream out, err;
+        Streams io{out, err, false};
+        EXPECT_EQ(deliverreport(disk, outcome, request, "ttafel export: ", io), 1);
+        EXPECT_EQ(err.str(), "ttafel export: " + old + ": cannot write: " + platform::errortext(error) + "\n");
+        EXPECT_EQ(readfile(old), "an earlier report");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), {}), 1);
     }
 }
 

@@ -62,5 +62,20 @@ TEST_F(FaultInjectionTest, EachOperationCanBeMadeToFailInTurn) {
     }
 }
 
+TEST_F(FaultInjectionTest, AReplacementFailingAtAnyStepLeavesTheOldFile) {
+    base = DirectoryFileSystem(dir.string());
+    const char* steps[] = {"replace R.DAT", "write R.DAT", "commit R.DAT"};
+    for (int k = 1; k <= 3; ++k) {
+        FaultyFileSystem faulty(base, k);
+        auto file = faulty.openreplacement("R.DAT");
+        EXPECT_FALSE(file->write("CCCC") && file->commit()) << "failing operation " << k;
+        EXPECT_FALSE(file->problem().empty());
+        EXPECT_EQ(faulty.log().back(), steps[k - 1]);
+        std::ifstream in(dir / "R.DAT", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "AAAABBBB");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    }
+}
+
 }  // namespace
 }  // namespace ttafel::platform

@@ -1,5 +1,7 @@
 #include "platform/doubles/fault_injection.h"
 
+#include <cerrno>
+
 namespace ttafel::platform {
 
 namespace {
@@ -61,6 +63,36 @@ private:
     std::string name_;
 };
 
+// A replacement whose write or commit can fail; the replacement underneath
+// is then dropped uncommitted, as a failing disk leaves it.
+class FaultyReplacement : public Replacement {
+public:
+    FaultyReplacement(FaultyFileSystem& owner, std::unique_ptr<Replacement> inner, std::string name)
+        : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {}
+
+    bool write(std::string_view bytes) override {
+        if (inner_ && owner_.fails("write " + name_)) return fail();
+        return inner_ && inner_->write(bytes);
+    }
+    bool commit() override {
+        if (inner_ && owner_.fails("commit " + name_)) return fail();
+        return inner_ && inner_->commit();
+    }
+    const std::string& problem() const override { return inner_ ? inner_->problem() : problem_; }
+
+    bool fail() {
+        problem_ = errortext(EIO);
+        inner_.reset();
+        return false;
+    }
+
+private:
+    FaultyFileSystem& owner_;
+    std::unique_ptr<Replacement> inner_;
+    std::string name_;
+    std::string problem_;
+};
+
 }  // namespace
 
 bool FaultyFileSystem::fails(std::string what) {
@@ -90,5 +122,40 @@ std::unique_ptr<OutputChannel> FaultyFileSystem::openoutput(std::string_view nam
     if (!out) return nullptr;
     return std::make_unique<FaultyOutput>(*this, std::move(out), shown);
 }
+
+std::unique_ptr<Replacement> FaultyFileSystem::openreplacement(std::string_view path) {
+    std::string shown(path);
+    const bool refused = fails("replace " + shown);
+    auto replacement = std::make_unique<FaultyReplacement>(*this, inner_.openreplacement(path), shown);
+    if (refused) replacement->fail();
+    return replacement;
+}
+
+bool FaultyCalls::fails(std::string_view call) {
+    if (call != call_ || ++seen_ != nth_) return false;
+    errno = error_;
+    return true;
+}
+
+int FaultyCalls::open(const char* path, int flags, mode_t mode) {
+    return fails("open") ? -1 : SystemCalls::open(path, flags, mode);
+}
+ssize_t FaultyCalls::read(int fd, void* bytes, size_t n) {
+    return fails("read") ? -1 : SystemCalls::read(fd, bytes, n);
+}
+ssize_t FaultyCalls::write(int fd, const void* bytes, size_t n) {
+    return fails("write") ? -1 : SystemCalls::write(fd, bytes, n);
+}
+int FaultyCalls::fstat(int fd, struct stat* st) { return fails("fstat") ? -1 : SystemCalls::fstat(fd, st); }
+int FaultyCalls::fchmod(int fd, mode_t mode) { return fails("fchmod") ? -1 : SystemCalls::fchmod(fd, mode); }
+int FaultyCalls::fsync(int fd) { return fails("fsync") ? -1 : SystemCalls::fsync(fd); }
+int FaultyCalls::close(int fd) {
+    const int rc = SystemCalls::close(fd);
+    return fails("close") ? -1 : rc;
+}
+int FaultyCalls::rename(const char* from, const char* to) {
+    return fails("rename") ? -1 : SystemCalls::rename(from, to);
+}
+int FaultyCalls::unlink(const char* path) { return fails("unlink") ? -1 : SystemCalls::unlink(path); }
 
 }  // namespace ttafel::platform

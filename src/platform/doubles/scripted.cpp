@@ -80,6 +80,10 @@ std::unique_ptr<OutputChannel> DirectoryFileSystem::openoutput(std::string_view 
     return posix_.openoutput(inside(name));
 }
 
+std::unique_ptr<Replacement> DirectoryFileSystem::openreplacement(std::string_view path) {
+    return posix_.openreplacement(inside(path));
+}
+
 bool DirectoryFileSystem::samefile(std::string_view output, std::string_view file) {
     return posix_.samefile(posix_.devices().find(output) ? std::string(output) : inside(output),
                            inside(file));
