@@ -113,14 +113,21 @@ std::string helptext(const CommandEntry& entry) {
     for (const OptionEntry& o : entry.options) {
         std::string form = "  ";
         if (o.letter) form += std::string("-") + o.letter + ", ";
-        form += "--" + std::string(o.name);
-        if (!o.value.empty()) form += " " + std::string(o.value);
+        form += "--";
+        form += o.name;
+        if (!o.value.empty()) {
+            form += ' ';
+            form += o.value;
+        }
         constexpr std::size_t kHelpColumn = 24;
         form.resize(std::max(form.size() + 2, kHelpColumn), ' ');
         text += form + std::string(o.help) + "\n";
     }
     text += "  -h, --help              this help\n";
-    if (!entry.details.empty()) text += "\n" + std::string(entry.details);
+    if (!entry.details.empty()) {
+        text += '\n';
+        text += entry.details;
+    }
     return text;
 }
 
