@@ -168,9 +168,10 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
     ReportOutcome outcome;
     sel.exportbase = request.base;
     database::setupselection(work);
-    outcome.ok = db.openok && surnames::buildtable(job, request.limits);
+    const surnames::Built built = db.openok ? surnames::buildtable(job, request.limits) : surnames::Built{};
+    outcome.ok = built.ok;
     outcome.surnames = table.NS;
-    outcome.tablefull = outcome.ok && table.NS >= table.maxsurnames;
+    outcome.tablefull = built.full;
     outcome.ok = outcome.ok && tinytafel::createreport(job, request.answers);
     if (outcome.ok) {
         outcome.bytes = files.take();

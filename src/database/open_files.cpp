@@ -19,9 +19,6 @@ namespace {
 using platform::Access;
 using platform::RecordFile;
 
-// The relative work file's name is taken cut or padded to this width.
-constexpr std::size_t kRelNameWidth = 14;
-
 void tellunable(const Work& work, const forms::Message& m, std::string_view name) {
     const std::string text = forms::naming(m, name);
     forms::tell(work, {m.column, text});
@@ -175,7 +172,8 @@ void openrelfile(const Work& work) {
     namespace workfile = layout::work;
     auto& db = work.db;
     db.openok = false;
-    const std::string fname = fitted(work.block.fname[fnames::kRelFile], kRelNameWidth);
+    const std::string& stored = work.block.fname[fnames::kRelFile];
+    const std::string fname = work.relnamewidth > 0 ? fitted(stored, work.relnamewidth) : stored;
     db.relfile = openfile(work, fname, rel::kRecordLength, Access::ReadOnly);
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);

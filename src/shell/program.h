@@ -2,6 +2,7 @@
 #include <string>
 
 #include "database/database_state.h"
+#include "database/work.h"
 #include "forms/form_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -51,7 +52,7 @@ struct Program {
 
     operator tinytafel::ReportJob() {
         const forms::Screen screen{console, io.keyboard, io.tone, block, form, normalattr};
-        const database::Work work{screen, io.files, io.clock, db, sel};
+        const database::Work work{screen, io.files, io.clock, db, sel, database::kRelFieldWidth};
         const settings::Setup setup{work, block, printer, header};
         return {{setup, table}, report, today};
     }

@@ -90,7 +90,8 @@ class TableWalk {
   public:
     explicit TableWalk(const Names& names) : names_(names), table_(names.table) {}
 
-    void run() {
+    // True when a surname found no room in the table.
+    bool run() {
         forms::statusmessage(names_, kBuilding);
         table_.curseq = 1;
         table_.NS = 0;
@@ -99,17 +100,18 @@ class TableWalk {
         for (int j = 1; j <= names_.db.entrycount; ++j) {
             const auto n = database::readindexentry(names_.db, j);
             if (n && selected(*n)) take(*n);
-            if (names_.db.readfailed()) return;
+            if (names_.db.readfailed()) return false;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
                 forms::tell(names_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
                                                            numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
-                break;
+                return true;
             }
             if (escaped) break;
         }
         if (grpcount_ > 0) closegroup();
+        return false;
     }
 
   private:
@@ -237,19 +239,19 @@ bool readytobuild(const Names& names) {
 }
 
 // The walk within the limits set, and its count shown.
-bool walkindex(const Names& names) {
-    TableWalk(names).run();
+Built walkindex(const Names& names) {
+    const bool full = TableWalk(names).run();
     // A table built without some of its individuals would be wrong: none is kept.
     if (names.db.readfailed()) {
         names.table.NS = 0;
         database::tellreadfailure(names);
-        return false;
+        return {};
     }
     database::closefiles(names.db);
     forms::statusmessage(names, kCountColumn,
                          "Surname Table contains" + numberout(names.table.NS) + "entries...");
     forms::waitkey(names);
-    return true;
+    return {true, full};
 }
 
 }  // namespace
@@ -258,8 +260,8 @@ void buildtable(const Names& names) {
     if (readytobuild(names) && asklimits(names)) walkindex(names);
 }
 
-bool buildtable(const Names& names, const BuildLimits& limits) {
-    if (!readytobuild(names)) return false;
+Built buildtable(const Names& names, const BuildLimits& limits) {
+    if (!readytobuild(names)) return {};
     takemaximum(names.table, limits.maxsurnames);
     takelevel(names.table, limits.minlevel);
     if (names.table.minlevel == 0) names.table.mingroup = limits.mingroup;

@@ -14,6 +14,13 @@ struct BuildLimits {
     int mingroup = 1;        // with minlevel 0: the smallest group recorded
 };
 
+// What a build with its limits given gives back.
+struct Built {
+    bool ok = false;    // the table is built (NS entries)
+    bool full = false;  // a surname found no room: "Exceeded Surname Table Size" was told
+    explicit operator bool() const { return ok; }
+};
+
 // The build with its limits given: the same table as the questions answered
 // so, without asking. The selection is the caller's: database::setupselection
 // after setting sel.exportbase (database::base::kFullFile and so on), as F3
@@ -21,6 +28,6 @@ struct BuildLimits {
 // which no key ever reaches, so the build runs to its end. True when the table
 // is built (NS entries, possibly after "Exceeded Surname Table Size"); false
 // when it could not be, with the reason on the status line of the view's console.
-bool buildtable(const Names& names, const BuildLimits& limits);
+Built buildtable(const Names& names, const BuildLimits& limits);
 
 }  // namespace ttafel::surnames

@@ -277,6 +277,60 @@ TEST(ExportCommand, FindsTheFilesInAnyCaseAndNamesTheNameFileByItsOwnName) {
         << damaged.err;
 }
 
+// The names on the command line are paths of any length: the width of the
+// relative work file's field is the main screen's.
+TEST(ExportCommand, FindsTheRelativeWorkFileByItsWholePath) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    testing::TempFolder folder;
+    const fs::path db = folder.path / "db";
+    fs::create_directories(db);
+    for (const char* ext : {"NAM", "MSC", "IDX", "REL"})
+        fs::copy_file(t.path(std::string("DEMO.") + ext), db / (std::string("FAMILY12.") + ext));
+    const std::vector<std::string> report{"--base", "C", "--date", "1993-12-21"};
+    auto exported = [&](std::vector<std::string> args, const fs::path& dir) {
+        args.insert(args.begin(), "export");
+        args.insert(args.end(), report.begin(), report.end());
+        return runbuilt("ttafel", args, dir);
+    };
+    const testing::ProgramRun inside = exported({"FAMILY12.NAM"}, db);
+    ASSERT_EQ(inside.status, 0) << inside.err;
+    const std::vector<std::string> named[] = {
+        {"db/FAMILY12.NAM"},
+        {"db/FAMILY12.NAM", "--rel", "db/FAMILY12.REL"},
+        {(db / "FAMILY12.NAM").string()},
+        {(db / "FAMILY12.NAM").string(), "--rel", (db / "FAMILY12.REL").string()},
+    };
+    for (const auto& args : named) {
+        SCOPED_TRACE(args.back());
+        const testing::ProgramRun run = exported(args, folder.path);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, inside.out);
+    }
+}
+
+// The full-screen build says the table is full only when a surname found no
+// room in it; a table that holds exactly --max surnames is whole.
+TEST(ExportCommand, WarnsOfAFullTableOnlyWhenASurnameFoundNoRoom) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    const testing::ProgramRun whole = runbuilt("ttafel", {"export", "--date", "1993-12-21"}, t.dir);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto zline = whole.out.find("\nZ ");
+    ASSERT_NE(zline, std::string::npos) << whole.out;
+    const int surnames = std::stoi(whole.out.substr(zline + 3));
+    for (const int max : {surnames, surnames + 1, surnames - 1}) {
+        SCOPED_TRACE(max);
+        const testing::ProgramRun run =
+            runbuilt("ttafel", {"export", "--max", std::to_string(max), "--date", "1993-12-21"}, t.dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("table is full") != std::string::npos, max < surnames) << run.err;
+        if (max >= surnames) {
+            EXPECT_EQ(run.out, whole.out);
+        }
+    }
+}
+
 TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
     CommandEntry entry;
     entry.options = kReportOptions;
