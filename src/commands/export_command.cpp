@@ -73,6 +73,17 @@ std::string basepath(const std::string& namefile) {
     return path.has_extension() ? (path.parent_path() / path.stem()).string() : namefile;
 }
 
+// Without NAMEFILE, where the name of the NAME file that cannot be opened
+// came from, and how to give another.
+void tellnodatabase(const ReportStart& start, const std::string& prefix, std::ostream& err) {
+    err << prefix << "no NAMEFILE given, and "
+        << printable(platform::trimname(start.block.fname[fnames::kNameFile])) << ", the NAME file "
+        << (start.blockgiven ? "the hand-over block " + printable(start.blockpath) + " names"
+                             : "velinit's defaults name")
+        << ", cannot be opened\n"
+        << prefix << "name the database's NAME file, as in: " << kProgramName << " export MYTREE.NAM\n";
+}
+
 int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
     const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
     auto parsed = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
@@ -105,6 +116,10 @@ int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
     if (refusesoutput(request, guarded, prefix, io)) return kStatusFailed;
 
     NamedFiles files(paths);
+    if (namefile.empty() && !files.exists(block.fname[fnames::kNameFile])) {
+        tellnodatabase(start, prefix, io.err);
+        return kStatusFailed;
+    }
     const ReportOutcome outcome = writeheadless(files, block, request, start.header, reportday(request));
     if (!outcome.ok) {
         io.err << prefix << printable(files.path(outcome.file)) << ": " << printable(outcome.problem) << '\n';

@@ -183,14 +183,16 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
 
 namespace {
 
-// Where one of the two files does not exist yet: the same place by name. A
-// report written where the hand-over block belongs would be read as a damaged
-// block by the next program of the suite.
+// Where one of the two files does not exist yet: the same place by name,
+// but for case, as the lookup of either name would find a file of the other.
+// A report written where the hand-over block belongs would be read as a
+// damaged block by the next program of the suite.
 bool samepath(const std::string& a, const std::string& b) {
     std::error_code ea, eb;
     const auto pa = std::filesystem::weakly_canonical(a, ea);
     const auto pb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && pa == pb;
+    return !ea && !eb && pa.parent_path() == pb.parent_path() &&
+           platform::samenameanycase(pa.filename().string(), pb.filename().string());
 }
 
 }  // namespace
@@ -198,14 +200,17 @@ bool samepath(const std::string& a, const std::string& b) {
 bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
                    Streams& io) {
     if (request.output.empty()) return false;
+    // The output is looked up as the database's files are, in any case: a
+    // report under another case of a file's name would be found in its place.
+    const std::string output = platform::resolvepath(request.output);
     struct stat out;
-    const bool outexists = ::stat(request.output.c_str(), &out) == 0;
+    const bool outexists = ::stat(output.c_str(), &out) == 0;
     for (const GuardedFile& g : guarded) {
         struct stat file;
         const std::string path = platform::resolvepath(g.path);
         const bool same = outexists && ::stat(path.c_str(), &file) == 0
                               ? file.st_dev == out.st_dev && file.st_ino == out.st_ino
-                              : samepath(request.output, path);
+                              : samepath(output, path);
         if (!same) continue;
         io.err << prefix << printable(request.output) << ": is " << g.role;
         if (g.path != request.output) io.err << " (" << printable(g.path) << ")";
@@ -229,8 +234,8 @@ bool startreport(const ReportRequest& request, const std::string& prefix, Stream
         io.err << prefix << printable(handed.problem) << '\n';
         return false;
     }
-    const bool given = handed.status == BlockFile::Status::kRead && handed.block.tonefreq != 0;
-    start.block = given ? handed.block : defaultblock();
+    start.blockgiven = handed.status == BlockFile::Status::kRead && handed.block.tonefreq != 0;
+    start.block = start.blockgiven ? handed.block : defaultblock();
     if (request.headerfile.empty()) return true;
     if (const std::string problem = readheaderfile(request.headerfile, start.header); !problem.empty()) {
         io.err << prefix << printable(problem) << '\n';

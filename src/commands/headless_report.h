@@ -19,6 +19,7 @@ inline constexpr int kStatusFailed = kStatusNegative;
 // an empty one, the one velinit writes) and the header lines.
 struct ReportStart {
     std::string blockpath;
+    bool blockgiven = false;  // false: the block velinit writes stands in
     HandoverBlock block;
     settings::HeaderInfo header;
 };

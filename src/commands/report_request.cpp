@@ -117,7 +117,7 @@ std::variant<ReportRequest, UsageError> readreportoptions(const Arguments& args,
     }
     if (const auto output = args.value("output")) {
         if (output->empty()) return UsageError{"-o needs a file name"};
-        r.output = *output;
+        if (*output != kStandardOutput) r.output = *output;
     }
     return r;
 }

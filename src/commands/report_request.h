@@ -14,6 +14,9 @@
 
 namespace ttafel::commands {
 
+// The name -o takes for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
+
 // The largest number F3 and F5 take (their fields have four columns), and
 // the highest interest level.
 inline constexpr int kLargestCount = 9999;
@@ -29,7 +32,7 @@ inline constexpr std::array<OptionEntry, 10> kReportOptions = {{
     {"report-group", 0, "N", "with level 0, report groups of at least N individuals (default 1)"},
     {"header", 0, "FILE", "head the report with the N, A, T, S, B and R lines of FILE"},
     {"date", 0, "YYYY-MM-DD", "the W line's date (default SOURCE_DATE_EPOCH, else today)"},
-    {"output", 'o', "FILE", "write the report to FILE (default standard output)"},
+    {"output", 'o', "FILE", "write the report to FILE; - or none: standard output"},
 }};
 
 // One table of options made of two.

@@ -25,14 +25,7 @@ std::string_view trimname(std::string_view stored) {
     return end == std::string_view::npos ? std::string_view() : stored.substr(0, end + 1);
 }
 
-namespace {
-
-bool pathexists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool sameignoringcase(std::string_view a, std::string_view b) {
+bool samenameanycase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -43,6 +36,13 @@ bool sameignoringcase(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+bool pathexists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 // The entry of `dir` whose name equals `component` without regard to case, if any.
 // An exact match is preferred; otherwise the first in name order, so the choice is stable.
 std::string matchentry(const std::string& dir, std::string_view component) {
@@ -50,7 +50,7 @@ std::string matchentry(const std::string& dir, std::string_view component) {
     if (!d) return {};
     std::vector<std::string> matches;
     while (dirent* e = readdir(d)) {
-        if (sameignoringcase(e->d_name, component)) matches.emplace_back(e->d_name);
+        if (samenameanycase(e->d_name, component)) matches.emplace_back(e->d_name);
     }
     closedir(d);
     if (matches.empty()) return {};

@@ -3,6 +3,7 @@
 // files they never write over, and what they say when they cannot report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,71 @@ TEST(ExportCommand, NeverWritesOverADatabaseFileTheBlockOrTheGedcomFile) {
         EXPECT_NE(run.err.find(": is " + c.role), std::string::npos) << run.err;
         EXPECT_EQ(readfile(t.path(c.guarded)), before);
     }
+}
+
+TEST(ExportCommand, RefusesEveryNameUnderWhichTheLookupWouldFindADatabaseFile) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    fs::rename(t.path("DEMO.MSC"), t.path("demo.msc"));
+    fs::rename(t.path("DEMO.IDX"), t.path("Demo.Idx"));
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(t.dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    struct Case {
+        std::string output, role;
+    };
+    const Case cases[] = {
+        {"DEMO.MSC", "the MISC file"},
+        {"Demo.msc", "the MISC file"},
+        {"DEMO.IDX", "the INDEX file"},
+        {"demo.sel", "the select work file"},  // not there yet, and found once it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const testing::ProgramRun run = runbuilt("ttafel", {"export", "-o", c.output}, t.dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("ttafel export: " + c.output + ": is " + c.role), std::string::npos) << run.err;
+        EXPECT_EQ(files(), before);
+    }
+    // The database is still whole.
+    EXPECT_EQ(runbuilt("ttafel", {"export"}, t.dir).status, 0);
+}
+
+TEST(ExportCommand, WritesStandardOutputForADash) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    const testing::ProgramRun dash = runbuilt("ttafel", {"export", "-o", "-", "--date", "1993-12-21"}, t.dir);
+    const testing::ProgramRun plain = runbuilt("ttafel", {"export", "--date", "1993-12-21"}, t.dir);
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_FALSE(dash.out.empty());
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_FALSE(fs::exists(t.path("-")));
+}
+
+TEST(ExportCommand, WithoutADatabaseSaysWhatItLookedForAndHowToNameOne) {
+    testing::TempFolder empty;
+    const testing::ProgramRun bare = runbuilt("ttafel", {"export"}, empty.path);
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err,
+              "ttafel export: no NAMEFILE given, and DEMO.NAM, the NAME file velinit's defaults name, "
+              "cannot be opened\n"
+              "ttafel export: name the database's NAME file, as in: ttafel export MYTREE.NAM\n");
+
+    HandoverBlock block = defaultblock();
+    block.fname[fnames::kNameFile] = "FAMILY.NAM";
+    ASSERT_TRUE(writeblockfile((empty.path / "velmora.blk").string(), block));
+    const testing::ProgramRun named = runbuilt("ttafel", {"export"}, empty.path);
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err.rfind("ttafel export: no NAMEFILE given, and FAMILY.NAM, the NAME file the hand-over "
+                              "block velmora.blk names, cannot be opened\n",
+                              0),
+              0u)
+        << named.err;
 }
 
 TEST(ExportCommand, NeverWritesWhereTheBlockBelongsWhenThereIsNoneYet) {
