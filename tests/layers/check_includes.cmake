@@ -62,10 +62,10 @@ foreach(source IN LISTS sources)
     endif()
     layer_folder_of("${inc}" to)
     list(FIND LAYERS "${to}" torank)
-    if(torank LESS 0 OR to STREQUAL from OR fromrank LESS 0)
-      # another library's header, the folder's own, or main.cpp, which may include any
-    elseif(to STREQUAL "platform/doubles")
+    if(to STREQUAL "platform/doubles" AND NOT from STREQUAL to)
       string(APPEND problems "src/${source}: includes the test double ${inc}\n")
+    elseif(torank LESS 0 OR to STREQUAL from OR fromrank LESS 0)
+      # another library's header, the folder's own, or main.cpp, which may include any
     elseif(torank LESS_EQUAL fromrank)
       string(APPEND problems "src/${source}: includes ${inc}, a folder above ${from}\n")
     elseif(NOT to IN_LIST LAYER_ALLOWS_${from})
