@@ -11,6 +11,7 @@
 #include "commands/gedcom_command.h"
 #include "commands/match_command.h"
 #include "commands/program_name.h"
+#include "commands/serve_command.h"
 #include "platform/text_forms.h"
 #include "platform/command_line.h"
 
@@ -67,7 +68,7 @@ int runcommand(const CommandEntry& entry, std::span<const std::string> args, Str
 
 std::span<const CommandEntry* const> commandtable() {
     static const CommandEntry* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),
-                                               &matchcommand()};
+                                               &matchcommand(), &servecommand()};
     return table;
 }
 

@@ -1,0 +1,129 @@
+#include "commands/serve_command.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <ostream>
+#include <thread>
+
+#include "commands/exit_status.h"
+#include "commands/program_name.h"
+#include "platform/text_forms.h"
+#include "platform/stop_signals.h"
+#include "service/api.h"
+#include "service/http_server.h"
+
+namespace ttafel::commands {
+
+namespace {
+
+constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
+
+constexpr OptionEntry kOptions[] = {
+    {"db", 0, "DB", "the collection: an SQLite file (default collection.sqlite) or postgresql://..."},
+    {"listen", 0, "HOST:PORT", "where to take connections (default 127.0.0.1:8080; port 0 takes a free one)"},
+    {"max-body", 0, "BYTES", "the largest request body (default 1048576)"},
+    {"max-lines", 0, "N", "the most data lines of one Tiny Tafel (default 10000)"},
+    {"writes-per-minute", 0, "N", "submissions, replacements and removals per client address (default 30)"},
+    {"timeout", 0, "SECONDS", "for reading a request and for writing its answer (default 10)"},
+    {"idle", 0, "SECONDS", "how long a connection is kept open for the next request (default 2)"},
+    {"workers", 0, "N", "connections served at once (default 16)"},
+    {"queue", 0, "N", "connections waiting for a worker; more are answered busy (default 64)"},
+    {"candidates", 0, "N", "stored lines each line is ranked against in a match (default 1000)"},
+};
+
+// A numeric option: its name, its bounds, and the limit it sets.
+struct NumberOption {
+    std::string_view name;
+    int smallest, largest;
+    int service::Limits::*limit;
+};
+constexpr NumberOption kNumbers[] = {
+    {"max-lines", 1, 1'000'000, &service::Limits::datalines},
+    {"writes-per-minute", 1, 1'000'000, &service::Limits::writesperminute},
+    {"timeout", 1, 3600, &service::Limits::timeoutseconds},
+    {"idle", 1, 3600, &service::Limits::idleseconds},
+    {"workers", 1, 1024, &service::Limits::workers},
+    {"queue", 1, 100'000, &service::Limits::queued},
+    {"candidates", 1, 1'000'000, &service::Limits::candidatesperline},
+};
+constexpr int kLargestBody = 1 << 30;
+
+std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {
+    for (const NumberOption& option : kNumbers) {
+        const auto given = args.value(option.name);
+        if (!given) continue;
+        const auto n = parsenumber(*given, option.smallest, option.largest);
+        if (!n)
+            return "--" + std::string(option.name) + " takes a number from " + std::to_string(option.smallest) +
+                   " to " + std::to_string(option.largest);
+        limits.*option.limit = *n;
+    }
+    if (const auto given = args.value("max-body")) {
+        const auto n = parsenumber(*given, 1, kLargestBody);
+        if (!n) return "--max-body takes a number of bytes from 1 to " + std::to_string(kLargestBody);
+        limits.bodybytes = static_cast<std::size_t>(*n);
+    }
+    return std::nullopt;
+}
+
+int runserve(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
+    service::Limits limits;
+    if (const auto problem = readlimits(args, limits)) {
+        showusageerror(entry, *problem, io.err);
+        return kStatusTrouble;
+    }
+    const std::string_view listen = args.value("listen").value_or(kDefaultListen);
+    std::optional<service::ListenAddress> address = service::parselisten(listen);
+    if (!address) {
+        showusageerror(entry, "--listen takes HOST:PORT, as 127.0.0.1:8080 or [::1]:8080", io.err);
+        return kStatusTrouble;
+    }
+
+    // A client that goes away mid-answer is the connection's end, not the service's.
+    ::signal(SIGPIPE, SIG_IGN);
+    platform::StopSignals stops;  // before any thread starts
+    service::Api api(limits);
+    service::HttpServer server(api, limits);
+    if (const auto problem = server.listen(*address)) {
+        io.err << prefix << printable(*problem) << '\n';
+        return kStatusTrouble;
+    }
+    io.out << "listening on " << service::serviceurl(*address) << std::endl;
+
+    std::atomic<bool> stopping = false;
+    std::thread serving([&] {
+        server.serve();
+        if (!stopping) stops.interrupt();
+    });
+    stops.wait();
+    stopping = true;
+    server.stop();
+    serving.join();
+    return kStatusSuccess;
+}
+
+constexpr std::string_view kDetails =
+    "Takes in Tiny Tafels over HTTP, checks and stores them, and matches anyone's\n"
+    "Tiny Tafel against all of them. Once it takes connections it prints\n"
+    "'listening on http://HOST:PORT/'. SIGINT or SIGTERM ends it after the requests\n"
+    "in flight are answered, with status 0. The routes are listed in ttafel(1).\n";
+
+}  // namespace
+
+const CommandEntry& servecommand() {
+    static const CommandEntry entry{
+        .name = "serve",
+        .operands = "",
+        .purpose = "the collection as an HTTP service that checks, stores and matches Tiny Tafels",
+        .options = kOptions,
+        .minoperands = 0,
+        .maxoperands = 0,
+        .details = kDetails,
+        .run = runserve,
+    };
+    return entry;
+}
+
+}  // namespace ttafel::commands

@@ -1,0 +1,178 @@
+#include "service/http_server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <iostream>
+#include <system_error>
+
+#include "service/connection_pool.h"
+
+namespace ttafel::service {
+
+namespace {
+
+// Connections the system holds while the service accepts none.
+constexpr int kLeastBacklog = 128;
+
+std::string_view libraryerror(int status) {
+    switch (status) {
+        case 400: return "the request is not HTTP/1.1, or did not come in time";
+        case 404: return "there is nothing at this path";
+        case 405: return "the method is not one this service takes";
+        case 414: return "the request's path is too long";
+        case 416: return "the range asked for is not in the answer";
+        case 503: return "the service is busy; try again shortly";
+        default: return "the request could not be served";
+    }
+}
+
+class PoolQueue : public httplib::TaskQueue {
+public:
+    explicit PoolQueue(ConnectionPool& pool) : pool_(pool) {}
+    void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    ConnectionPool& pool_;
+};
+
+// The library's server with the system's queue of connections as long as
+// ours, which the library leaves at a handful.
+class Server : public httplib::Server {
+public:
+    bool listenlonger(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
+
+Request fromlibrary(const httplib::Request& req) {
+    Request request;
+    request.method = req.method;
+    request.path = req.path;
+    for (const auto& [name, value] : req.params) request.query.emplace_back(name, value);
+    request.body = req.body;
+    request.authorization = req.get_header_value("Authorization");
+    request.client = req.remote_addr;
+    return request;
+}
+
+void tolibrary(Reply&& reply, httplib::Response& res) {
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    res.set_content(std::move(reply.body), reply.contenttype.c_str());
+}
+
+}  // namespace
+
+std::optional<ListenAddress> parselisten(std::string_view text) {
+    ListenAddress address;
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    std::string_view host = text.substr(0, colon);
+    const std::string_view port = text.substr(colon + 1);
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') return std::nullopt;
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string_view::npos) {
+        return std::nullopt;  // an IPv6 address without its brackets
+    }
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), address.port);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() || address.port < 0 ||
+        address.port > 65535)
+        return std::nullopt;
+    address.host = std::string(host);
+    return address;
+}
+
+std::string serviceurl(const ListenAddress& address) {
+    const bool ipv6 = address.host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port) + "/";
+}
+
+struct HttpServer::Library {
+    Library(Api& api, const Limits& limits)
+        : api(api), limits(limits), pool(limits.workers, limits.queued) {}
+
+    Api& api;
+    Limits limits;
+    ConnectionPool pool;
+    Server server;
+};
+
+HttpServer::HttpServer(Api& api, const Limits& limits) : library_(std::make_unique<Library>(api, limits)) {
+    Library& lib = *library_;
+    Server& server = lib.server;
+    server.new_task_queue = [&lib] { return new PoolQueue(lib.pool); };
+    // Without it a small answer waits for the client's acknowledgement of the
+    // one before: a few hundred requests a second instead of tens of thousands.
+    // Accepted sockets take it from the listening one.
+    server.set_tcp_nodelay(true);
+    server.set_read_timeout(limits.timeoutseconds, 0);
+    server.set_write_timeout(limits.timeoutseconds, 0);
+    server.set_keep_alive_timeout(limits.idleseconds);
+    server.set_payload_max_length(limits.bodybytes);
+    server.set_pre_routing_handler([&lib](const httplib::Request&, httplib::Response& res) {
+        if (!lib.pool.refusing()) return httplib::Server::HandlerResponse::Unhandled;
+        tolibrary(errorreply(503, libraryerror(503)), res);
+        res.set_header("Retry-After", "1");
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    const httplib::Server::Handler route = [&lib](const httplib::Request& req, httplib::Response& res) {
+        try {
+            tolibrary(lib.api.handle(fromlibrary(req)), res);
+        } catch (const std::exception& e) {
+            // A failure below the routes is the service's, not the request's:
+            // the client learns only that, the log line says what it was.
+            std::cerr << "ttafel serve: " << req.method << " request failed: " << e.what() << '\n';
+            tolibrary(errorreply(500, "the service failed to answer; try again later"), res);
+        }
+    };
+    constexpr std::string_view kEveryPath = ".*";
+    const std::string every(kEveryPath);
+    server.Get(every, route);
+    server.Post(every, route);
+    server.Put(every, route);
+    server.Patch(every, route);
+    server.Delete(every, route);
+    server.Options(every, route);
+    // The library's own answers (a malformed request, a body over the
+    // limit) are JSON errors too.
+    const httplib::Server::HandlerWithResponse jsonerror = [&lib](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const int status = res.status;
+        if (status == 413) {
+            tolibrary(errorreply(status, "the request body is over " + std::to_string(lib.limits.bodybytes) + " bytes"), res);
+        } else {
+            tolibrary(errorreply(status, libraryerror(status)), res);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server.set_error_handler(jsonerror);
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::optional<std::string> HttpServer::listen(ListenAddress& address) {
+    Server& server = library_->server;
+    errno = 0;
+    const int port = address.port == 0 ? server.bind_to_any_port(address.host)
+                                       : (server.bind_to_port(address.host, address.port) ? address.port : -1);
+    const int problem = errno;
+    if (port < 0 || !server.is_valid()) {
+        std::string message = "cannot listen on " + address.host + ":" + std::to_string(address.port);
+        if (problem != 0) message += ": " + std::system_category().message(problem);
+        return message;
+    }
+    address.port = port;
+    if (!server.listenlonger(std::max(library_->limits.queued, kLeastBacklog))) return "cannot listen on " + serviceurl(address);
+    return std::nullopt;
+}
+
+void HttpServer::serve() { library_->server.listen_after_bind(); }
+
+void HttpServer::stop() { library_->server.stop(); }
+
+}  // namespace ttafel::service

@@ -1,0 +1,20 @@
+#pragma once
+// What the service takes from one request, one client and all of them at
+// once. Each is an option of `ttafel serve`, with these defaults.
+#include <cstddef>
+
+namespace ttafel::service {
+
+struct Limits {
+    std::size_t bodybytes = 1024 * 1024;  // a request body; more is refused unread
+    int datalines = 10'000;               // data lines of one Tiny Tafel
+    int writesperminute = 30;             // submissions, replacements and removals per client address
+    int timeoutseconds = 10;              // for reading a request, and for writing its answer
+    int idleseconds = 2;                  // a connection kept open for the next request
+    int workers = 16;                     // connections served at once
+    int queued = 64;                      // connections waiting for a worker; more are refused
+    int candidatesperline = 1000;         // stored lines a line of mine is ranked against
+    int pagelimit = 1000;                 // matches or lines in one answer at most
+};
+
+}  // namespace ttafel::service

@@ -1,0 +1,130 @@
+// The service on a socket: the limits the HTTP layer applies before a route
+// sees a request, and the service as a process of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "commands/temp_folder.h"
+#include "service/served_api.h"
+#include "service/service_process.h"
+
+namespace ttafel::service {
+namespace {
+
+using testing::connectlocal;
+using testing::receiveall;
+using testing::receiveanswer;
+using testing::sendall;
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+constexpr std::string_view kCheckStart = "POST /api/check HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n";
+
+TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
+    Limits limits;
+    limits.bodybytes = 1000;
+    Api api(limits);
+    testing::ServedApi served(api, limits);
+    httplib::Client client = served.client();
+    const auto big = client.Post("/api/check", std::string(1001, 'A'), "text/plain");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+    EXPECT_EQ(big->body, "{\"error\": \"the request body is over 1000 bytes\"}\n");
+    const auto fits = client.Post("/api/check", std::string(1000, 'A'), "text/plain");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->status, 200);
+}
+
+TEST(ServiceHttp, WhatIsNotHttpIsAnsweredWithAJsonError) {
+    Limits limits;
+    Api api(limits);
+    testing::ServedApi served(api, limits);
+    const int s = connectlocal(served.port());
+    ASSERT_GE(s, 0);
+    sendall(s, "NONSENSE\r\n\r\n");
+    const std::string answer = receiveanswer(s, 5);
+    close(s);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+    EXPECT_TRUE(has(answer, "{\"error\": ")) << answer;
+}
+
+TEST(ServiceHttp, ASlowClientIsCutOffAndOthersAreServedMeanwhile) {
+    Limits limits;
+    limits.timeoutseconds = 1;
+    limits.idleseconds = 1;
+    limits.workers = 2;
+    Api api(limits);
+    testing::ServedApi served(api, limits);
+    const int slow = connectlocal(served.port());
+    ASSERT_GE(slow, 0);
+    sendall(slow, kCheckStart);  // and never the body
+    httplib::Client client = served.client();
+    const auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = receiveall(slow, 10);  // ends when the service closes the connection
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+    EXPECT_TRUE(has(answer, "{\"error\": \"the request is not HTTP/1.1, or did not come in time\"}")) << answer;
+    close(slow);
+}
+
+TEST(ServiceHttp, ConnectionsBeyondTheQueueAreAnsweredBusy) {
+    Limits limits;
+    limits.workers = 1;
+    limits.queued = 1;
+    limits.timeoutseconds = 5;
+    Api api(limits);
+    testing::ServedApi served(api, limits);
+    // One connection holds the worker, one waits in the queue.
+    const int held = connectlocal(served.port());
+    sendall(held, kCheckStart);
+    usleep(200'000);
+    const int waiting = connectlocal(served.port());
+    usleep(200'000);
+    const int refused = connectlocal(served.port());
+    ASSERT_TRUE(held >= 0 && waiting >= 0 && refused >= 0);
+    sendall(refused, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string busy = receiveanswer(refused, 3);
+    EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
+    EXPECT_TRUE(has(busy, "Retry-After: 1\r\n")) << busy;
+    EXPECT_TRUE(has(busy, "{\"error\": \"the service is busy; try again shortly\"}")) << busy;
+
+    // Once the worker is free, the one in the queue is served.
+    sendall(held, std::string(40, 'A'));
+    EXPECT_TRUE(receiveanswer(held, 5).starts_with("HTTP/1.1 200"));
+    close(held);
+    sendall(waiting, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(receiveanswer(waiting, 5).starts_with("HTTP/1.1 200"));
+    close(waiting);
+    close(refused);
+}
+
+TEST(ServiceProcess, SaysWhereItListensAndEndsOnASignalAfterTheRequestInFlight) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ttafel::testing::TempFolder folder;
+        ttafel::testing::ServiceProcess service({}, folder.path);
+        ASSERT_TRUE(service.started()) << service.firstline();
+        const int s = connectlocal(service.port());
+        ASSERT_GE(s, 0);
+        sendall(s, kCheckStart);
+        usleep(200'000);
+        // The signal comes while the body is on its way: the request is still answered.
+        std::thread stopping([&] { EXPECT_EQ(service.stop(signal), 0); });
+        usleep(300'000);
+        sendall(s, "N Ann\nA261 1710 1765 ASHCRAFT\\Ohio/Ohio\n");
+        const std::string answer = receiveanswer(s, 5);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+        EXPECT_TRUE(has(answer, "{\"usable\": true")) << answer;
+        close(s);
+        stopping.join();
+    }
+}
+
+}  // namespace
+}  // namespace ttafel::service

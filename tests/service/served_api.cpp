@@ -1,0 +1,85 @@
+#include "service/served_api.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace ttafel::testing {
+
+ServedApi::ServedApi(service::Api& api, const service::Limits& limits) : server_(api, limits) {
+    if (!server_.listen(address_)) serving_ = std::thread([this] { server_.serve(); });
+}
+
+ServedApi::~ServedApi() {
+    server_.stop();
+    if (serving_.joinable()) serving_.join();
+}
+
+httplib::Client ServedApi::client() const {
+    httplib::Client client("127.0.0.1", address_.port);
+    client.set_read_timeout(30, 0);
+    return client;
+}
+
+int connectlocal(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        if (s >= 0) close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool sendall(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+namespace {
+
+// Whether `received` holds a whole answer.
+bool whole(const std::string& received) {
+    const std::size_t head = received.find("\r\n\r\n");
+    if (head == std::string::npos) return false;
+    std::size_t length = 0;
+    if (const std::size_t at = received.find("Content-Length: "); at != std::string::npos && at < head)
+        length = std::stoul(received.substr(at + 16));
+    return received.size() >= head + 4 + length;
+}
+
+std::string receive(int socket, int seconds, bool oneanswer) {
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{socket, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (oneanswer && whole(received)) break;
+    }
+    return received;
+}
+
+}  // namespace
+
+std::string receiveall(int socket, int seconds) { return receive(socket, seconds, false); }
+
+std::string receiveanswer(int socket, int seconds) { return receive(socket, seconds, true); }
+
+}  // namespace ttafel::testing
