@@ -4,7 +4,6 @@
 #include <charconv>
 #include <ostream>
 
-#include "commands/program_name.h"
 
 namespace ttafel::commands {
 
@@ -96,7 +95,7 @@ std::variant<Arguments, UsageError> parsearguments(const CommandEntry& entry,
 }
 
 std::string synopsis(const CommandEntry& entry) {
-    std::string text(kProgramName);
+    std::string text(entry.program);
     text += ' ';
     text += entry.name;
     if (!entry.options.empty()) text += " [OPTIONS]";
@@ -132,9 +131,9 @@ std::string helptext(const CommandEntry& entry) {
 }
 
 void showusageerror(const CommandEntry& entry, std::string_view message, std::ostream& err) {
-    err << kProgramName << ' ' << entry.name << ": " << message << "\n"
+    err << entry.program << ' ' << entry.name << ": " << message << "\n"
         << "usage: " << synopsis(entry) << "\n"
-        << "Try '" << kProgramName << ' ' << entry.name << " --help' for more information.\n";
+        << "Try '" << entry.program << ' ' << entry.name << " --help' for more information.\n";
 }
 
 std::optional<int> parsenumber(std::string_view text, int smallest, int largest) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line as a table: each command lists its options and operands,
 // and one parser, one usage line and one help text serve them all.
+#include <array>
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "commands/program_name.h"
 
 namespace ttafel::commands {
 
@@ -28,6 +31,16 @@ struct OptionEntry {
     std::string_view help;
 };
 
+// One table of options made of two.
+template <std::size_t A, std::size_t B>
+constexpr std::array<OptionEntry, A + B> joinoptions(const std::array<OptionEntry, A>& first,
+                                                    const std::array<OptionEntry, B>& second) {
+    std::array<OptionEntry, A + B> joined{};
+    for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
+    for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
+    return joined;
+}
+
 // The options and operands of one command line, as given.
 struct Arguments {
     std::vector<std::pair<std::string_view, std::string>> options;  // name and value, in order
@@ -44,6 +57,7 @@ using CommandRun = int (*)(const CommandEntry& entry, const Arguments& args, Str
 
 // A command's entry in the command table: what it takes and its routine.
 struct CommandEntry {
+    std::string_view program = kProgramName;  // the program whose command it is
     std::string_view name;
     std::string_view operands;   // "MINE OTHER..."
     std::string_view purpose;    // one line

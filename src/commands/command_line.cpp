@@ -50,6 +50,8 @@ const CommandEntry* findcommand(std::string_view name) {
     return nullptr;
 }
 
+}  // namespace
+
 int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io) {
     auto parsed = parsearguments(entry, args);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
@@ -63,8 +65,6 @@ int runcommand(const CommandEntry& entry, std::span<const std::string> args, Str
     }
     return entry.run(entry, arguments, io);
 }
-
-}  // namespace
 
 std::span<const CommandEntry* const> commandtable() {
     static const CommandEntry* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),

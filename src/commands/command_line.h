@@ -10,6 +10,10 @@ namespace ttafel::commands {
 // The commands in the order the help lists them.
 std::span<const CommandEntry* const> commandtable();
 
+// Runs one command with its arguments (without the program and command
+// names): its options read by the table, its help, or its usage error.
+int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io);
+
 // Runs the command the arguments (without the program name) ask for and
 // gives its exit status.
 int runcommandline(std::span<const std::string> args, Streams& io);

@@ -1,141 +1,98 @@
 #include "commands/gedcom_command.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 #include <vector>
 
+#include "commands/gedcom_import.h"
 #include "commands/headless_report.h"
 #include "commands/program_name.h"
-#include "platform/text_forms.h"
 #include "gedcom/database_writer.h"
-#include "gedcom/import.h"
 #include "platform/memory_files.h"
+#include "platform/text_forms.h"
 
 namespace ttafel::commands {
 
 namespace {
 
-constexpr std::array<OptionEntry, 5> kImportOptions = {{
-    {"married-names", 0, "", "index married women under their husbands' surnames"},
-    {"select", 0, "WHO", "ancestors:XREF or descendants:XREF into the select work file (base B)"},
-    {"list", 0, "WHO", "ancestors:XREF or descendants:XREF as a list of the relative work file (base C)"},
-    {"charset", 0, "SET", "read the texts as UTF-8, ANSEL, ANSI or IBMPC, whatever the file says"},
-    {"stop-on-error", 0, "", "stop at a malformed line instead of leaving it out"},
-}};
 constexpr auto kOptions = joinoptions(kImportOptions, kReportOptions);
 
-// A progress count shows from this many individuals on: fewer go by too quickly to be seen.
-constexpr int kProgressFrom = 10000;
+// What a gedcom command line asks for: the import and the report of its database.
+struct GedcomRequest {
+    ImportRequest import;
+    ReportRequest report;
+};
 
-std::variant<gedcom::ImportOptions, UsageError> readimportoptions(const Arguments& args) {
-    gedcom::ImportOptions options;
-    options.marriedindex = args.has("married-names");
-    options.stoponmalformed = args.has("stop-on-error");
-    if (const auto charset = args.value("charset")) {
-        options.charset = gedcom::charsetnamed(gedcom::asciicapitals(*charset));
-        if (!options.charset) return UsageError{gedcom::charsetusage(*charset)};
-    }
-    for (const auto& [name, value] : args.options) {
-        if (name != "select" && name != "list") continue;
-        gedcom::RelativeChoice choice;
-        if (!gedcom::parserelativechoice(value, choice))
-            return UsageError{gedcom::relativechoiceusage("--" + std::string(name), value)};
-        (name == "select" ? options.select : options.lists).push_back(choice);
-    }
-    return options;
+std::variant<GedcomRequest, UsageError> readgedcomrequest(const Arguments& args) {
+    auto report = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
+    if (auto* error = std::get_if<UsageError>(&report)) return *error;
+    auto import = readimportrequest(args);
+    if (auto* error = std::get_if<UsageError>(&import)) return *error;
+    GedcomRequest request{std::move(std::get<ImportRequest>(import)), std::move(std::get<ReportRequest>(report))};
+    // The work file of base B or C exists only when the import makes it.
+    if (request.report.base == database::base::kSelectFile && request.import.options.select.empty())
+        return UsageError{"--base B reports the select work file, which only --select makes"};
+    if (request.report.base == database::base::kRelFile && request.import.options.lists.empty())
+        return UsageError{"--base C reports the relative work file, which only --list makes"};
+    return request;
 }
 
-int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
-    const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
-    auto request = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
-    auto options = readimportoptions(args);
-    const UsageError* error = std::get_if<UsageError>(&request);
-    if (!error) error = std::get_if<UsageError>(&options);
-    UsageError nowork;
-    if (!error) {
-        // The work file of base B or C exists only when the import makes it.
-        const int base = std::get<ReportRequest>(request).base;
-        const auto& import = std::get<gedcom::ImportOptions>(options);
-        if (base == database::base::kSelectFile && import.select.empty()) {
-            nowork.message = "--base B reports the select work file, which only --select makes";
-        } else if (base == database::base::kRelFile && import.lists.empty()) {
-            nowork.message = "--base C reports the relative work file, which only --list makes";
-        }
-        if (!nowork.message.empty()) error = &nowork;
-    }
-    if (error) {
-        showusageerror(entry, error->message, io.err);
-        return kStatusTrouble;
-    }
-    const ReportRequest& r = std::get<ReportRequest>(request);
-    gedcom::ImportOptions& import = std::get<gedcom::ImportOptions>(options);
-    const std::string& gedcomfile = args.operands[0];
-    const std::string shown = printable(gedcomfile);
-
-    ReportStart start;
-    if (!startreport(r, prefix, io, start)) return kStatusFailed;
-    HandoverBlock& block = start.block;
-    // The suite's database that the block names is guarded too: it is the user's.
+// The GEDCOM file and the hand-over block, and the suite's database that the
+// block names: the user's files, which the report must not replace.
+std::vector<GuardedFile> guardedfiles(const std::string& gedcomfile, const ReportStart& start) {
     std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {start.blockpath, "the hand-over block"}};
     for (int f : {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile, fnames::kSelectFile, fnames::kRelFile,
                   fnames::kSetupTable})
-        guarded.push_back({std::string(platform::trimname(block.fname[f])), "a file of the suite's database"});
-    if (refusesoutput(r, guarded, prefix, io)) return kStatusFailed;
+        guarded.push_back({std::string(platform::trimname(start.block.fname[f])), "a file of the suite's database"});
+    return guarded;
+}
 
-    std::ifstream in(gedcomfile, std::ios::binary);
-    if (!in) {
-        io.err << prefix << shown << ": cannot read: " << std::strerror(errno) << '\n';
-        return kStatusFailed;
-    }
-    std::size_t progresswidth = 0;  // of the progress line shown; cleared after the import
-    if (io.errterminal) {
-        import.progress = [&](int done) {
-            if (done < kProgressFrom) return;
-            const std::string line = prefix + std::to_string(done) + " individuals read";
-            io.err << '\r' << line << std::flush;
-            progresswidth = line.size();
-        };
-    }
-    gedcom::DatabaseModel model;
-    const gedcom::ImportResult result = gedcom::importgedcom(in, import, model);
-    if (progresswidth > 0) io.err << '\r' << std::string(progresswidth, ' ') << '\r' << std::flush;
-    for (const std::string& m : result.messages) io.err << shown << ": " << printable(m) << '\n';
-    if (!result.ok) {
-        io.err << prefix << shown << ": " << printable(result.error) << '\n';
-        return kStatusFailed;
-    }
-
-    // The database exists in memory only, under the names the import would give its files.
-    gedcom::namefiles(model.files, gedcom::basenamefrom(gedcomfile));
+// The report of the imported database, which exists in memory only, under
+// the names the import gives its files.
+ReportOutcome reportofmodel(const gedcom::DatabaseModel& model, const ReportRequest& request, ReportStart& start) {
     platform::MemoryFileSystem files;
-    std::string problem;
-    if (!gedcom::writedatabase(model, files, problem)) {
-        io.err << prefix << shown << ": " << printable(problem) << '\n';
-        return kStatusFailed;
-    }
+    ReportOutcome failed;
+    if (!gedcom::writedatabase(model, files, failed.problem)) return failed;
+    HandoverBlock& block = start.block;
     block.fname[fnames::kNameFile] = model.files.name;
     block.fname[fnames::kMiscFile] = model.files.misc;
     block.fname[fnames::kIndexFile] = model.files.index;
     block.fname[fnames::kSelectFile] = model.files.select;
     block.fname[fnames::kRelFile] = model.files.rel;
-    const ReportOutcome outcome = writeheadless(files, block, r, start.header, reportday(r));
+    return writeheadless(files, block, request, start.header, reportday(request));
+}
+
+int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
+    auto parsed = readgedcomrequest(args);
+    if (auto* error = std::get_if<UsageError>(&parsed)) {
+        showusageerror(entry, error->message, io.err);
+        return kStatusTrouble;
+    }
+    GedcomRequest& request = std::get<GedcomRequest>(parsed);
+    ReportStart start;
+    if (!startreport(request.report, prefix, io, start)) return kStatusFailed;
+    if (refusesoutput(request.report, guardedfiles(request.import.gedcomfile, start), prefix, io))
+        return kStatusFailed;
+    // No other program reads the database: its records may be shared.
+    gedcom::DatabaseModel model;
+    if (!importfile(request.import, gedcom::MiscLayout::Shared, prefix, io, model)) return kStatusFailed;
+    const ReportOutcome outcome = reportofmodel(model, request.report, start);
     if (!outcome.ok) {
-        io.err << prefix << shown << ": " << printable(outcome.problem) << '\n';
+        io.err << prefix << printable(request.import.gedcomfile) << ": " << printable(outcome.problem) << '\n';
         return kStatusFailed;
     }
     platform::PosixFileSystem disk;
-    return deliverreport(disk, outcome, r, prefix, io);
+    return deliverreport(disk, outcome, request.report, prefix, io);
 }
 
 constexpr std::string_view kDetails =
     "The GEDCOM file is imported as velmora-db import does it, into memory only, and\n"
     "the report is the one ttafel export writes of that database with the same\n"
-    "options: the F line names BASE.NAM, BASE from the GEDCOM file's name. Base B\n"
-    "needs --select, base C --list. Nothing is written but the report. Exit status\n"
-    "0 when the report was written, 1 when not, 2 for a usage error.\n";
+    "options: the F line names BASE.NAM, BASE from --name or the GEDCOM file's\n"
+    "name. Every birth place is kept, whatever the file's size. Base B needs\n"
+    "--select, base C --list. Nothing is written but the report. Exit status 0\n"
+    "when the report was written, 1 when not, 2 for a usage error.\n";
 
 }  // namespace
 

@@ -35,16 +35,6 @@ inline constexpr std::array<OptionEntry, 10> kReportOptions = {{
     {"output", 'o', "FILE", "write the report to FILE; - or none: standard output"},
 }};
 
-// One table of options made of two.
-template <std::size_t A, std::size_t B>
-constexpr std::array<OptionEntry, A + B> joinoptions(const std::array<OptionEntry, A>& first,
-                                                    const std::array<OptionEntry, B>& second) {
-    std::array<OptionEntry, A + B> joined{};
-    for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
-    for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
-    return joined;
-}
-
 struct ReportRequest {
     int base = database::base::kFullFile;
     surnames::BuildLimits limits;

@@ -15,8 +15,26 @@ namespace ttafel::gedcom {
 
 // A suite database numbers its individuals with 16-bit integers.
 inline constexpr int kMaxIndividuals = 32767;
-// MISC pointers, too, are 16-bit numbers: marriages and places share 32767 records.
+// MISC pointers, too, are 16-bit numbers: marriages and places share 32767
+// records. So do the record numbers of a relative work file's block chains.
 inline constexpr int kMaxMiscPointer = 32767;
+inline constexpr int kMaxRelRecords = 32767;
+
+// How the MISC file's records are given out.
+enum class MiscLayout {
+    // A record for each marriage, then one for each birth place in individual
+    // order: a database the suite's other programs may edit, each record
+    // belonging to one marriage or one individual. What lies past the last
+    // pointer is not kept.
+    Separate,
+    // As few records as a database only this program reads needs, so that
+    // every one fits: individuals with the same place text share its record,
+    // and individuals married to the same person share a record naming that
+    // person as the first spouse. One record serves as both: the place text
+    // covers the second spouse's field, which is read only by an individual
+    // who stands in the first.
+    Shared,
+};
 
 struct Individual {
     std::string surname;        // code page 437, cut to 20 characters when written
@@ -59,6 +77,7 @@ struct DatabaseModel {
     std::array<std::uint8_t, 6> stamp{'V', 'E', 'L', 'D', 'B', '1'};
     std::vector<Individual> individuals;  // individual n is individuals[n - 1]
     std::vector<Marriage> marriages;
+    MiscLayout misclayout = MiscLayout::Separate;
     bool marriedindex = false;            // INDEX groups married women under the spouse's name
     std::vector<int> sortkeys{database::layout::index::kSurnameField,  // INDEX sort-key field codes
                               writerlayout::kSortGiven};

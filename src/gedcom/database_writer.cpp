@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <span>
+#include <unordered_map>
 
 #include "database/record_layouts.h"
 #include "gedcom/writer_layout.h"
@@ -57,16 +59,76 @@ const Individual* individual(const DatabaseModel& model, int n) {
 
 }  // namespace
 
-MiscPointers miscpointers(const DatabaseModel& model) {
-    MiscPointers ptrs;
-    ptrs.marrptr.reserve(model.individuals.size());
-    ptrs.placeptr.reserve(model.individuals.size());
-    int next = static_cast<int>(model.marriages.size());
-    for (const Individual& ind : model.individuals) {
-        ptrs.marrptr.push_back(ind.marriage);
-        ptrs.placeptr.push_back(ind.birthplace.empty() ? 0 : ++next);
+namespace {
+
+// Marriage k is pointer k, then a record for each birth place in individual
+// order, as far as pointers reach.
+MiscPlan separaterecords(const DatabaseModel& model) {
+    MiscPlan plan;
+    const int marriages = static_cast<int>(model.marriages.size());
+    const int kept = std::min(marriages, kMaxMiscPointer);
+    plan.unkeptmarriages = marriages - kept;
+    for (int k = 0; k < kept; ++k) {
+        const Marriage& m = model.marriages[static_cast<std::size_t>(k)];
+        plan.records.push_back({m.spouse1, m.spouse2, {}});
     }
-    return ptrs;
+    for (const Individual& ind : model.individuals) {
+        plan.marrptr.push_back(ind.marriage <= kept ? ind.marriage : 0);
+        int place = 0;
+        if (!ind.birthplace.empty()) {
+            if (static_cast<int>(plan.records.size()) < kMaxMiscPointer) {
+                plan.records.push_back({0, 0, ind.birthplace});
+                place = static_cast<int>(plan.records.size());
+            } else {
+                ++plan.unkeptplaces;
+            }
+        }
+        plan.placeptr.push_back(place);
+    }
+    return plan;
+}
+
+// Record r holds the r-th distinct place text and names the r-th distinct
+// spouse: neither list can be longer than the individuals, so every pointer
+// fits.
+MiscPlan sharedrecords(const DatabaseModel& model) {
+    MiscPlan plan;
+    std::unordered_map<std::string, int> placerecord;  // by the text as its field holds it
+    std::unordered_map<int, int> spouserecord;          // by the spouse's individual number
+    auto recordof = [&](auto& records, auto key) {
+        const auto [at, added] = records.try_emplace(std::move(key), static_cast<int>(records.size()) + 1);
+        if (at->second > static_cast<int>(plan.records.size())) plan.records.emplace_back();
+        return std::pair(at->second, added);
+    };
+    const int count = static_cast<int>(model.individuals.size());
+    for (int n = 1; n <= count; ++n) {
+        const Individual& ind = model.individuals[static_cast<std::size_t>(n - 1)];
+        int marriage = 0;
+        if (ind.marriage >= 1 && ind.marriage <= static_cast<int>(model.marriages.size())) {
+            const Marriage& m = model.marriages[static_cast<std::size_t>(ind.marriage - 1)];
+            const int spouse = m.spouse1 == n ? m.spouse2 : m.spouse1;
+            if (spouse > 0 && spouse != n) {
+                const auto [r, added] = recordof(spouserecord, spouse);
+                if (added) plan.records[static_cast<std::size_t>(r - 1)].spouse1 = spouse;
+                marriage = r;
+            }
+        }
+        int place = 0;
+        if (!ind.birthplace.empty()) {
+            const auto [r, added] = recordof(placerecord, fitted(ind.birthplace, layout::misc::kPlaceLength));
+            if (added) plan.records[static_cast<std::size_t>(r - 1)].place = ind.birthplace;
+            place = r;
+        }
+        plan.marrptr.push_back(marriage);
+        plan.placeptr.push_back(place);
+    }
+    return plan;
+}
+
+}  // namespace
+
+MiscPlan miscplan(const DatabaseModel& model) {
+    return model.misclayout == MiscLayout::Shared ? sharedrecords(model) : separaterecords(model);
 }
 
 std::string_view indexsurname(const DatabaseModel& model, int n) {
@@ -216,12 +278,12 @@ Bytes namefilebytes(const DatabaseModel& model) {
     w.byte(header, name::kSignature, 'N');
     w.int16(header, name::kIndivCount, static_cast<int>(model.individuals.size()));
     w.stamp(header, name::kStamp, model.stamp);
-    MiscPointers ptrs = miscpointers(model);
+    const MiscPlan misc = miscplan(model);
     for (std::size_t i = 0; i < model.individuals.size(); ++i) {
         const Individual& ind = model.individuals[i];
         int r = w.add();
-        w.int16(r, name::kPlacePtr, ptrs.placeptr[i]);
-        w.int16(r, name::kMarrPtr, ptrs.marrptr[i]);
+        w.int16(r, name::kPlacePtr, misc.placeptr[i]);
+        w.int16(r, name::kMarrPtr, misc.marrptr[i]);
         w.byte(r, name::kIntFlags, ind.intflags);
         w.byte(r, name::kSex, ind.sex);
         w.int16(r, name::kYear, ind.year);
@@ -233,23 +295,17 @@ Bytes namefilebytes(const DatabaseModel& model) {
 
 Bytes miscfilebytes(const DatabaseModel& model) {
     namespace misc = layout::misc;
-    const auto places = std::count_if(model.individuals.begin(), model.individuals.end(),
-                                      [](const Individual& ind) { return !ind.birthplace.empty(); });
-    RecordWriter w(misc::kRecordLength, 1 + model.marriages.size() + static_cast<std::size_t>(places));
+    const MiscPlan plan = miscplan(model);
+    RecordWriter w(misc::kRecordLength, 1 + plan.records.size());
     int header = w.add();
     w.byte(header, misc::kSignature, 'M');
     w.stamp(header, misc::kStamp, model.stamp);
-    for (const Marriage& m : model.marriages) {
+    for (const MiscPlan::Record& record : plan.records) {
         int r = w.add();
-        w.byte(r, writerlayout::kMiscKind, writerlayout::kMarriageKind);
-        w.int16(r, misc::kSpouse1, m.spouse1);
-        w.int16(r, misc::kSpouse2, m.spouse2);
-    }
-    for (const Individual& ind : model.individuals) {
-        if (ind.birthplace.empty()) continue;
-        int r = w.add();
-        w.byte(r, writerlayout::kMiscKind, writerlayout::kPlaceKind);
-        w.text(r, misc::kPlaceText, ind.birthplace, misc::kPlaceLength);
+        w.byte(r, writerlayout::kMiscKind, record.place.empty() ? writerlayout::kMarriageKind : writerlayout::kPlaceKind);
+        w.int16(r, misc::kSpouse1, record.spouse1);
+        w.int16(r, misc::kSpouse2, record.spouse2);
+        if (!record.place.empty()) w.text(r, misc::kPlaceText, record.place, misc::kPlaceLength);
     }
     return w.take();
 }
@@ -298,10 +354,51 @@ Bytes selectfilebytes(const DatabaseModel& model) {
     return w.take();
 }
 
+namespace {
+
+// How the relative work file's lists are written: in blocks of the model's
+// size while their records fit the record numbers of the block chains, else
+// in one block for each list; and how many of each list's entries fit.
+struct RelPlan {
+    int blocksize = 1;
+    std::vector<std::size_t> kept;  // by list
+    std::size_t unkept = 0;
+};
+
+RelPlan relplan(const std::vector<RelList>& lists, int blocksize) {
+    const auto blocks = [](std::size_t entries, int size) {
+        return (entries + static_cast<std::size_t>(size) - 1) / static_cast<std::size_t>(size);
+    };
+    constexpr std::size_t kHeaders = 2;  // and one list head for each list
+    RelPlan plan;
+    plan.blocksize = std::max(1, blocksize);
+    std::size_t records = kHeaders + lists.size(), longest = 1;
+    for (const RelList& list : lists) {
+        records += blocks(list.size(), plan.blocksize) + list.size();
+        longest = std::max(longest, list.size());
+    }
+    if (records > static_cast<std::size_t>(kMaxRelRecords))
+        plan.blocksize = static_cast<int>(std::min<std::size_t>(longest, std::numeric_limits<std::int16_t>::max()));
+    std::size_t room = static_cast<std::size_t>(kMaxRelRecords) - std::min<std::size_t>(kHeaders + lists.size(), kMaxRelRecords);
+    for (const RelList& list : lists) {
+        // Whole blocks with their headers, then a header and what follows it.
+        const std::size_t size = static_cast<std::size_t>(plan.blocksize);
+        const std::size_t full = room / (size + 1), rest = room % (size + 1);
+        const std::size_t fits = std::min(list.size(), full * size + (rest > 0 ? rest - 1 : 0));
+        room -= fits + blocks(fits, plan.blocksize);
+        plan.kept.push_back(fits);
+        plan.unkept += list.size() - fits;
+    }
+    return plan;
+}
+
+}  // namespace
+
 Bytes relfilebytes(const DatabaseModel& model) {
     namespace rel = layout::rel;
     if (!model.lists) return {};
     const std::vector<RelList>& lists = *model.lists;
+    const RelPlan plan = relplan(lists, model.relblocksize);
     RecordWriter w(rel::kRecordLength);
     int header = w.add();
     w.byte(header, layout::work::kSignature, 'W');
@@ -310,13 +407,13 @@ Bytes relfilebytes(const DatabaseModel& model) {
     int second = w.add();
     w.int16(second, rel::kLastList, static_cast<int>(lists.size()) - 1);
     for (std::size_t i = 0; i < lists.size(); ++i) w.add();
-    int blocksize = std::max(1, model.relblocksize);
+    const auto blocksize = static_cast<std::size_t>(plan.blocksize);
     for (std::size_t i = 0; i < lists.size(); ++i) {
         int head = static_cast<int>(i) + 3;
         int previous = 0;  // the block header that still needs its nextblock
         const RelList& list = lists[i];
-        for (std::size_t start = 0; start < list.size(); start += static_cast<std::size_t>(blocksize)) {
-            int count = static_cast<int>(std::min(list.size() - start, static_cast<std::size_t>(blocksize)));
+        for (std::size_t start = 0; start < plan.kept[i]; start += blocksize) {
+            int count = static_cast<int>(std::min(plan.kept[i] - start, blocksize));
             int block = w.add();
             if (previous == 0) {
                 w.int16(head, rel::kFirstBlock, block);
@@ -358,13 +455,26 @@ std::string modelproblem(const DatabaseModel& model) {
     if (static_cast<int>(model.individuals.size()) > kMaxIndividuals) {
         return "more than " + std::to_string(kMaxIndividuals) + " individuals";
     }
-    MiscPointers ptrs = miscpointers(model);
-    int last = static_cast<int>(model.marriages.size());
-    for (int p : ptrs.placeptr) last = std::max(last, p);
-    if (last > kMaxMiscPointer) {
-        return "more than " + std::to_string(kMaxMiscPointer) + " marriage and place records";
-    }
     return {};
+}
+
+std::vector<std::string> unkeptparts(const DatabaseModel& model) {
+    std::vector<std::string> unkept;
+    const MiscPlan misc = miscplan(model);
+    const auto places = std::count_if(model.individuals.begin(), model.individuals.end(),
+                                      [](const Individual& ind) { return !ind.birthplace.empty(); });
+    const std::string miscreach = " not kept: the MISC file's pointers reach " + std::to_string(kMaxMiscPointer) +
+                                  " records, and the tree has " + std::to_string(model.marriages.size()) +
+                                  " marriages and " + std::to_string(places) + " birth places";
+    if (misc.unkeptmarriages > 0) unkept.push_back(std::to_string(misc.unkeptmarriages) + " marriages" + miscreach);
+    if (misc.unkeptplaces > 0) unkept.push_back(std::to_string(misc.unkeptplaces) + " birth places" + miscreach);
+    if (model.lists) {
+        const RelPlan rel = relplan(*model.lists, model.relblocksize);
+        if (rel.unkept > 0)
+            unkept.push_back(std::to_string(rel.unkept) + " entries of the relative lists not kept: a relative work file "
+                             "reaches " + std::to_string(kMaxRelRecords) + " records");
+    }
+    return unkept;
 }
 
 namespace {

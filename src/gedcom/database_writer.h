@@ -14,13 +14,23 @@ namespace ttafel::gedcom {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The MISC pointers the writer gives: marriage k is pointer k, then one place
-// record per individual with a birth place, in individual order.
-struct MiscPointers {
-    std::vector<int> marrptr;   // by individual number - 1
-    std::vector<int> placeptr;  // 0: no place
+// The MISC records the writer gives, in the model's layout, and each
+// individual's pointers to them.
+struct MiscPlan {
+    // A record after the header: its spouses (0 none) and its place text
+    // (empty none).
+    struct Record {
+        int spouse1 = 0, spouse2 = 0;
+        std::string_view place;
+    };
+    std::vector<Record> records;  // pointer p is records[p - 1]
+    std::vector<int> marrptr;     // by individual number - 1; 0: none
+    std::vector<int> placeptr;    // 0: none
+    // What a Separate layout could not give a record for lack of pointers.
+    int unkeptmarriages = 0;
+    int unkeptplaces = 0;
 };
-MiscPointers miscpointers(const DatabaseModel& model);
+MiscPlan miscplan(const DatabaseModel& model);
 
 // The surname an individual is indexed under: the spouse's for a married woman
 // when the INDEX is married-name indexed and she does not keep her own. The
@@ -37,9 +47,15 @@ Bytes selectfilebytes(const DatabaseModel& model);  // empty when the model has 
 Bytes relfilebytes(const DatabaseModel& model);     // empty when the model has no lists
 Bytes setuptablebytes(const DatabaseModel& model);  // empty when the model has no setups
 
-// What keeps the model from being written (too many individuals, or more
-// marriages and places than MISC pointers can reach); empty when it can be.
+// What keeps the model from being written (too many individuals); empty
+// when it can be.
 std::string modelproblem(const DatabaseModel& model);
+
+// What the files cannot hold of a model that can be written, each a sentence
+// that says how much and why: marriages and birth places past the last MISC
+// pointer, entries of relative lists past the last record number of the
+// relative work file. Empty when they hold it all.
+std::vector<std::string> unkeptparts(const DatabaseModel& model);
 
 // One file of the database: its name and its bytes.
 struct DatabaseFile {

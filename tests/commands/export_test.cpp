@@ -130,6 +130,49 @@ TEST(GedcomCommand, WritesWhatTheImportAndExportWrite) {
     }
 }
 
+// A GEDCOM file of as many individuals as a database holds, all but the last
+// married in couples, each born in a town of its own: more marriages and
+// places than MISC pointers reach one record for each.
+std::string fulltree() {
+    std::string ged = "0 HEAD\n1 CHAR ASCII\n";
+    const int couples = 16383;
+    for (int n = 1; n <= 2 * couples; ++n) {
+        const std::string number = std::to_string(n);
+        ged += "0 @I" + number + "@ INDI\n1 NAME A /Smith/\n1 SEX " + (n % 2 ? "M" : "F") +
+               "\n1 BIRT\n2 DATE 1800\n2 PLAC Town " + number + "\n1 FAMS @F" + std::to_string((n + 1) / 2) + "@\n";
+    }
+    ged += "0 @I32767@ INDI\n1 NAME B /Jones/\n1 BIRT\n2 DATE 1900\n2 PLAC Last Town\n";
+    for (int f = 1; f <= couples; ++f) {
+        ged += "0 @F" + std::to_string(f) + "@ FAM\n1 HUSB @I" + std::to_string(2 * f - 1) + "@\n1 WIFE @I" +
+               std::to_string(2 * f) + "@\n";
+    }
+    return ged + "0 TRLR\n";
+}
+
+TEST(GedcomCommand, KeepsEveryBirthPlaceWhereTheImportSaysWhatItCouldNotKeep) {
+    testing::TempFolder folder;
+    const std::string ged = folder.write("tree.ged", fulltree());
+    // The last Smith and the Jones are past the places a suite's MISC file can point to.
+    const std::string lines[] = {"J520 1900 1900 JONES\\Last Town/Last Town\r\n",
+                                 "S530 1800 1800 SMITH\\Town 1/Town 32766\r\n"};
+    const testing::ProgramRun direct =
+        runbuilt("ttafel", {"gedcom", ged, "--married-names", "--name", "KIN", "--date", "2024-02-29"}, folder.path);
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(direct.err, "");
+    EXPECT_NE(direct.out.find("F Velmora Lineage Suite (KIN.NAM       )"), std::string::npos) << direct.out;
+    for (const std::string& line : lines) EXPECT_NE(direct.out.find(line), std::string::npos) << line;
+
+    const testing::ProgramRun imported = runbuilt("velmora-db", {"import", ged, "--name", "KIN"}, folder.path);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, ged +
+                                ": warning: 16383 birth places not kept: the MISC file's pointers reach 32767 "
+                                "records, and the tree has 16383 marriages and 32767 birth places\n");
+    const testing::ProgramRun exported = runbuilt("ttafel", {"export", "KIN.NAM", "--date", "2024-02-29"}, folder.path);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("J520 1900 1900 JONES\r\n"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("S530 1800 1800 SMITH\\Town 1\r\n"), std::string::npos) << exported.out;
+}
+
 TEST(ExportCommand, NeverWritesOverADatabaseFileTheBlockOrTheGedcomFile) {
     TestProgram t;
     testing::writemodel(t, testing::demomodel());

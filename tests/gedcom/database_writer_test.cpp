@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "database/database_fixture.h"
+#include "database/records.h"
 #include "platform/memory_files.h"
+#include "platform/text.h"
 
 namespace ttafel::gedcom {
 namespace {
@@ -100,6 +102,99 @@ TEST(DatabaseWriter, AModelItCannotWriteWritesNothing) {
     EXPECT_FALSE(writedatabase(m, memory, error));
     EXPECT_EQ(error, "more than 32767 individuals");
     EXPECT_TRUE(memory.files.empty());
+}
+
+// As many individuals as a database holds, each born in a town of its own, in
+// couples but the last: more marriages and places than MISC pointers reach
+// one for each.
+// One relative list holds them all.
+DatabaseModel fulldatabase() {
+    DatabaseModel m;
+    for (int n = 1; n <= kMaxIndividuals; ++n) {
+        Individual& ind = m.individuals.emplace_back(person("SMITH", "", 1800, n % 2 ? 'M' : 'F'));
+        ind.birthplace = "Town " + std::to_string(n);
+        if (n % 2 == 0) {
+            m.marriages.push_back({n - 1, n});
+            ind.marriage = m.individuals[static_cast<std::size_t>(n - 2)].marriage =
+                static_cast<int>(m.marriages.size());
+        }
+    }
+    m.lists = std::vector<RelList>{RelList(kMaxIndividuals)};
+    for (int n = 1; n <= kMaxIndividuals; ++n) (*m.lists)[0][static_cast<std::size_t>(n - 1)] = n;
+    return m;
+}
+
+// Individual n's birth place and spouse as the files give them to a reader:
+// the place record its place pointer designates, the spouse its marriage
+// record gives it; empty and 0 for none.
+struct ReadBack {
+    std::string place;
+    int spouse = 0;
+};
+ReadBack readback(const Bytes& name, const Bytes& misc, int n) {
+    namespace layout = database::layout;
+    const database::NameView rec(name.data() + n * layout::name::kRecordLength);
+    const auto miscrecord = [&](int p) {
+        EXPECT_GT(p, 0);
+        EXPECT_LT(static_cast<std::size_t>(p), misc.size() / layout::misc::kRecordLength) << "individual " << n;
+        return database::MiscView(misc.data() + p * layout::misc::kRecordLength);
+    };
+    ReadBack back;
+    if (rec.placeptr() > 0) back.place = miscrecord(rec.placeptr()).placetext();
+    if (rec.marrptr() != 0) back.spouse = miscrecord(rec.marrptr()).spouseof(n);
+    return back;
+}
+
+TEST(DatabaseWriter, NoPointerWrapsAndWhatTheSuitesFilesCannotHoldIsTold) {
+    DatabaseModel m = fulldatabase();
+    const auto townof = [](int n) { return fitted("Town " + std::to_string(n), database::layout::misc::kPlaceLength); };
+    const auto spouseof = [](int n) { return n == kMaxIndividuals ? 0 : n % 2 ? n + 1 : n - 1; };
+
+    // In the suite's files, the marriages first, then the places that fit.
+    const int keptplaces = kMaxMiscPointer - static_cast<int>(m.marriages.size());
+    Bytes name = namefilebytes(m), misc = miscfilebytes(m);
+    for (int n = 1; n <= kMaxIndividuals; ++n) {
+        const ReadBack back = readback(name, misc, n);
+        ASSERT_EQ(back.place, n <= keptplaces ? townof(n) : "") << n;
+        ASSERT_EQ(back.spouse, spouseof(n)) << n;
+    }
+    EXPECT_EQ(unkeptparts(m),
+              (std::vector<std::string>{
+                  "16383 birth places not kept: the MISC file's pointers reach 32767 records, and the tree has "
+                  "16383 marriages and 32767 birth places",
+                  "4 entries of the relative lists not kept: a relative work file reaches 32767 records"}));
+
+    // In a database that only this program reads, every place and marriage.
+    m.misclayout = MiscLayout::Shared;
+    name = namefilebytes(m);
+    misc = miscfilebytes(m);
+    for (int n = 1; n <= kMaxIndividuals; ++n) {
+        const ReadBack back = readback(name, misc, n);
+        ASSERT_EQ(back.place, townof(n)) << n;
+        ASSERT_EQ(back.spouse, spouseof(n)) << n;
+    }
+    EXPECT_EQ(unkeptparts(m).size(), 1u);  // the relative list's, as before
+}
+
+TEST(DatabaseWriter, SharedRecordsServeEveryIndividualWithTheSameTextOrSpouse) {
+    DatabaseModel m;
+    m.misclayout = MiscLayout::Shared;
+    // A man married three times: each wife's marriage record names him.
+    m.individuals = {person("KING", "", 1800, 'M', 1), person("ASH", "", 1801, 'F', 1), person("BAY", "", 1802, 'F', 2),
+                     person("COE", "", 1803, 'F', 3), person("DAY", "", 1804, 'M', 0)};
+    m.marriages = {{1, 2}, {3, 1}, {1, 4}};
+    const char* places[] = {"Bath", "", "Bath", "York, a town whose name is long", "York, a town whose name is cut"};
+    for (std::size_t i = 0; i < m.individuals.size(); ++i) m.individuals[i].birthplace = places[i];
+    const Bytes name = namefilebytes(m), misc = miscfilebytes(m);
+    const int expectedspouse[] = {2, 1, 1, 1, 0};
+    for (int n = 1; n <= 5; ++n) {
+        const ReadBack back = readback(name, misc, n);
+        const std::string place = places[n - 1];
+        EXPECT_EQ(back.place, place.empty() ? "" : fitted(place, database::layout::misc::kPlaceLength)) << n;
+        EXPECT_EQ(back.spouse, expectedspouse[n - 1]) << n;
+    }
+    // Two place texts (the two Yorks are one once cut) and two spouses (the king, his first wife).
+    EXPECT_EQ(misc.size(), 3u * database::layout::misc::kRecordLength);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct CommandRun {
 
 CommandRun runimport(std::vector<std::string> args) {
     std::ostringstream out, err;
-    int status = importcommand(std::move(args), out, err, false);
+    commands::Streams io{out, err};
+    int status = importcommand(args, io);
     return {status, out.str(), err.str()};
 }
 
@@ -140,9 +141,9 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
     std::ofstream(tp.path("big.ged")) << big;
     CommandRun r = runimport({tp.path("big.ged"), "--dir", tp.dir.string(), "--name", "DEMO"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "velmora-db import: the file holds 32768 individuals; a database holds at most "
-              "32767, so nothing was written\n");
+    EXPECT_EQ(r.err, "velmora-db import: " + tp.path("big.ged") +
+                         ": the file holds 32768 individuals; a database holds at most 32767, so nothing was "
+                         "written\n");
 
     // A stop at a malformed line.
     r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--stop-on-error"});
@@ -175,13 +176,14 @@ TEST(GedcomImportCommand, WorkFilesAndNames) {
         std::vector<std::string> args;
         const char* says;
     } bad[] = {
-        {{}, "no GEDCOM file named"},
+        {{}, "too few arguments"},
         {{kFamily, "--name", "TOOLONGNAME"}, "the base name must be"},
         {{kFamily, "--name", "../X"}, "the base name must be"},
         {{kFamily, "--select", "cousins:I1"}, "--select takes ancestors:XREF or descendants:XREF"},
-        {{kFamily, "--dir"}, "--dir needs a value"},
+        {{kFamily, "--dir"}, "the option --dir needs a value"},
         {{kFamily, "--charset", "EBCDIC"}, "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not EBCDIC"},
-        {{kFamily, "--frobnicate"}, "unexpected argument --frobnicate"},
+        {{kFamily, "--frobnicate"}, "unknown option --frobnicate"},
+        {{kFamily, "other.ged"}, "too many arguments"},
     };
     for (const auto& b : bad) {
         CommandRun run = runimport(b.args);

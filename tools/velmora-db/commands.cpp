@@ -137,18 +137,23 @@ int generate(Args args) {
     return 0;
 }
 
+int import(Args args) {
+    commands::Streams io{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
+    return importcommand(args, io);
+}
+
 struct Command {
     std::string_view name;
     std::string_view usage;
     int (*run)(Args args);
+    bool ownhelp = false;  // reads --help itself, as the command table's commands do
 };
 
 const Command kCommands[] = {
     {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
     {"dump", "dump FILE... [--kind KIND]            show files in readable form", dump},
     {"generate", "generate N [--seed S] [--married] [--dir DIR]   write a large realistic database", generate},
-    {"import", kImportUsage,
-     [](Args args) { return importcommand(std::move(args), std::cout, std::cerr, isatty(2) != 0); }},
+    {"import", kImportUsage, import, true},
 };
 
 std::string usage() {
@@ -172,7 +177,7 @@ int runcommand(int argc, char** argv) {
     for (const Command& c : kCommands) {
         if (c.name != name) continue;
         Args args(argv + 2, argv + argc);
-        if (std::find(args.begin(), args.end(), platform::kHelpOption) != args.end()) {
+        if (!c.ownhelp && std::find(args.begin(), args.end(), platform::kHelpOption) != args.end()) {
             std::cout << "usage: velmora-db " << c.usage << "\n";
             return 0;
         }

@@ -3,15 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
+#include "commands/command_line.h"
+#include "commands/gedcom_import.h"
 #include "gedcom/database_writer.h"
-#include "gedcom/import.h"
+#include "platform/command_line.h"
+#include "platform/text_forms.h"
 
 namespace ttafel::dbtool {
 
@@ -19,74 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: velmora-db import FILE.ged [--dir DIR] [--name BASE] [--married-names] [--stop-on-error]\n"
-    "         [--charset UTF-8|ANSEL|ANSI|IBMPC]\n"
-    "         [--select ancestors:XREF|descendants:XREF]... [--list ancestors:XREF|descendants:XREF]...\n";
+constexpr std::array<commands::OptionEntry, 1> kFolderOption = {{
+    {"dir", 0, "DIR", "where the files go, created if missing (default .)"},
+}};
+constexpr auto kOptions = commands::joinoptions(kFolderOption, commands::kImportOptions);
 
-// A progress count shows from this many individuals on: fewer go by too quickly to be seen.
-constexpr int kProgressFrom = 10000;
-
-struct CommandLine {
-    std::string gedcom;
-    std::string dir = ".";
-    std::string base;
-    gedcom::ImportOptions options;
-};
-
-bool parseargs(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--married-names") {
-            cl.options.marriedindex = true;
-        } else if (a == "--stop-on-error") {
-            cl.options.stoponmalformed = true;
-        } else if (a == "--dir" || a == "--name") {
-            const std::string* v = value();
-            if (!v) return false;
-            (a == "--dir" ? cl.dir : cl.base) = *v;
-        } else if (a == "--charset") {
-            const std::string* v = value();
-            if (!v) return false;
-            cl.options.charset = gedcom::charsetnamed(gedcom::asciicapitals(*v));
-            if (!cl.options.charset) {
-                error = gedcom::charsetusage(*v);
-                return false;
-            }
-        } else if (a == "--select" || a == "--list") {
-            const std::string* v = value();
-            if (!v) return false;
-            gedcom::RelativeChoice choice;
-            if (!gedcom::parserelativechoice(*v, choice)) {
-                error = gedcom::relativechoiceusage(a, *v);
-                return false;
-            }
-            (a == "--select" ? cl.options.select : cl.options.lists).push_back(choice);
-        } else if (a.starts_with("--") || !cl.gedcom.empty()) {
-            error = "unexpected argument " + a;
-            return false;
-        } else {
-            cl.gedcom = a;
-        }
-    }
-    if (cl.gedcom.empty()) {
-        error = "no GEDCOM file named";
-        return false;
-    }
-    if (cl.base.empty()) cl.base = gedcom::basenamefrom(cl.gedcom);
-    if (!gedcom::validbasename(cl.base)) {
-        error = "the base name must be 1 to 8 letters, digits, '_' or '-', not " + cl.base;
-        return false;
-    }
-    return true;
-}
+constexpr std::string_view kDetails =
+    "Writes BASE.NAM, BASE.MSC and BASE.IDX (with --select BASE.SEL, with --list\n"
+    "BASE.REL) into DIR, replacing a database of that name only when every file\n"
+    "is complete. Exit status 0 when the database was written, 1 when not, 2 for\n"
+    "a usage error.\n";
 
 bool writewhole(const fs::path& path, const gedcom::Bytes& bytes, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -135,57 +79,55 @@ bool writeallornothing(const gedcom::DatabaseModel& model, const fs::path& dir, 
     return ok;
 }
 
+int runimport(const commands::CommandEntry& entry, const commands::Arguments& args, commands::Streams& io) {
+    const std::string prefix = std::string(entry.program) + " " + std::string(entry.name) + ": ";
+    auto parsed = commands::readimportrequest(args);
+    if (auto* error = std::get_if<commands::UsageError>(&parsed)) {
+        commands::showusageerror(entry, error->message, io.err);
+        return platform::kUsageStatus;
+    }
+    commands::ImportRequest& request = std::get<commands::ImportRequest>(parsed);
+    // The suite's other programs edit the database: each record belongs to one marriage or one individual.
+    gedcom::DatabaseModel model;
+    const auto summary = commands::importfile(request, gedcom::MiscLayout::Separate, prefix, io, model);
+    if (!summary) return 1;
+
+    const std::string dir(args.value("dir").value_or("."));
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        io.err << prefix << "cannot create " << printable(dir) << ": " << ec.message() << "\n";
+        return 1;
+    }
+    std::vector<fs::path> paths;
+    std::string error;
+    if (!writeallornothing(model, dir, paths, error)) {
+        io.err << prefix << printable(error) << "; nothing was written\n";
+        return 1;
+    }
+
+    io.out << "imported " << printable(request.gedcomfile) << " into";
+    for (const fs::path& path : paths) io.out << " " << printable(path.string());
+    io.out << "\n";
+    for (const std::string& line : gedcom::summarylines(*summary)) io.out << "  " << line << "\n";
+    return 0;
+}
+
 }  // namespace
 
-int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                  bool showprogress) {
-    CommandLine cl;
-    std::string error;
-    if (!parseargs(args, cl, error)) {
-        err << "velmora-db import: " << error << "\n" << kUsage;
-        return 2;
-    }
-    std::ifstream file(cl.gedcom, std::ios::binary);
-    if (!file) {
-        err << "velmora-db import: cannot read " << cl.gedcom << "\n";
-        return 1;
-    }
-    bool progressshown = false;
-    if (showprogress) {
-        cl.options.progress = [&](int done) {
-            if (done < kProgressFrom) return;
-            err << "\rindividuals read: " << done << std::flush;
-            progressshown = true;
-        };
-    }
-
-    gedcom::DatabaseModel model;
-    gedcom::ImportResult result = gedcom::importgedcom(file, cl.options, model);
-    if (progressshown) err << "\n";
-    for (const std::string& m : result.messages) err << cl.gedcom << ": " << m << "\n";
-    if (!result.ok) {
-        err << "velmora-db import: " << result.error << "\n";
-        return 1;
-    }
-
-    std::error_code ec;
-    fs::create_directories(cl.dir, ec);
-    if (ec) {
-        err << "velmora-db import: cannot create " << cl.dir << ": " << ec.message() << "\n";
-        return 1;
-    }
-    gedcom::namefiles(model.files, cl.base);
-    std::vector<fs::path> paths;
-    if (!writeallornothing(model, cl.dir, paths, error)) {
-        err << "velmora-db import: " << error << "; nothing was written\n";
-        return 1;
-    }
-
-    out << "imported " << cl.gedcom << " into";
-    for (const fs::path& path : paths) out << " " << path.string();
-    out << "\n";
-    for (const std::string& line : gedcom::summarylines(result.summary)) out << "  " << line << "\n";
-    return 0;
+int importcommand(std::span<const std::string> args, commands::Streams& io) {
+    static const commands::CommandEntry entry{
+        .program = "velmora-db",
+        .name = "import",
+        .operands = "FILE.ged",
+        .purpose = "make a suite database from a GEDCOM file",
+        .options = kOptions,
+        .minoperands = 1,
+        .maxoperands = 1,
+        .details = kDetails,
+        .run = runimport,
+    };
+    return commands::runcommand(entry, args, io);
 }
 
 }  // namespace ttafel::dbtool

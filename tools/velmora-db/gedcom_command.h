@@ -1,8 +1,9 @@
 #pragma once
 // The import subcommand of velmora-db: a GEDCOM file in, a database out.
-#include <ostream>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "commands/arguments.h"
 
 namespace ttafel::dbtool {
 
@@ -11,9 +12,8 @@ inline constexpr const char* kImportUsage =
     "import FILE.ged [--dir DIR] [--name BASE] [OPTIONS]   make a database from a GEDCOM file";
 
 // Runs `velmora-db import` with the arguments after the command name. The
-// summary goes to `out`; reports of lines, warnings, errors and (when
-// `showprogress`) a progress count go to `err`. Returns the exit status.
-int importcommand(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                  bool showprogress);
+// summary goes to standard output; reports of lines, warnings, errors and
+// (on a terminal) a progress count to standard error. Returns the exit status.
+int importcommand(std::span<const std::string> args, commands::Streams& io);
 
 }  // namespace ttafel::dbtool
