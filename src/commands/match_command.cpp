@@ -126,8 +126,10 @@ TheirFiles offerothers(std::span<const std::string> operands, Matcher& matcher, 
 
 // The matcher's matches, best first, as the writers take them.
 std::vector<matching::MatchRow> matchrows(const Matcher& matcher) {
+    const std::vector<matching::Match> ranked = matcher.ranked();
     std::vector<matching::MatchRow> rows;
-    for (const matching::Match& m : matcher.ranked()) {
+    rows.reserve(ranked.size());
+    for (const matching::Match& m : ranked) {
         const matching::TheirLine theirs = matcher.theirs(m);
         rows.push_back({m.mine, m.file, theirs.line, theirs.text, m.score()});
     }
