@@ -1,7 +1,8 @@
 #include "matching/ranking.h"
 
 #include <algorithm>
-#include <array>
+
+#include "platform/utf8.h"
 
 namespace ttafel::matching {
 
@@ -11,24 +12,68 @@ constexpr char foldedletter(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Surnames and place words compare without regard to the case of ASCII letters.
-void fold(std::string_view text, std::string& out) {
-    out.assign(text);
-    for (char& c : out) c = foldedletter(c);
+// The small letter of a capital, for the alphabets surnames and places are
+// written in: Latin (with its accented and extended letters), Greek,
+// Cyrillic and Armenian. Other characters are their own fold.
+constexpr char32_t foldedcase(char32_t c) {
+    const auto pair = [c](char32_t first, char32_t last, bool evencapital) {
+        return c >= first && c <= last && (c % 2 == 0) == evencapital;
+    };
+    if (c < 0x80) return static_cast<char32_t>(foldedletter(static_cast<char>(c)));
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x531 && c <= 0x556) return c + 0x30;
+    if (pair(0x100, 0x12F, true) || pair(0x132, 0x137, true) || pair(0x139, 0x148, false) ||
+        pair(0x14A, 0x177, true) || pair(0x179, 0x17E, false) || pair(0x1CD, 0x1DC, false) ||
+        pair(0x1DE, 0x1EF, true) || pair(0x1F8, 0x21F, true) || pair(0x222, 0x233, true) ||
+        pair(0x3D8, 0x3EF, true) || pair(0x460, 0x481, true) || pair(0x48A, 0x4BF, true) ||
+        pair(0x4C1, 0x4CE, false) || pair(0x4D0, 0x52F, true) || pair(0x1E00, 0x1E95, true) ||
+        pair(0x1EA0, 0x1EFF, true))
+        return c + 1;
+    switch (c) {
+        case 0xB5: return 0x3BC;    // micro sign: mu
+        case 0x130: return 'i';     // capital I with a dot
+        case 0x178: return 0xFF;    // capital Y with diaeresis
+        case 0x17F: return 's';     // long s
+        case 0x386: return 0x3AC;
+        case 0x388: case 0x389: case 0x38A: return c + 0x25;
+        case 0x38C: return 0x3CC;
+        case 0x38E: case 0x38F: return c + 0x3F;
+        case 0x3C2: return 0x3C3;   // final sigma
+        case 0x4C0: return 0x4CF;
+        case 0x1E9E: return 0xDF;   // capital sharp s
+        default: return c;
+    }
 }
 
-// Each byte of a place word as it is folded, and 0 for the bytes between
-// words: place words are runs of letters and digits, and any non-ASCII
-// character counts as a letter.
-constexpr std::array<char, 256> kWordBytes = [] {
-    std::array<char, 256> folds{};
-    for (int b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        const bool inword = b >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        folds[static_cast<std::size_t>(b)] = inword ? foldedletter(c) : '\0';
+// Appends the text with every letter folded: surnames and place words
+// compare without regard to case. Bytes that are not UTF-8 stay as they are.
+void fold(std::string_view text, std::string& out) {
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            out.push_back(foldedletter(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
+        const platform::Utf8Char d = platform::decodeutf8(text);
+        if (d.length == 0) {
+            out.push_back(text.front());
+            text.remove_prefix(1);
+            continue;
+        }
+        platform::appendutf8(out, foldedcase(d.ch));
+        text.remove_prefix(d.length);
     }
-    return folds;
-}();
+}
+
+// Place words are runs of letters and digits; any non-ASCII character
+// counts as a letter.
+constexpr bool inword(char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+}
 
 // The next word of a list of words each followed by a '\0'.
 std::string_view nextword(std::string_view& words) {
@@ -61,17 +106,17 @@ int sharedcount(std::string_view a, std::string_view b) {
 }  // namespace
 
 void RankingKey::assign(const DataLine& line) {
+    surname_.clear();
     fold(line.surname, surname_);
     level_ = std::max(line.earlylevel, line.latelevel);
-    letters_.assign(line.earlyplace).append(" ").append(line.lateplace);
+    letters_.clear();
+    fold(line.earlyplace, letters_);
+    letters_.push_back(' ');
+    fold(line.lateplace, letters_);
     words_.clear();
     std::size_t start = 0;
     for (std::size_t i = 0; i <= letters_.size(); ++i) {
-        const char c = i < letters_.size() ? kWordBytes[static_cast<unsigned char>(letters_[i])] : '\0';
-        if (c != '\0') {
-            letters_[i] = c;
-            continue;
-        }
+        if (i < letters_.size() && inword(letters_[i])) continue;
         if (i > start) words_.emplace_back(letters_.data() + start, i - start);
         start = i + 1;
     }

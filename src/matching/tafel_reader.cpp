@@ -122,7 +122,9 @@ bool hashighbytes(std::string_view raw) {
 }
 
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string out(1, '\'');
+    out.append(text).push_back('\'');
+    return out;
 }
 
 std::string hexbyte(unsigned char b) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "matching/ranking.h"
 
 namespace ttafel::matching {
+
+void PrintTo(const MatchScore& s, std::ostream* out) {
+    *out << "{" << s.samespelling << ", " << s.sharedplaces << ", " << s.interest << "}";
+}
+
 namespace {
 
 DataLine dataline(const std::string& text) {
@@ -31,6 +37,16 @@ TEST(Ranking, ScoresSpellingPlaceWordsAndInterestOfAnyTwoLines) {
         {"S530 1800 1900 Smith\\Boston", "S530 1800 1900 Smith\\Bostonia", {true, 0, 0}},
         {"S530 1800*1900.Smith", "S530 1800:1900 Smith", {true, 0, 5}},
         {"S530 1800.1900 Smith\\Kent/Kent", "S530 1800 1900:Smith\\St. Mary, Kent/Kent", {true, 1, 3}},
+        // Every letter folds, whatever charset the file was in (the last: code page 437).
+        {"M460 1800 1900 M\xc3\xbc" "ller\\M\xc3\xbc" "nchen", "M460 1800 1900 M\xc3\x9c" "LLER\\M\xc3\x9c" "NCHEN",
+         {true, 1, 0}},
+        {"M460 1800 1900 M\xc3\xbc" "ller", "M460 1800 1900 M\x9aLLER", {true, 0, 0}},
+        {"K420 1800 1900 \xc3\x87" "elik\\\xc4\xb0" "zmir", "K420 1800 1900 \xc3\xa7" "EL\xc4\xb0K\\izmir", {true, 1, 0}},
+        {"D520 1800 1900 \xce\x94\xce\xae\xce\xbc\xce\xbf\xcf\x82", "D520 1800 1900 \xce\x94\xce\x89\xce\x9c\xce\x9f\xce\xa3",
+         {true, 0, 0}},
+        {"I150 1800 1900 \xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2", "I150 1800 1900 \xd0\x98\xd0\x92\xd0\x90\xd0\x9d\xd0\x9e\xd0\x92",
+         {true, 0, 0}},
+        {"G620 1800 1900 Gro\xc3\x9f", "G620 1800 1900 GRO\xe1\xba\x9e", {true, 0, 0}},
         // Years and codes decide whether two lines match, not how well.
         {"S530 1800 1900 Smith\\Ohio", "S530 1990 1999 Smith\\Ohio", {true, 1, 0}},
     };
