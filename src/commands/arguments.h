@@ -16,11 +16,15 @@
 
 namespace ttafel::commands {
 
-// Where a command writes. errterminal says whether progress lines may be shown.
+// Where a command writes, and what it may read as standard input.
+// errterminal says whether progress lines may be shown; outterminal that
+// the output reaches a terminal, where no control byte from outside may.
 struct Streams {
     std::ostream& out;
     std::ostream& err;
     bool errterminal = false;
+    bool outterminal = false;
+    std::istream* in = nullptr;  // none: standard input is not offered
 };
 
 // One option a command takes, as the command table lists it.

@@ -30,39 +30,45 @@ void showfindings(const std::string& shownname, const matching::TafelSummary& s,
 }
 
 int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io) {
-    std::vector<std::string> problems;
-    const std::vector<std::string> files = tafelfiles(args.operands, problems);
-    for (const std::string& p : problems) io.err << kProgramName << ' ' << entry.name << ": " << p << '\n';
-    std::size_t usable = 0;
-    Progress progress(io, std::string(kProgramName) + " " + std::string(entry.name), files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string shownname = printable(files[i]);
+    const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
+    const TafelFiles files = tafelfiles(args.operands);
+    for (const std::string& p : files.problems) io.err << command << ": " << p << '\n';
+    bool trouble = !files.problems.empty();
+    SeenFiles seen;
+    std::size_t checked = 0, usable = 0;
+    Progress progress(io, command, files.paths.size());
+    for (std::size_t i = 0; i < files.paths.size(); progress.done(++i)) {
         matching::TafelReader reader([](matching::DataLine&&) {});
-        const std::string problem = readtafelfile(files[i], reader);
+        FileIdentity identity;
+        const std::string problem = readtafelfile(files.paths[i], reader, io.in, &identity);
+        if (!seen.first(identity)) continue;  // the same file under another name
+        const std::string shown = shownname(files.paths[i]);
         if (!problem.empty()) {
-            io.err << kProgramName << ' ' << entry.name << ": " << shownname << ": cannot read: " << problem << '\n';
-        } else {
-            showfindings(shownname, reader.summary(), io.out);
-            if (reader.summary().usable()) ++usable;
+            io.err << command << ": " << shown << ": cannot read: " << problem << '\n';
+            trouble = true;
+            continue;
         }
-        progress.done(i + 1);
+        showfindings(shown, reader.summary(), io.out);
+        ++checked;
+        if (reader.summary().usable()) ++usable;
     }
-    if (files.size() > 1)
-        io.out << counted(static_cast<long>(files.size()), "file") << ": " << usable << " usable for matching, "
-               << files.size() - usable << " not\n";
-    return usable == files.size() && problems.empty() ? kStatusSuccess : kStatusNegative;
+    if (checked > 1)
+        io.out << counted(static_cast<long>(checked), "file") << ": " << usable << " usable for matching, "
+               << checked - usable << " not\n";
+    if (trouble) return kStatusTrouble;
+    return usable == checked ? kStatusSuccess : kStatusNegative;
 }
 
 constexpr std::string_view kDetails =
     "Reads Tiny Tafels written by any program and prints one FILE:LINE: finding per\n"
     "line that breaks the format (errors), strays from it (warnings) or tells how it\n"
     "was read (notes), then a summary of each file. A directory is searched for\n"
-    "files ending in .tt. Exit status 0 when every file is a Tiny Tafel that\n"
-    "matching can use, 1 when one is not, 2 for a usage error.\n";
-
+    "files ending in .tt, at any depth. FILE - reads standard input. A file named\n"
+    "twice is checked once.\n";
 }  // namespace
 
 const CommandEntry& checkcommand() {
+    static const std::string details = std::string(kDetails) + std::string(kTafelStatusHelp);
     static const CommandEntry entry{
         .name = "check",
         .operands = "FILE...",
@@ -70,7 +76,7 @@ const CommandEntry& checkcommand() {
         .options = {},
         .minoperands = 1,
         .maxoperands = kAnyNumber,
-        .details = kDetails,
+        .details = details,
         .run = runcheck,
     };
     return entry;

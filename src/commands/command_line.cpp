@@ -100,7 +100,7 @@ int runcommandline(std::span<const std::string> args, Streams& io) {
 int runmain(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    Streams io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+    Streams io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, &std::cin};
     return runcommandline(args, io);
 }
 

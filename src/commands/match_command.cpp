@@ -1,5 +1,8 @@
 #include "commands/match_command.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -26,25 +29,51 @@ constexpr int kLargestSlack = 1000;
 constexpr OptionEntry kOptions[] = {
     {"slack", 0, "N", "let year ranges miss each other by up to N years (default 0)"},
     {"undated", 0, "", "let lines without years match on their Soundex code alone"},
+    {"min-interest", 0, "N", "only matches of interest N or more (0-6: both lines' highest levels, added)"},
+    {"limit", 0, "N", "only the best N matches"},
     {"format", 0, "FORMAT", "text (default), csv or json"},
 };
 
 struct MatchOptions {
     matching::MatchRules rules;
+    int mininterest = 0;
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
     matching::MatchFormat format = matching::MatchFormat::Text;
 };
+
+// The number an option gives, within its bounds; a usage error otherwise.
+std::optional<int> numberoption(const CommandEntry& entry, const Arguments& args, std::string_view name,
+                                std::string_view what, int smallest, int largest, std::ostream& err) {
+    const auto text = args.value(name);
+    if (!text) return std::nullopt;
+    const auto n = parsenumber(*text, smallest, largest);
+    if (!n)
+        showusageerror(entry,
+                       "--" + std::string(name) + " takes " + std::string(what) + " from " +
+                           std::to_string(smallest) + " to " + std::to_string(largest),
+                       err);
+    return n;
+}
 
 // The options as given, or nothing after a usage error has been shown.
 std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Arguments& args, std::ostream& err) {
     MatchOptions options;
     options.rules.undated = args.has("undated");
-    if (const auto slack = args.value("slack")) {
-        const auto n = parsenumber(*slack, 0, kLargestSlack);
-        if (!n) {
-            showusageerror(entry, "--slack takes a number of years from 0 to " + std::to_string(kLargestSlack), err);
-            return std::nullopt;
-        }
-        options.rules.slack = *n;
+    const struct {
+        std::string_view name, what;
+        int smallest, largest;
+        std::function<void(int)> set;
+    } numbers[] = {
+        {"slack", "a number of years", 0, kLargestSlack, [&](int n) { options.rules.slack = n; }},
+        {"min-interest", "an interest", 0, matching::kMostInterest, [&](int n) { options.mininterest = n; }},
+        {"limit", "a number of matches", 1, std::numeric_limits<int>::max(),
+         [&](int n) { options.limit = static_cast<std::size_t>(n); }},
+    };
+    for (const auto& number : numbers) {
+        if (!args.value(number.name)) continue;
+        const auto n = numberoption(entry, args, number.name, number.what, number.smallest, number.largest, err);
+        if (!n) return std::nullopt;
+        number.set(*n);
     }
     if (const auto name = args.value("format")) {
         const auto format = matching::matchformat(*name);
@@ -54,20 +83,24 @@ std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Argumen
         }
         options.format = *format;
     }
+    if (std::find(args.operands.begin() + 1, args.operands.end(), kStandardInput) != args.operands.end()) {
+        showusageerror(entry, "only MINE may be - (standard input)", err);
+        return std::nullopt;
+    }
     return options;
 }
 
 // Gives my lines to the matcher; false, with the message shown, when my
 // file cannot be read or holds nothing to match.
 bool readmine(const std::string& path, Matcher& matcher, FileIdentity& identity, std::string_view prefix,
-              std::ostream& err) {
+              Streams& io) {
     matching::TafelReader reader([&](DataLine&& line) { matcher.addmine(std::move(line)); });
-    if (const std::string problem = readtafelfile(path, reader, &identity); !problem.empty()) {
-        err << prefix << printable(path) << ": cannot read: " << problem << '\n';
+    if (const std::string problem = readtafelfile(path, reader, io.in, &identity); !problem.empty()) {
+        io.err << prefix << shownname(path) << ": cannot read: " << problem << '\n';
         return false;
     }
     if (!reader.summary().usable()) {
-        err << prefix << printable(path) << ": not usable for matching (see " << kProgramName << " check)\n";
+        io.err << prefix << shownname(path) << ": not usable for matching (see " << kProgramName << " check)\n";
         return false;
     }
     return true;
@@ -81,55 +114,68 @@ struct TheirFile {
 // The files of theirs that were read, numbered as the matcher numbers them.
 struct TheirFiles {
     std::vector<TheirFile> files;
-    bool trouble = false;  // an operand or a file could not be read
+    std::size_t offered = 0;  // files other than mine, each once, read or not
+    bool trouble = false;     // an operand or a file could not be used
 };
 
-// Offers the lines of every file the operands name to the matcher, but for
-// my own file among them; says which could not be read or are no Tiny Tafel.
+// Offers the lines of every file the operands name to the matcher, each
+// file once and mine not at all; names each one that could not be read or
+// is no Tiny Tafel.
 TheirFiles offerothers(std::span<const std::string> operands, Matcher& matcher, const FileIdentity& mine,
                        const std::string& command, Streams& io) {
     const std::string prefix = command + ": ";
     TheirFiles read;
-    std::vector<std::string> problems;
-    const std::vector<std::string> paths = tafelfiles(operands, problems);
-    read.trouble = !problems.empty();
-    for (const std::string& p : problems) io.err << prefix << p << '\n';
-    Progress progress(io, command, paths.size());
-    for (std::size_t i = 0; i < paths.size(); progress.done(++i)) {
+    const TafelFiles found = tafelfiles(operands);
+    read.trouble = !found.problems.empty();
+    for (const std::string& p : found.problems) io.err << prefix << p << '\n';
+    SeenFiles seen;
+    seen.first(mine);
+    Progress progress(io, command, found.paths.size());
+    for (std::size_t i = 0; i < found.paths.size(); progress.done(++i)) {
+        const std::string& path = found.paths[i];
         const std::size_t file = read.files.size();
         matching::TafelReader reader([&](DataLine&& line) { matcher.offer(line, file); },
                                      matching::LineFilter(matcher),
                                      matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
-        const std::string problem = readtafelfile(paths[i], reader, &theirs);
-        if (theirs.known && theirs == mine) {  // my own file among the collected ones
+        const std::string problem = readtafelfile(path, reader, io.in, &theirs);
+        if (!seen.first(theirs)) {  // mine, or a file offered before under another name
             matcher.dropfile(file);
             continue;
         }
-        if (!problem.empty()) {
-            io.err << prefix << printable(paths[i]) << ": cannot read: " << problem << '\n';
+        ++read.offered;
+        if (!problem.empty() || reader.refused()) {
+            io.err << prefix << printable(path);
+            if (!problem.empty()) {
+                io.err << ": cannot read: " << problem << '\n';
+            } else {
+                const matching::Finding& why = reader.summary().findings.front();
+                if (why.line > 0) io.err << ':' << why.line;
+                io.err << ": " << printable(why.message) << "; skipped\n";
+            }
             matcher.dropfile(file);
             read.trouble = true;
             continue;
         }
-        if (reader.refused()) {
-            const matching::Finding& why = reader.summary().findings.front();
-            io.err << prefix << printable(paths[i]) << (why.line > 0 ? ":" + std::to_string(why.line) : "")
-                   << ": " << why.message << "; skipped\n";
-            matcher.dropfile(file);
-            continue;
-        }
-        read.files.push_back({paths[i], reader.summary().name});
+        read.files.push_back({path, reader.summary().name});
     }
     return read;
 }
 
-// The matcher's matches, best first, as the writers take them.
-std::vector<matching::MatchRow> matchrows(const Matcher& matcher) {
+// The matcher's matches of the interest asked for, best first, as the
+// writers take them; the list says how many more the limit left out.
+std::vector<matching::MatchRow> matchrows(const Matcher& matcher, const MatchOptions& options,
+                                          std::size_t& unshown) {
     const std::vector<matching::Match> ranked = matcher.ranked();
     std::vector<matching::MatchRow> rows;
-    rows.reserve(ranked.size());
+    rows.reserve(std::min(ranked.size(), options.limit));
+    unshown = 0;
     for (const matching::Match& m : ranked) {
+        if (m.interest < options.mininterest) continue;
+        if (rows.size() == options.limit) {
+            ++unshown;
+            continue;
+        }
         const matching::TheirLine theirs = matcher.theirs(m);
         rows.push_back({m.mine, m.file, theirs.line, theirs.text, m.score()});
     }
@@ -139,18 +185,27 @@ std::vector<matching::MatchRow> matchrows(const Matcher& matcher) {
 int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
     const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
     const std::optional<MatchOptions> options = readoptions(entry, args, io.err);
-    if (!options) return platform::kUsageStatus;
+    if (!options) return kStatusTrouble;
     Matcher matcher(options->rules);
     const std::string& minepath = args.operands[0];
     FileIdentity mine;
-    if (!readmine(minepath, matcher, mine, command + ": ", io.err)) return kStatusTrouble;
+    if (!readmine(minepath, matcher, mine, command + ": ", io)) return kStatusTrouble;
     const TheirFiles theirs =
         offerothers(std::span<const std::string>(args.operands).subspan(1), matcher, mine, command, io);
+    if (theirs.offered == 0 && !theirs.trouble) {
+        io.err << command << ": " << shownname(minepath)
+               << " was the only file offered: name other Tiny Tafels, or folders of them, to match it against\n";
+        return kStatusTrouble;
+    }
+    if (theirs.files.empty()) return kStatusTrouble;  // each file named, nothing to show
 
     std::vector<matching::MatchSource> sources;
     for (const TheirFile& file : theirs.files) sources.push_back({file.path, file.name});
-    const std::vector<matching::MatchRow> rows = matchrows(matcher);
-    matching::writematches({minepath, matcher.mine(), sources, rows}, options->format, io.out);
+    matching::MatchList list{minepath == kStandardInput ? kStandardInputName : std::string_view(minepath),
+                             matcher.mine(), sources, {}};
+    const std::vector<matching::MatchRow> rows = matchrows(matcher, *options, list.unshown);
+    list.rows = rows;
+    matching::writematches(list, options->format, io.out);
     if (theirs.trouble) return kStatusTrouble;
     return rows.empty() ? kStatusNegative : kStatusSuccess;
 }
@@ -164,12 +219,13 @@ constexpr std::string_view kDetails =
     "flagged with more interest (* high, : moderate, . low). Each match shows the\n"
     "code, both lines, their file and the N line of the researcher to write to.\n"
     "OTHER may be a directory: its files ending in .tt (any case) are read, at any\n"
-    "depth; MINE itself is skipped there. Exit status 0 when something matched, 1\n"
-    "when nothing did, 2 on errors.\n";
+    "depth. Each file is read once, however often it is named; MINE is not matched\n"
+    "against itself. MINE - reads standard input.\n";
 
 }  // namespace
 
 const CommandEntry& matchcommand() {
+    static const std::string details = std::string(kDetails) + std::string(kTafelStatusHelp);
     static const CommandEntry entry{
         .name = "match",
         .operands = "MINE OTHER...",
@@ -177,7 +233,7 @@ const CommandEntry& matchcommand() {
         .options = kOptions,
         .minoperands = 2,
         .maxoperands = kAnyNumber,
-        .details = kDetails,
+        .details = details,
         .run = runmatch,
     };
     return entry;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -35,41 +36,81 @@ bool istafelname(const fs::path& path) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-void collectdirectory(const std::string& dir, std::vector<std::string>& files,
-                      std::vector<std::string>& problems) {
-    std::vector<std::string> found;
+// Adds the Tiny Tafels of one directory and of those below it (not through
+// links to directories), and a problem for each entry of that name that
+// cannot be read and each directory that cannot be searched.
+void searchdirectory(const fs::path& dir, std::vector<std::string>& found, std::vector<std::string>& problems) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code typeerror;
-        if (istafelname(it->path()) && it->is_regular_file(typeerror)) found.push_back(it->path().string());
+    std::vector<fs::path> below;
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeerror, linkerror;
+        const fs::file_status status = it->status(typeerror);
+        if (fs::is_directory(it->symlink_status(linkerror))) {
+            below.push_back(it->path());
+        } else if (istafelname(it->path()) && !fs::is_directory(status)) {
+            if (typeerror) {
+                problems.push_back(printable(it->path().string()) + ": cannot read: " + typeerror.message());
+            } else if (fs::is_regular_file(status)) {
+                found.push_back(it->path().string());
+            } else {
+                problems.push_back(printable(it->path().string()) + ": not a regular file; skipped");
+            }
+        }
     }
-    if (ec) {
-        problems.push_back(printable(dir) + ": cannot read the directory: " + ec.message());
-    } else if (found.empty()) {
-        problems.push_back(printable(dir) + ": no files ending in .tt");
-    }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
+    if (ec) problems.push_back(printable(dir.string()) + ": cannot read the directory: " + ec.message());
+    for (const fs::path& sub : below) searchdirectory(sub, found, problems);
 }
 
 }  // namespace
 
-std::vector<std::string> tafelfiles(std::span<const std::string> operands,
-                                    std::vector<std::string>& problems) {
-    std::vector<std::string> files;
+std::string shownname(const std::string& path) {
+    return path == kStandardInput ? std::string(kStandardInputName) : printable(path);
+}
+
+TafelFiles tafelfiles(std::span<const std::string> operands) {
+    TafelFiles files;
     for (const std::string& operand : operands) {
         std::error_code ec;
-        if (fs::is_directory(operand, ec)) {
-            collectdirectory(operand, files, problems);
-        } else {
-            files.push_back(operand);
+        if (operand == kStandardInput || !fs::is_directory(operand, ec)) {
+            files.paths.push_back(operand);
+            continue;
         }
+        std::vector<std::string> found;
+        const std::size_t problems = files.problems.size();
+        searchdirectory(operand, found, files.problems);
+        if (found.empty() && files.problems.size() == problems)
+            files.problems.push_back(printable(operand) + ": no files ending in .tt");
+        std::sort(found.begin(), found.end());
+        files.paths.insert(files.paths.end(), found.begin(), found.end());
     }
     return files;
 }
 
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader, FileIdentity* identity) {
+bool SeenFiles::first(const FileIdentity& file) {
+    return !file.known || seen_.insert(file).second;
+}
+
+namespace {
+
+std::string readstream(std::istream& in, matching::TafelReader& reader) {
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
+    while (!reader.refused() && in) {
+        in.read(chunk.get(), static_cast<std::streamsize>(kReadChunk));
+        reader.feed(std::string_view(chunk.get(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) return "the input could not be read";
+    reader.finish();
+    return "";
+}
+
+}  // namespace
+
+std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
+                          FileIdentity* identity) {
+    if (path == kStandardInput) {
+        if (!standardinput) return "standard input is not at hand";
+        return readstream(*standardinput, reader);
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     if (struct stat s; identity && ::fstat(fd, &s) == 0) *identity = {s.st_dev, s.st_ino, true};

@@ -4,7 +4,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <compare>
 #include <cstddef>
+#include <iosfwd>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,26 +18,49 @@
 
 namespace ttafel::commands {
 
-// The files the operands name: a directory is searched through for files
-// ending in ".tt" in any case, in name order; any other name is taken as a
-// file. A directory that cannot be read, or holds no such file, adds a
-// message to `problems`.
-std::vector<std::string> tafelfiles(std::span<const std::string> operands,
-                                    std::vector<std::string>& problems);
+// The operand that stands for standard input, and its name in messages.
+inline constexpr std::string_view kStandardInput = "-";
+inline constexpr std::string_view kStandardInputName = "(standard input)";
+
+// How a file operand is shown: its name made printable, or "(standard input)".
+std::string shownname(const std::string& path);
+
+// The files the operands name, in order. A directory is searched through,
+// at any depth, for files ending in ".tt" in any case, in name order; any
+// other operand is taken as a file. What the search cannot use is named in
+// `problems`, each a message: a directory that cannot be read or holds no
+// such file, an entry of that name that is a dangling link or no regular
+// file.
+struct TafelFiles {
+    std::vector<std::string> paths;
+    std::vector<std::string> problems;
+};
+TafelFiles tafelfiles(std::span<const std::string> operands);
 
 // A file's identity on its file system, to know one file under two names.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     bool known = false;
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The files read so far, by identity.
+class SeenFiles {
+public:
+    // Whether the file was not seen before; a file of unknown identity
+    // (standard input) is new each time.
+    bool first(const FileIdentity& file);
+
+private:
+    std::set<FileIdentity> seen_;
 };
 
 // Feeds the whole file to the reader and finishes it; stops early when the
-// reader refuses the file. Gives an empty text, or what the system said
-// when the file could not be read. `identity`, when given, gets the
-// identity of the file opened.
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader,
+// reader refuses the file. The path kStandardInput reads `standardinput`.
+// Gives an empty text, or what the system said when the file could not be
+// read. `identity`, when given, gets the identity of the file opened.
+std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
                           FileIdentity* identity = nullptr);
 
 // "3 of 1000 files" on standard error while a run lasts more than a moment,

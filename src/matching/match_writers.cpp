@@ -86,7 +86,9 @@ void writetext(const MatchList& list, TextBuffer& out) {
             << ")\n"
             << "  write to: " << (name.empty() ? std::string_view("(no N line)") : name) << "\n\n";
     });
-    out << list.rows.size() << (list.rows.size() == 1 ? " match" : " matches") << " in " << counted(list.sources.size(), sourcenames(list.kind).noun)
+    const std::size_t total = list.rows.size() + list.unshown;
+    if (list.unshown > 0) out << "the best " << list.rows.size() << " of ";
+    out << total << (total == 1 ? " match" : " matches") << " in " << counted(list.sources.size(), sourcenames(list.kind).noun)
         << " read\n";
 }
 

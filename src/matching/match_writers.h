@@ -53,10 +53,11 @@ struct MatchList {
     std::span<const MatchSource> sources;  // theirs, as MatchRow::source numbers them
     std::span<const MatchRow> rows;     // best first
     SourceKind kind = SourceKind::File;
+    std::size_t unshown = 0;            // matches ranked below the rows, left out
 };
 
 // Text: a block for each match, then "N matches in M files read" (M: the
-// sources). CSV: a header line, then a row for each match. JSON: an array of
+// sources), or "the best N of T matches in M files read" when some were left out. CSV: a header line, then a row for each match. JSON: an array of
 // one object for each match.
 void writematches(const MatchList& list, MatchFormat format, std::ostream& out);
 

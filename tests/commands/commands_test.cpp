@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "commands/command_line.h"
@@ -20,9 +22,10 @@ struct Ran {
     std::string out, err;
 };
 
-Ran run(std::vector<std::string> args) {
+Ran run(std::vector<std::string> args, const std::string& input = "") {
     std::ostringstream out, err;
-    Streams io{out, err, false};
+    std::istringstream in(input);
+    Streams io{out, err, false, false, &in};
     const int status = runcommandline(args, io);
     return {status, out.str(), err.str()};
 }
@@ -63,11 +66,11 @@ TEST_F(Commands, CheckExitStatuses) {
     EXPECT_NE(some.out.find(empty + ": error: empty file; not a Tiny Tafel\n"), std::string::npos) << some.out;
     EXPECT_NE(some.out.find("3 files: 1 usable for matching, 2 not\n"), std::string::npos) << some.out;
     const Ran missing = run({"check", (folder.path / "gone.tt").string()});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("gone.tt: cannot read: No such file or directory"), std::string::npos);
     std::filesystem::create_directory(folder.path / "nothing");
     const Ran nothing = run({"check", (folder.path / "nothing").string()});
-    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.status, 2);
     EXPECT_NE(nothing.err.find("nothing: no files ending in .tt"), std::string::npos) << nothing.err;
     const Ran usage = run({"check"});
     EXPECT_EQ(usage.status, 2);
@@ -109,6 +112,39 @@ TEST_F(Commands, MatchWidensTheYearsWithTheSlackAndTakesUndatedLinesOnRequest) {
     EXPECT_NE(run({"match", "--undated", mine, dir}).out.find("Jonas"), std::string::npos);
 }
 
+TEST_F(Commands, MatchKeepsOnlyTheBestOnRequest) {
+    const auto rows = [&](std::vector<std::string> options) {
+        std::vector<std::string> args{"match", "--slack", "5", "--format", "csv"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(mine);
+        args.push_back(theirs);
+        const Ran r = run(args);
+        std::vector<std::string> theirlines;  // the line number of theirs in each row, best first
+        std::istringstream out(r.out);
+        std::string row;
+        for (std::getline(out, row); std::getline(out, row);)
+            theirlines.push_back(row.substr(row.find("smith.TT,") + 9, 1));
+        return std::make_pair(r.status, theirlines);
+    };
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(rows({}), std::make_pair(0, Rows{"6", "5", "7"}));  // interest 6, 3 and 0
+    EXPECT_EQ(rows({"--min-interest", "3"}), std::make_pair(0, Rows{"6", "5"}));
+    EXPECT_EQ(rows({"--min-interest=4"}), std::make_pair(0, Rows{"6"}));
+    EXPECT_EQ(rows({"--limit", "2"}), std::make_pair(0, Rows{"6", "5"}));
+    EXPECT_EQ(rows({"--limit", "2", "--min-interest", "1"}), std::make_pair(0, Rows{"6", "5"}));
+    EXPECT_EQ(rows({"--limit", "9"}), std::make_pair(0, Rows{"6", "5", "7"}));
+    const Ran text = run({"match", "--limit", "1", mine, theirs});
+    EXPECT_TRUE(text.out.ends_with("  write to: John Smith\n\nthe best 1 of 2 matches in 1 file read\n")) << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 6) << text.out;
+    for (const auto& [option, value, message] :
+         {std::tuple{"--limit", "0", "--limit takes a number of matches from 1 to"},
+          std::tuple{"--min-interest", "7", "--min-interest takes an interest from 0 to 6"}}) {
+        const Ran wrong = run({"match", option, value, mine, theirs});
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_NE(wrong.err.find(message), std::string::npos) << wrong.err;
+    }
+}
+
 TEST_F(Commands, MatchWritesCsvAndJsonForPrograms) {
     const std::string other = folder.write("other.tt", "N Ann \"Nan\" Lee, Esq.\nZ 1\nK530 1800 1810 Kennedy\\Cork\n");
     const Ran csv = run({"match", "--format=csv", mine, other});
@@ -134,7 +170,7 @@ TEST_F(Commands, MatchReadsCollectedFoldersAndSkipsWhatIsNoTinyTafel) {
     folder.write("collected/notes.txt", "N Not read\nZ 1\nK530 1800 1810 Kennedy\n");
     folder.write("collected/zz.tt", "\0\0\0\0"s);
     const Ran r = run({"match", "--format", "csv", mine, folder.path.string()});  // mine.tt is in there too
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // zz.tt could not be used
     EXPECT_NE(r.out.find("lee.tt,3,"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("smith.TT,"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
@@ -166,6 +202,72 @@ TEST_F(Commands, MatchExitStatuses) {
             EXPECT_EQ(r.out, "");
         }
     }
+}
+
+// One rule for both commands: 2 when a file named or found could not be
+// used, each such file named, and the rest still read.
+TEST_F(Commands, CheckAndMatchNameEveryFileTheyCouldNotUseAndGiveStatus2) {
+    const std::filesystem::path collected = folder.path / "collected";
+    std::filesystem::create_symlink(folder.path / "gone.tt", collected / "dangling.tt");
+    const std::string dangling = (collected / "dangling.tt").string();
+    const std::string refused = folder.write("refused.tt", "\0\0"s);
+    for (const char* command : {"check", "match"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args{command};
+        if (args[0] == "match") args.push_back(mine);
+        args.push_back(collected.string());
+        const Ran r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "ttafel "s + command + ": " + dangling + ": cannot read: No such file or directory\n");
+        EXPECT_NE(r.out.find("smith.TT"), std::string::npos) << r.out;  // the rest is still read
+        args.back() = dangling;
+        const Ran direct = run(args);
+        EXPECT_EQ(direct.status, 2);
+        EXPECT_EQ(direct.out, "");
+        EXPECT_NE(direct.err.find(dangling + ": cannot read: No such file or directory\n"), std::string::npos);
+    }
+    // A file that is no Tiny Tafel: check says so (1); match cannot use it (2).
+    EXPECT_EQ(run({"check", refused}).status, 1);
+    const Ran skipped = run({"match", mine, theirs, refused});
+    EXPECT_EQ(skipped.status, 2);
+    EXPECT_NE(skipped.out.find("2 matches in 1 file read"), std::string::npos) << skipped.out;
+    EXPECT_EQ(skipped.err, "ttafel match: " + refused + ":1: binary data (a NUL byte); not a Tiny Tafel; skipped\n");
+    const Ran alone = run({"match", mine, mine, folder.path.string() + "/./mine.tt"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.out, "");
+    EXPECT_EQ(alone.err, "ttafel match: " + mine +
+                             " was the only file offered: name other Tiny Tafels, or folders of them, to match it "
+                             "against\n");
+}
+
+TEST_F(Commands, EachFileIsReadOnceHoweverOftenItIsNamed) {
+    const std::string collected = (folder.path / "collected").string();
+    std::filesystem::create_symlink(theirs, collected + "/link.tt");
+    for (const std::vector<std::string>& others :
+         {std::vector<std::string>{collected, collected}, {theirs, collected}, {folder.path.string(), collected}}) {
+        std::vector<std::string> args{"match", "--format", "csv", mine};
+        args.insert(args.end(), others.begin(), others.end());
+        const Ran r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 2) << r.out;
+    }
+    EXPECT_EQ(run({"check", theirs, collected}).out, run({"check", theirs}).out);
+}
+
+TEST_F(Commands, CheckAndMineReadStandardInput) {
+    const Ran checked = run({"check", "-"}, kTheirs);
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, "(standard input): note: lines end in LF only\n(standard input): 3 data lines, 0 errors, "
+                           "0 warnings, 1 note: usable for matching\n");
+    const Ran matched = run({"match", "--format", "csv", "-", theirs}, kMine);
+    EXPECT_EQ(matched.status, 0);
+    std::string fromfile = run({"match", "--format", "csv", mine, theirs}).out;
+    for (std::size_t at; (at = fromfile.find(mine)) != std::string::npos;)
+        fromfile.replace(at, mine.size(), "(standard input)");
+    EXPECT_EQ(matched.out, fromfile);
+    const Ran other = run({"match", mine, "-"}, kTheirs);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("only MINE may be - (standard input)"), std::string::npos) << other.err;
 }
 
 TEST_F(Commands, TextFromFilesReachesTheTerminalEscaped) {
