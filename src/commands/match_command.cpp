@@ -205,7 +205,7 @@ int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
                              matcher.mine(), sources, {}};
     const std::vector<matching::MatchRow> rows = matchrows(matcher, *options, list.unshown);
     list.rows = rows;
-    matching::writematches(list, options->format, io.out);
+    matching::writematches(list, options->format, io.out, io.outterminal);
     if (theirs.trouble) return kStatusTrouble;
     return rows.empty() ? kStatusNegative : kStatusSuccess;
 }

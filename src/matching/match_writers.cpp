@@ -92,25 +92,26 @@ void writetext(const MatchList& list, TextBuffer& out) {
         << " read\n";
 }
 
-void writecsv(const MatchList& list, TextBuffer& out) {
+void writecsv(const MatchList& list, bool toterminal, TextBuffer& out) {
     // The columns that come from my line alone or from their source alone,
     // in CSV form and joined once for all the rows that repeat them.
     const auto joined = [](auto... fields) { return std::string((TextBuffer() << ... << fields).text()); };
     std::vector<std::string> minestarts, mineends, sourcestarts, sourceends;
     for (const DataLine& mine : list.mine) {
-        minestarts.push_back(joined(CsvField{mine.code}, ','));
-        mineends.push_back(joined(',', CsvField{list.minewhere}, ',', mine.line, ',', CsvField{mine.text}, ','));
+        minestarts.push_back(joined(CsvField{mine.code, toterminal}, ','));
+        mineends.push_back(joined(',', CsvField{list.minewhere, toterminal}, ',', mine.line, ',',
+                                  CsvField{mine.text, toterminal}, ','));
     }
     for (const MatchSource& source : list.sources) {
-        sourcestarts.push_back(joined(CsvField{source.where}, ','));
-        sourceends.push_back(joined(',', CsvField{source.name}, '\n'));
+        sourcestarts.push_back(joined(CsvField{source.where, toterminal}, ','));
+        sourceends.push_back(joined(',', CsvField{source.name, toterminal}, '\n'));
     }
     out << "code,same_spelling,shared_place_words,interest,my_file,my_line,mine,"
         << sourcenames(list.kind).column << ",their_line,theirs,their_name\n";
     eachrow(list, [&](const MatchRow& m) {
         out << minestarts[m.mine] << (m.score.samespelling ? "yes," : "no,") << m.score.sharedplaces << ','
             << m.score.interest << mineends[m.mine] << sourcestarts[m.source] << m.theirline << ','
-            << CsvField{m.theirtext} << sourceends[m.source];
+            << CsvField{m.theirtext, toterminal} << sourceends[m.source];
     });
 }
 
@@ -141,11 +142,11 @@ std::optional<MatchFormat> matchformat(std::string_view name) {
     return std::nullopt;
 }
 
-void writematches(const MatchList& list, MatchFormat format, std::ostream& out) {
+void writematches(const MatchList& list, MatchFormat format, std::ostream& out, bool toterminal) {
     TextBuffer buffer(out);
     switch (format) {
         case MatchFormat::Text: writetext(list, buffer); break;
-        case MatchFormat::Csv: writecsv(list, buffer); break;
+        case MatchFormat::Csv: writecsv(list, toterminal, buffer); break;
         case MatchFormat::Json: writejson(list, buffer); break;
     }
     buffer.flush();

@@ -59,6 +59,9 @@ struct MatchList {
 // Text: a block for each match, then "N matches in M files read" (M: the
 // sources), or "the best N of T matches in M files read" when some were left out. CSV: a header line, then a row for each match. JSON: an array of
 // one object for each match.
-void writematches(const MatchList& list, MatchFormat format, std::ostream& out);
+// For a terminal, CSV fields from outside show control bytes in caret form
+// too (text does always, JSON escapes them always); elsewhere CSV keeps
+// every byte.
+void writematches(const MatchList& list, MatchFormat format, std::ostream& out, bool toterminal = false);
 
 }  // namespace ttafel::matching

@@ -69,6 +69,7 @@ TextBuffer& TextBuffer::operator<<(Printable printable) {
 }
 
 TextBuffer& TextBuffer::operator<<(CsvField field) {
+    if (field.printable) return *this << CsvField{printable(field.text)};
     const std::string_view text = field.text;
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
     // One search of the text for each byte that quotes a field, which the C
@@ -105,7 +106,7 @@ TextBuffer& TextBuffer::operator<<(JsonString string) {
             case '\r': append("\\r"); break;
             case '\t': append("\\t"); break;
             default:
-                if (d.ch < 0x20) {
+                if (d.ch < 0x20 || d.ch == kDelete || (d.ch >= kFirstC1 && d.ch <= kLastC1)) {
                     append(hexform("\\u%04x", static_cast<unsigned>(d.ch)));
                 } else {
                     append(text.substr(0, d.length));

@@ -19,7 +19,8 @@ std::string printable(std::string_view text);
 // quote, a line end or leading or trailing blanks.
 std::string csvfield(std::string_view text);
 
-// A JSON string with its quotes; bytes that are not UTF-8 become U+FFFD.
+// A JSON string with its quotes; bytes that are not UTF-8 become U+FFFD,
+// control characters (C0, DEL and C1) \u escapes.
 std::string jsonstring(std::string_view text);
 
 // The same forms of a text, for a TextBuffer to append in place.
@@ -28,6 +29,7 @@ struct Printable {
 };
 struct CsvField {
     std::string_view text;
+    bool printable = false;  // for a terminal: the printable form of the text, as a field
 };
 struct JsonString {
     std::string_view text;

@@ -22,10 +22,10 @@ struct Ran {
     std::string out, err;
 };
 
-Ran run(std::vector<std::string> args, const std::string& input = "") {
+Ran run(std::vector<std::string> args, const std::string& input = "", bool outterminal = false) {
     std::ostringstream out, err;
     std::istringstream in(input);
-    Streams io{out, err, false, false, &in};
+    Streams io{out, err, false, outterminal, &in};
     const int status = runcommandline(args, io);
     return {status, out.str(), err.str()};
 }
@@ -270,12 +270,23 @@ TEST_F(Commands, CheckAndMineReadStandardInput) {
     EXPECT_NE(other.err.find("only MINE may be - (standard input)"), std::string::npos) << other.err;
 }
 
-TEST_F(Commands, TextFromFilesReachesTheTerminalEscaped) {
-    const std::string hostile = folder.write("hostile.tt", "N Eve\x1b]0;owned\x07\nZ 1\nS530 1800 1810 Smith\x1b[2J\n");
-    const Ran r = run({"match", mine, hostile});
-    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-    EXPECT_NE(r.out.find("write to: Eve^[]0;owned^G\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Smith^[[2J"), std::string::npos) << r.out;
+TEST_F(Commands, TextFromFilesReachesTheTerminalEscapedInEveryFormat) {
+    const std::string hostile =
+        folder.write("hostile\x1b[2J.tt", "N Eve\x1b]0;owned\x07\nZ 1\nS530 1800 1810 Smith\x1b[2J\xc2\x9b\x7f\n");
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const Ran r = run({"match", "--format", format, mine, hostile}, "", true);
+        EXPECT_EQ(r.status, 0);
+        for (const char control : {'\x1b', '\x07', '\x7f'}) EXPECT_EQ(r.out.find(control), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\x9b"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string_view(format) == "json" ? "Eve\\u001b]0;owned\\u0007" : "Eve^[]0;owned^G"),
+                  std::string::npos)
+            << r.out;
+    }
+    // Into a file or a pipe, CSV keeps every byte.
+    const Ran piped = run({"match", "--format", "csv", mine, hostile});
+    EXPECT_NE(piped.out.find(",S530 1800 1810 Smith\x1b[2J\xc2\x9b\x7f,Eve\x1b]0;owned\x07\n"), std::string::npos)
+        << piped.out;
 }
 
 TEST(CommandLine, HelpVersionAndUnknownCommands) {

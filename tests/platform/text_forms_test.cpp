@@ -34,6 +34,8 @@ TEST(TextForms, CsvFieldsAreQuotedWhenTheyMustBe) {
     EXPECT_EQ(csvfield("the \"old\" farm"), "\"the \"\"old\"\" farm\"");
     EXPECT_EQ(csvfield("two\nlines"), "\"two\nlines\"");
     EXPECT_EQ(csvfield(" padded "), "\" padded \"");
+    // For a terminal, the printable form is the field.
+    EXPECT_EQ((TextBuffer() << CsvField{"Smith\x1b]0;x\x07, Jr\n", true}).text(), "\"Smith^[]0;x^G, Jr^J\"");
 }
 
 TEST(TextForms, JsonStringsAreEscaped) {
@@ -42,6 +44,7 @@ TEST(TextForms, JsonStringsAreEscaped) {
     EXPECT_EQ(jsonstring("a\nb\tc\r\x01"), "\"a\\nb\\tc\\r\\u0001\"");
     EXPECT_EQ(jsonstring("M\xc3\xbcller"), "\"M\xc3\xbcller\"");
     EXPECT_EQ(jsonstring("bad \xff"), "\"bad \xef\xbf\xbd\"");
+    EXPECT_EQ(jsonstring("del\x7f c1\xc2\x9b"), "\"del\\u007f c1\\u009b\"");
 }
 
 }  // namespace
