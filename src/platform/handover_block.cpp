@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/handoff.h"
 
@@ -146,7 +147,14 @@ std::string formatblock(const HandoverBlock& b) {
     return out;
 }
 
-std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
+namespace {
+
+constexpr std::string_view kValueNames[] = {"tonefreq", "tonedur", "spareint", "framechars", "fgcolor",
+                                            "bgcolor",  "pstring", "fname",    "sparearr"};
+constexpr size_t kValues = std::size(kValueNames);
+
+// The lines of the file form, each without its line end (LF or CR LF).
+std::vector<std::string_view> blocklines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         size_t nl = text.find('\n');
@@ -155,56 +163,43 @@ std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
         lines.push_back(line);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     }
-    if (lines.empty() || lines[0] != kFirstLine) {
-        return BlockError{1, "the file does not start with \"" + std::string(kFirstLine) + "\""};
+    return lines;
+}
+
+// Reads value v (0-8) from its line, the file's line `lineno`, into `b`;
+// gives what is wrong with it, or nothing.
+std::optional<BlockError> readvalue(std::string_view line, size_t v, int lineno, HandoverBlock& b) {
+    std::string_view name = line.substr(0, line.find(' '));
+    if (name != kValueNames[v]) {
+        return BlockError{lineno, "value " + std::to_string(v + 1) + " must be " + std::string(kValueNames[v]) +
+                                      ", found " + quoted(name)};
     }
-    static constexpr std::string_view kNames[] = {"tonefreq", "tonedur", "spareint",
-                                                  "framechars", "fgcolor", "bgcolor",
-                                                  "pstring", "fname", "sparearr"};
-    constexpr size_t kValues = std::size(kNames);
-    if (lines.size() < 1 + kValues) {
-        return BlockError{0, "the block has " + std::to_string(lines.size() - 1) +
-                                 " values, it needs all " + std::to_string(kValues)};
+    LineReader reader(line.substr(name.size()));
+    std::string err;
+    switch (v) {
+        case 0: err = reader.readint(b.tonefreq); break;
+        case 1: err = reader.readint(b.tonedur); break;
+        case 2: err = reader.readint(b.spareint); break;
+        case 3: err = reader.readtext(b.framechars); break;
+        case 4: err = readall(reader, b.fgcolor, &LineReader::readint); break;
+        case 5: err = readall(reader, b.bgcolor, &LineReader::readint); break;
+        case 6: err = readall(reader, b.pstring, &LineReader::readtext); break;
+        case 7: err = readall(reader, b.fname, &LineReader::readtext); break;
+        case 8: err = readall(reader, b.sparearr, &LineReader::readtext); break;
     }
-    for (size_t i = 1 + kValues; i < lines.size(); ++i) {
-        if (!lines[i].empty()) {
-            return BlockError{static_cast<int>(i + 1), "unexpected text after the last value"};
-        }
-    }
-    HandoverBlock b;
-    for (size_t v = 0; v < kValues; ++v) {
-        std::string_view line = lines[v + 1];
-        int lineno = static_cast<int>(v + 2);
-        std::string_view name = line.substr(0, line.find(' '));
-        if (name != kNames[v]) {
-            return BlockError{lineno, "value " + std::to_string(v + 1) + " must be " +
-                                          std::string(kNames[v]) + ", found " + quoted(name)};
-        }
-        LineReader reader(line.substr(name.size()));
-        std::string err;
-        switch (v) {
-            case 0: err = reader.readint(b.tonefreq); break;
-            case 1: err = reader.readint(b.tonedur); break;
-            case 2: err = reader.readint(b.spareint); break;
-            case 3: err = reader.readtext(b.framechars); break;
-            case 4: err = readall(reader, b.fgcolor, &LineReader::readint); break;
-            case 5: err = readall(reader, b.bgcolor, &LineReader::readint); break;
-            case 6: err = readall(reader, b.pstring, &LineReader::readtext); break;
-            case 7: err = readall(reader, b.fname, &LineReader::readtext); break;
-            case 8: err = readall(reader, b.sparearr, &LineReader::readtext); break;
-        }
-        if (err.empty() && v < 4 && !reader.atend()) err = "only one value belongs on this line";
-        if (!err.empty()) return BlockError{lineno, std::string(kNames[v]) + ": " + err};
-    }
-    // An empty block needs nothing more; any other must hold what the program indexes.
-    if (b.tonefreq == 0) return b;
+    if (err.empty() && v < 4 && !reader.atend()) err = "only one value belongs on this line";
+    if (!err.empty()) return BlockError{lineno, std::string(kValueNames[v]) + ": " + err};
+    return std::nullopt;
+}
+
+// A block that is not empty must hold every element the program indexes.
+std::optional<BlockError> missingelements(const HandoverBlock& b) {
     auto tooshort = [](std::string_view what, size_t have, std::string_view need) {
-        return BlockError{0, std::string(what) + " has " + std::to_string(have) +
-                                 " elements; the program needs " + std::string(need)};
+        return BlockError{0, std::string(what) + " has " + std::to_string(have) + " elements; the program needs " +
+                                 std::string(need)};
     };
     if (b.framechars.size() < kFrameChars) {
-        return BlockError{5, "framechars must hold 8 characters, it has " +
-                                 std::to_string(b.framechars.size())};
+        return BlockError{5, "framechars must hold 8 characters, it has " + std::to_string(b.framechars.size())};
     }
     if (b.fgcolor.size() <= kColourPairs) return tooshort("fgcolor", b.fgcolor.size(), "indices 0 to 11");
     if (b.bgcolor.size() <= kColourPairs) return tooshort("bgcolor", b.bgcolor.size(), "indices 0 to 11");
@@ -214,6 +209,30 @@ std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
                                  std::to_string(b.pstring[0].size())};
     }
     if (b.fname.size() < kFnames) return tooshort("fname", b.fname.size(), "indices 0 to 15");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
+    const std::vector<std::string_view> lines = blocklines(text);
+    if (lines.empty() || lines[0] != kFirstLine) {
+        return BlockError{1, "the file does not start with \"" + std::string(kFirstLine) + "\""};
+    }
+    if (lines.size() < 1 + kValues) {
+        return BlockError{0, "the block has " + std::to_string(lines.size() - 1) + " values, it needs all " +
+                                 std::to_string(kValues)};
+    }
+    for (size_t i = 1 + kValues; i < lines.size(); ++i) {
+        if (!lines[i].empty()) return BlockError{static_cast<int>(i + 1), "unexpected text after the last value"};
+    }
+    HandoverBlock b;
+    for (size_t v = 0; v < kValues; ++v) {
+        if (auto error = readvalue(lines[v + 1], v, static_cast<int>(v + 2), b)) return *error;
+    }
+    // An empty block needs nothing more.
+    if (b.tonefreq == 0) return b;
+    if (auto error = missingelements(b)) return *error;
     return b;
 }
 
