@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/command_line.h"
+#include "surnames/interest_levels.h"
 #include "surnames/soundex.h"
 
 namespace {
@@ -62,7 +63,8 @@ std::string tafel(Random& next, int number) {
         const std::string name = surname(next);
         const int from = 1500 + next(450);
         const int to = from + next(50);
-        t << ttafel::surnames::surnamesoundex(name) << ' ' << from << " .:*"[next(4)] << to << " .:*"[next(4)]
+        const auto flag = [&] { return ttafel::surnames::interestchars[next(4)]; };
+        t << ttafel::surnames::surnamesoundex(name) << ' ' << from << flag() << to << flag()
           << name;
         if (next(2)) t << '\\' << places[next(7)];
         if (next(2)) t << '/' << places[next(7)];

@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "matching/tafel_reader.h"
+#include "surnames/interest_levels.h"
 
 namespace ttafel::matching {
 
 // The interest of a match of two lines flagged '*'.
-inline constexpr int kMostInterest = 2 * (static_cast<int>(kInterestFlags.size()) - 1);
+inline constexpr int kMostInterest = 2 * (static_cast<int>(surnames::interestchars.size()) - 1);
 
 struct MatchScore {
     bool samespelling = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "surnames/interest_levels.h"
 #include "surnames/soundex.h"
 
 #if defined(__SSE2__)
@@ -365,7 +366,7 @@ int TafelReader::readotheryear(std::string_view raw, std::size_t column) {
 
 int TafelReader::readflag(std::string_view raw, std::size_t column) {
     if (column >= raw.size()) return 0;
-    const auto level = kInterestFlags.find(raw[column]);
+    const auto level = surnames::interestchars.find(raw[column]);
     if (level != std::string_view::npos) return static_cast<int>(level);
     find(line_, Severity::Error,
          "interest flag " + quoted(decode(raw.substr(column, 1))) + " in column " +

@@ -31,9 +31,6 @@ struct Finding {
     std::string message;
 };
 
-// An interest level 0-3 from its flag: blank, '.', ':' or '*'.
-inline constexpr std::string_view kInterestFlags = " .:*";
-
 // What decides whether a data line can match: its code and its years.
 struct LineKey {
     std::string_view code;  // the Soundex code as written, its letter in capitals

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/status_line.h"
+#include "surnames/interest_levels.h"
 
 namespace ttafel::surnames {
 
@@ -19,9 +20,6 @@ inline constexpr int kDeleted = 128;     // DFLAG: left out of the report
 
 // Shown by the functions that need a built table when there is none.
 inline constexpr forms::Message kTableEmpty{27, "Surname Table is Empty..."};
-
-// Symbols of interest levels 0 to 3.
-inline constexpr std::string_view interestchars = " .:*";
 
 // One entry per surname group, in parallel arrays indexed 1 to NS.
 struct SurnameTable {
