@@ -1,182 +1,14 @@
 #include "gedcom/charset.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 
-#include "gedcom/letter_tables.h"
 #include "gedcom/lines.h"
-#include "platform/cp437.h"
 #include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace ttafel::gedcom {
-
-namespace {
-
-// Windows-1252 bytes 0x80-0x9F; 0 where the code page leaves a byte undefined.
-constexpr std::array<char32_t, 32> kAnsiHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// ANSEL bytes 0xA0-0xFF. 0 = undefined; 0xE0-0xFE are combining marks, written
-// before the letter they belong to.
-constexpr std::array<char32_t, 96> kAnsel = {
-    // 0xA0: Ł Ø Đ Þ Æ Œ ʹ · ♭ ® ± Ơ Ư ʼ
-    0, 0x0141, 0x00D8, 0x0110, 0x00DE, 0x00C6, 0x0152, 0x02B9, 0x00B7, 0x266D, 0x00AE, 0x00B1,
-    0x01A0, 0x01AF, 0x02BC, 0,
-    // 0xB0: ʻ ł ø đ þ æ œ ʺ ı £ ð
-    0x02BB, 0x0142, 0x00F8, 0x0111, 0x00FE, 0x00E6, 0x0153, 0x02BA, 0x0131, 0x00A3, 0x00F0, 0,
-    0x01A1, 0x01B0, 0x25A1, 0x25A0,
-    // 0xC0: ° ℓ ℗ © ♯ ¿ ¡ ß €, then the midline e and o and es zet
-    0x00B0, 0x2113, 0x2117, 0x00A9, 0x266F, 0x00BF, 0x00A1, 0x00DF, 0x20AC, 0, 0, 0, 0, 0x0065,
-    0x006F, 0x00DF,
-    // 0xD0: undefined
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    // 0xE0: marks above the letter (EB, EC: the halves of a ligature over two letters)
-    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
-    0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310,
-    // 0xF0: marks below (FA, FB: the halves of a double tilde; FC overlay; FE above)
-    0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326, 0x031C, 0x032E, 0xFE22,
-    0xFE23, 0x0338, 0, 0x0313, 0};
-
-bool isanselmark(std::uint8_t b) { return b >= 0xE0 && b != 0xFD && b != 0xFF; }
-bool isanselbelow(std::uint8_t b) { return b >= 0xF0 && b <= 0xF9; }
-bool isanseloverlay(std::uint8_t b) { return b == 0xFC; }
-
-bool iscombining(char32_t c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
-           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
-           (c >= 0xFE20 && c <= 0xFE2F);
-}
-
-// Collects characters and writes them in code page 437, composing each
-// letter with the combining marks that follow it first.
-class Cp437Writer {
-public:
-    Cp437Writer(std::string& out, int& losses) : out_(out), losses_(losses) {}
-
-    void put(char32_t c) {
-        if (iscombining(c)) {
-            if (pending_) {
-                if (auto composed = composeletter(pending_, c)) pending_ = *composed;
-            }
-            return;  // a mark with no letter, or one no letter takes, is dropped
-        }
-        flush();
-        pending_ = c;
-    }
-
-    void lost() {
-        flush();
-        out_ += '?';
-        ++losses_;
-    }
-
-    void flush() {
-        if (pending_) write(pending_);
-        pending_ = 0;
-    }
-
-private:
-    void write(char32_t c) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == 0xA0) {
-            out_ += ' ';
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            // controls carry no text
-        } else if (c < 0x7F) {
-            out_ += static_cast<char>(c);
-        } else if (auto b = platform::unicodetocp437(c); b && *b >= 0x80) {
-            out_ += static_cast<char>(*b);
-        } else if (auto text = nearestcp437(c)) {
-            out_ += *text;
-        } else {
-            out_ += '?';
-            ++losses_;
-        }
-    }
-
-    std::string& out_;
-    int& losses_;
-    char32_t pending_ = 0;
-};
-
-// Moves `i` past the sequence at `i` that is not UTF-8: its first byte and
-// the continuation bytes after it, as many as a character has at most.
-void skipnotutf8(std::string_view s, std::size_t& i) {
-    ++i;
-    for (int k = 0; k < 3 && i < s.size() && (static_cast<std::uint8_t>(s[i]) & 0xC0) == 0x80; ++k) ++i;
-}
-
-void decodeutf8(std::string_view s, Cp437Writer& w) {
-    for (std::size_t i = 0; i < s.size();) {
-        const platform::Utf8Char d = platform::decodeutf8(s.substr(i));
-        if (d.length != 0) {
-            w.put(d.ch);
-            i += d.length;
-        } else {
-            w.lost();
-            skipnotutf8(s, i);
-        }
-    }
-}
-
-void decodeansi(std::string_view s, Cp437Writer& w) {
-    for (char ch : s) {
-        auto b = static_cast<std::uint8_t>(ch);
-        if (b >= 0x80 && b < 0xA0) {
-            if (kAnsiHigh[b - 0x80]) {
-                w.put(kAnsiHigh[b - 0x80]);
-            } else {
-                w.lost();
-            }
-        } else {
-            w.put(b);
-        }
-    }
-}
-
-void decodeibmpc(std::string_view s, Cp437Writer& w) {
-    for (char ch : s) {
-        auto b = static_cast<std::uint8_t>(ch);
-        w.put(b < 0x80 ? char32_t{b} : platform::cp437tounicode(b));
-    }
-}
-
-// ANSEL marks come before their letter, top to bottom; Unicode wants the
-// letter first, then the marks nearest to it: those below in the order
-// stored, those above from the lowest up, an overlay last.
-void decodeansel(std::string_view s, Cp437Writer& w) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::size_t marks = i;
-        while (i < s.size() && isanselmark(static_cast<std::uint8_t>(s[i]))) ++i;
-        std::string_view stored = s.substr(marks, i - marks);
-        if (i == s.size()) break;  // marks at the end of the text have no letter
-        auto b = static_cast<std::uint8_t>(s[i++]);
-        if (b == 0x88 || b == 0x89 || b == 0x8D || b == 0x8E) continue;  // sort and joiner controls
-        char32_t letter = b < 0x80 ? char32_t{b} : b >= 0xA0 ? kAnsel[b - 0xA0] : 0;
-        if (letter == 0) {
-            w.lost();
-            continue;
-        }
-        w.put(letter);
-        if (letter == ' ') continue;  // a mark before a blank has nothing to sit on
-        auto mark = [](char m) { return kAnsel[static_cast<std::uint8_t>(m) - 0xA0]; };
-        for (char m : stored)
-            if (isanselbelow(static_cast<std::uint8_t>(m))) w.put(mark(m));
-        for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
-            auto mb = static_cast<std::uint8_t>(*it);
-            if (!isanselbelow(mb) && !isanseloverlay(mb)) w.put(mark(*it));
-        }
-        for (char m : stored)
-            if (isanseloverlay(static_cast<std::uint8_t>(m))) w.put(mark(m));
-    }
-}
-
-}  // namespace
 
 std::string charsetusage(std::string_view given) {
     return "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not " + std::string(given);
@@ -191,18 +23,16 @@ std::optional<Charset> charsetnamed(std::string_view value) {
         return Charset::Ansi;
     if (value == "IBMPC" || value == "IBM-PC" || value == "IBM DOS" || value == "MSDOS" ||
         value == "DOS" || value == "CP437")
-        return Charset::Ibmpc;
+        return Charset::Cp437;
     return std::nullopt;
 }
 
-std::string_view charsetname(Charset charset) {
+std::string_view gedcomname(Charset charset) {
     switch (charset) {
-        case Charset::Utf8: return "UTF-8";
-        case Charset::Ansel: return "ANSEL";
         case Charset::Ansi: return "ANSI (Windows-1252)";
-        case Charset::Ibmpc: return "IBMPC (code page 437)";
+        case Charset::Cp437: return "IBMPC (code page 437)";
+        default: return platform::charsetname(charset);
     }
-    return "";
 }
 
 std::string_view charsetname(Charset charset, Encoding encoding) {
@@ -211,7 +41,7 @@ std::string_view charsetname(Charset charset, Encoding encoding) {
         case Encoding::Utf16be: return "UTF-16BE";
         case Encoding::Bytes: break;
     }
-    return charsetname(charset);
+    return gedcomname(charset);
 }
 
 CharsetClaim readcharsetclaim(const std::vector<GedcomLine>& head, const GedcomReader& reader,
@@ -260,7 +90,7 @@ void TextBytes::add(std::string_view text, int line) {
             i += length;
         } else {
             if (notutf8++ == 0) firstnotutf8line = line;
-            skipnotutf8(text, i);
+            i += platform::notutf8length(text.substr(i));
         }
     }
 }
@@ -273,7 +103,7 @@ void TextBytes::add(const TextBytes& later) {
 
 Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                       std::vector<std::string>& warnings) {
-    auto readas = [](Charset c) { return "; read as " + std::string(charsetname(c)); };
+    auto readas = [](Charset c) { return "; read as " + std::string(gedcomname(c)); };
     // A few stray bytes in UTF-8 text (a file cut in the middle of a letter)
     // do not make it another set; the other sets hardly ever form UTF-8.
     const bool mostlyutf8 = bytes.utf8 > bytes.notutf8;
@@ -302,25 +132,6 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
                            std::to_string(bytes.firstnotutf8line) + ", read as \"?\"");
     }
     return charset;
-}
-
-bool isprintableascii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return ttafel::isprintableascii(c); });
-}
-
-std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
-    if (isprintableascii(bytes)) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
-    Cp437Writer writer(out, losses);
-    switch (charset) {
-        case Charset::Utf8: decodeutf8(bytes, writer); break;
-        case Charset::Ansel: decodeansel(bytes, writer); break;
-        case Charset::Ansi: decodeansi(bytes, writer); break;
-        case Charset::Ibmpc: decodeibmpc(bytes, writer); break;
-    }
-    writer.flush();
-    return out;
 }
 
 }  // namespace ttafel::gedcom

@@ -1,23 +1,20 @@
 #pragma once
-// Character sets of GEDCOM files and the conversion of their texts to the
-// suite's code page 437.
+// Character sets of GEDCOM files: what a file claims and what its bytes show.
+// Their texts go into code page 437 through platform::tocp437.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gedcom/lines.h"
+#include "platform/charsets.h"
 
 namespace ttafel::gedcom {
 
-enum class Charset {
-    Utf8,   // also UTF-16 files, which the reader turns into UTF-8
-    Ansel,  // combining marks stored before their letter
-    Ansi,   // Windows-1252; also what ASCII files hold above 127
-    Ibmpc,  // a DOS code page, taken as code page 437 byte for byte
-};
+using platform::Charset;
 
-std::string_view charsetname(Charset charset);
+// The set as GEDCOM files name it.
+std::string_view gedcomname(Charset charset);
 
 // The set a CHAR value names (in capitals: UTF-8, ANSEL, ANSI, IBMPC and the
 // other names files give them), if it is known.
@@ -59,16 +56,5 @@ Charset choosecharset(const CharsetClaim& claim, const TextBytes& bytes,
 // The set a file was read in, as the summary names it: the charset, or the
 // UTF-16 the file was turned from.
 std::string_view charsetname(Charset charset, Encoding encoding);
-
-// Printable ASCII is itself in every charset and in the code page, and so
-// needs no conversion: most texts of a file are.
-bool isprintableascii(std::string_view bytes);
-
-// The text in code page 437. Letters the code page lacks become their nearest
-// unaccented letter (Š -> S, Ø -> O, Œ -> OE); control characters are dropped,
-// tabs and line breaks become blanks. Each character with no such form, and
-// in UTF-8 each sequence that is not UTF-8, is written as "?" and counted in
-// `losses`.
-std::string tocp437(std::string_view bytes, Charset charset, int& losses);
 
 }  // namespace ttafel::gedcom

@@ -5,6 +5,7 @@
 
 #include "database/record_layouts.h"
 #include "gedcom/dates.h"
+#include "platform/text.h"
 
 namespace ttafel::gedcom {
 

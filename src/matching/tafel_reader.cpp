@@ -429,8 +429,9 @@ void TafelReader::readfields(std::string_view raw, const LineKey& key) {
         // Codes are matched as written; a code that this program would not give
         // the surname is shown, since other programs code some names otherwise.
         const bool cp437bytes = summary_.charset == Charset::Ascii || summary_.charset == Charset::Cp437;
-        const std::string here =
-            cp437bytes ? surnames::surnamesoundex(surname) : surnames::surnamesoundex(tocp437(d.surname));
+        int lost = 0;  // a letter the code page lacks ends the code as any non-letter does
+        const std::string here = cp437bytes ? surnames::surnamesoundex(surname)
+                                            : surnames::surnamesoundex(platform::tocp437(d.surname, Charset::Utf8, lost));
         if (here != surnames::kNoLetterCode && here != d.code)
             find(line_, Severity::Note,
                  "Soundex code " + d.code + " is written; this program codes " + d.surname + " as " + here);

@@ -16,16 +16,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-std::string_view charsetname(Charset charset) {
-    switch (charset) {
-        case Charset::Ascii: return "ASCII";
-        case Charset::Cp437: return "code page 437";
-        case Charset::Latin1: return "Latin-1";
-        case Charset::Utf8: return "UTF-8";
-    }
-    return "";
-}
-
 Charset guesscharset(std::string_view line) {
     if (platform::validutf8(line)) return Charset::Utf8;
     // Code page 437 keeps its accented letters at 128-165, where Latin-1 has
@@ -59,31 +49,13 @@ std::string toutf8(std::string_view text, Charset charset) {
                 continue;
             }
             case Charset::Latin1: appendutf8(out, b); break;
+            // A file is only judged Ascii, Cp437, Latin1 or Utf8.
             case Charset::Ascii:
+            case Charset::Ansi:
+            case Charset::Ansel:
             case Charset::Cp437: appendutf8(out, platform::cp437tounicode(b)); break;
         }
         text.remove_prefix(1);
-    }
-    return out;
-}
-
-std::string tocp437(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    while (!utf8.empty()) {
-        const platform::Utf8Char d = decodeutf8(utf8);
-        if (d.length == 0) {
-            out += '?';
-            utf8.remove_prefix(1);
-            continue;
-        }
-        if (d.ch < 0x80) {
-            out += static_cast<char>(d.ch);
-        } else {
-            const auto byte = platform::unicodetocp437(d.ch);
-            out += byte ? static_cast<char>(*byte) : '?';
-        }
-        utf8.remove_prefix(d.length);
     }
     return out;
 }

@@ -2,13 +2,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charsets.h"
+
 namespace ttafel::matching {
 
-// The character sets Tiny Tafels come in. Plain ASCII needs no decision; a
-// file's other bytes are read as one of the three.
-enum class Charset { Ascii, Cp437, Latin1, Utf8 };
-
-std::string_view charsetname(Charset charset);
+// The character sets Tiny Tafels come in: plain ASCII needs no decision; a
+// file's other bytes are read as code page 437, Latin-1 or UTF-8.
+using platform::Charset;
 
 // The charset of a file, judged from its first line with bytes above 127:
 // UTF-8 when that line is valid UTF-8; otherwise code page 437 unless the
@@ -19,9 +19,5 @@ Charset guesscharset(std::string_view line);
 // The text in UTF-8. Bytes below 128 are taken as they are, control bytes
 // included; invalid UTF-8 sequences become U+FFFD.
 std::string toutf8(std::string_view text, Charset charset);
-
-// The text in code page 437, as the Soundex routine codes it: characters the
-// code page lacks become '?'.
-std::string tocp437(std::string_view utf8);
 
 }  // namespace ttafel::matching

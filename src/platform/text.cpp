@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace ttafel {
 
 std::string makedate(int year, int mmdd) {
@@ -42,6 +44,10 @@ std::string upchar(std::string_view s) {
     char c = s[0];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return std::string(1, c);
+}
+
+bool isprintableascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isprintableascii(c); });
 }
 
 std::string fitted(std::string_view text, std::size_t width) {

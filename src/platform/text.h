@@ -34,6 +34,8 @@ std::string upchar(std::string_view s);
 
 // A byte of printable ASCII, which every charset and code page 437 read alike.
 inline bool isprintableascii(char c) { return c >= 0x20 && c < 0x7F; }
+// A text of printable ASCII alone, which needs no conversion: most texts are.
+bool isprintableascii(std::string_view text);
 
 // `text` blank-padded or cut on the right to `width`.
 std::string fitted(std::string_view text, std::size_t width);

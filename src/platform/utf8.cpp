@@ -38,6 +38,12 @@ bool validutf8(std::string_view text) {
     return true;
 }
 
+std::size_t notutf8length(std::string_view text) {
+    std::size_t length = 1;
+    while (length < 4 && length < text.size() && (static_cast<std::uint8_t>(text[length]) & 0xC0) == 0x80) ++length;
+    return length;
+}
+
 void appendutf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
         out += static_cast<char>(ch);

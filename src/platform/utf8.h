@@ -17,6 +17,10 @@ Utf8Char decodeutf8(std::string_view text);
 
 bool validutf8(std::string_view text);
 
+// The bytes of a sequence at the start of a text that is not UTF-8: its first
+// byte and the continuation bytes after it, as many as a character has at most.
+std::size_t notutf8length(std::string_view text);
+
 // Appends the UTF-8 form of one character.
 void appendutf8(std::string& out, char32_t ch);
 

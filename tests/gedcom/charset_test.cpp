@@ -46,7 +46,7 @@ TEST(GedcomCharset, TextsBecomeCodePage437) {
         {Charset::Ansi, "M\xFCller", "M\x81ller", 0},
         {Charset::Ansi, "\x8Aimkus \x96 \x80", "Simkus - EUR", 0},
         {Charset::Ansi, "\x81", "?", 1},
-        {Charset::Ibmpc, "M\x81ller \xE1", "M\x81ller \xE1", 0},
+        {Charset::Cp437, "M\x81ller \xE1", "M\x81ller \xE1", 0},
     };
     for (const auto& c : cases) {
         int losses = 0;
@@ -83,7 +83,7 @@ TEST(GedcomCharset, DetectsTheCharsetOfTheFile) {
         {"lower case", header("1 CHAR ansel\r\n"), Charset::Ansel, false},
         {"blanks after the level", header("1   CHAR ANSI\r\n", "J\xFCrgen"), Charset::Ansi, false},
         {"tabs and blanks around the tag", header("1\tCHAR  ANSEL \r\n"), Charset::Ansel, false},
-        {"CHAR IBMPC", header("1 CHAR IBMPC\r\n", "J\x81rgen"), Charset::Ibmpc, false},
+        {"CHAR IBMPC", header("1 CHAR IBMPC\r\n", "J\x81rgen"), Charset::Cp437, false},
         {"unknown name", header("1 CHAR MACINTOSH\r\n"), Charset::Ansi, true},
         {"UTF-8 that is not", header("1 CHAR UTF-8\r\n", "J\xFCrgen"), Charset::Ansi, true},
         {"ANSEL that is UTF-8", header("1 CHAR ANSEL\r\n", "J\xC3\xBCrgen"), Charset::Utf8, true},

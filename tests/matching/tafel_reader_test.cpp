@@ -98,6 +98,8 @@ TEST(TafelReader, FindsWhatBreaksTheFormatLineByLine) {
         {"code page 437", kHeader + "M460 1850 1900 M\x9aLLER\\K\x94ln\r\n", {{4, N, "code page 437"}}, true},
         {"Latin-1", kHeader + "M460 1850 1900 M\xdcLLER\\K\xf6ln\r\n", {{4, N, "Latin-1"}}, true},
         {"UTF-8", kHeader + "M460 1850 1900 M\xc3\x9cLLER\\K\xc3\xb6ln\r\n", {{4, N, "UTF-8"}}, true},
+        // Coded as its plain letter, as ttafel gedcom writes the surname.
+        {"a letter the code page lacks", kHeader + "S520 1850 1900 \xc5\xa0IMEK\r\n", {{4, N, "UTF-8"}}, true},
     };
     for (const FindingCase& c : cases) {
         SCOPED_TRACE(c.name);

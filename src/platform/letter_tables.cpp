@@ -1,4 +1,4 @@
-#include "gedcom/letter_tables.h"
+#include "platform/letter_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 // decomposition with marks removed one at a time, the compatibility
 // decomposition, or a look-alike chosen by hand where neither exists.
 
-namespace ttafel::gedcom {
+namespace ttafel::platform {
 
 namespace {
 
@@ -1227,4 +1227,4 @@ std::optional<std::string_view> nearestcp437(char32_t ch) {
     return std::nullopt;
 }
 
-}  // namespace ttafel::gedcom
+}  // namespace ttafel::platform

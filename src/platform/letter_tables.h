@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ttafel::gedcom {
+namespace ttafel::platform {
 
 // The precomposed letter for `base` followed by the combining `mark`
 // (e + U+0301 -> é, ü + U+0304 -> ǖ), if Unicode has one.
@@ -17,4 +17,4 @@ std::optional<char32_t> composeletter(char32_t base, char32_t mark);
 // (ﬁ -> fi), or a chosen look-alike (Ø -> O, Œ -> OE, “ -> ").
 std::optional<std::string_view> nearestcp437(char32_t ch);
 
-}  // namespace ttafel::gedcom
+}  // namespace ttafel::platform
