@@ -21,6 +21,7 @@
 
 #include "gedcom/database_writer.h"
 #include "gedcom/import.h"
+#include "platform/threads.h"
 #include "synthetic_tree.h"
 
 namespace {
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
         file = synthetictree(kMaxIndividuals);
     }
 
+    // The threads the import command has.
+    ttafel::platform::ThreadBudget threads(ttafel::platform::ThreadBudget::sparethreads());
+    ImportOptions options;
+    options.threads = &threads;
     constexpr int kRuns = 7;
     std::vector<double> times;
     std::size_t written = 0;
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         auto start = std::chrono::steady_clock::now();
         DatabaseModel model;
-        ImportResult result = importgedcom(file, ImportOptions{}, model);
+        ImportResult result = importgedcom(file, options, model);
         if (!result.ok) {
             std::cerr << result.error << "\n";
             return 1;

@@ -19,6 +19,7 @@
 #include "commands/command_line.h"
 #include "gedcom/database_writer.h"
 #include "gedcom/import.h"
+#include "platform/threads.h"
 #include "synthetic_tree.h"
 
 namespace {
@@ -54,10 +55,14 @@ int main(int argc, char** argv) {
 
     const auto filebytes = fs::file_size(path);
     std::size_t databasebytes = 0;
+    // The threads the gedcom command has.
+    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
+    gedcom::ImportOptions options;
+    options.threads = &threads;
     const double importms = bestms([&] {
         std::ifstream in(path, std::ios::binary);
         gedcom::DatabaseModel model;
-        if (!gedcom::importgedcom(in, gedcom::ImportOptions{}, model).ok) return false;
+        if (!gedcom::importgedcom(in, options, model).ok) return false;
         databasebytes = 0;
         for (const gedcom::DatabaseFile& f : gedcom::databasefiles(model)) databasebytes += f.bytes.size();
         return true;

@@ -9,6 +9,7 @@
 #include "gedcom/database_writer.h"
 #include "gedcom/lines.h"
 #include "platform/text_forms.h"
+#include "platform/threads.h"
 
 namespace ttafel::commands {
 
@@ -61,8 +62,12 @@ std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::
             progresswidth = line.size();
         };
     }
+    // The command does one import: it may take a thread for each processor beside its own.
+    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
+    request.options.threads = &threads;
     const gedcom::ImportResult result = gedcom::importgedcom(in, request.options, model);
     request.options.progress = nullptr;
+    request.options.threads = nullptr;
     if (progresswidth > 0) io.err << '\r' << std::string(progresswidth, ' ') << '\r' << std::flush;
     for (const std::string& m : result.messages) io.err << shown << ": " << printable(m) << '\n';
     if (!result.ok) {

@@ -208,7 +208,7 @@ private:
 // blocks come.
 class StampHasher {
 public:
-    StampHasher() = default;
+    explicit StampHasher(platform::ThreadBudget* threads) : budget_(threads) {}
     ~StampHasher() { finish(); }
     StampHasher(const StampHasher&) = delete;
     StampHasher& operator=(const StampHasher&) = delete;
@@ -234,7 +234,13 @@ private:
     static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
     static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
 
-    bool startthread() { return platform::startworker(thread_, threadrefused_, [this] { work(); }); }
+    bool startthread() {
+        if (!budget_ || threadrefused_) return false;
+        lease_ = budget_->lease(1);
+        if (lease_.count() == 1 && platform::startworker(thread_, threadrefused_, [this] { work(); })) return true;
+        lease_.keep(0);
+        return false;
+    }
 
     void work() {
         for (;;) {
@@ -257,6 +263,7 @@ private:
         }
         ready_.notify_one();
         if (thread_.joinable()) thread_.join();
+        lease_.keep(0);
     }
 
     FileStamp stamp_;
@@ -265,6 +272,8 @@ private:
     std::deque<std::string> waiting_;
     bool done_ = false;
     std::size_t hashedhere_ = 0;
+    platform::ThreadBudget* const budget_;
+    platform::ThreadLease lease_;  // of thread_
     bool threadrefused_ = false;
     std::thread thread_;
 };
@@ -335,7 +344,8 @@ GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::siz
         if (!isascii(reader.recordtexts()))
             for (const GedcomLine& line : header) textbytes_.add(line.value, line.number);
     }
-    ReadAhead records(reader, options_.stoponmalformed, charsetknown_ ? std::optional(charset_) : std::nullopt, size);
+    ReadAhead records(reader, options_.stoponmalformed, charsetknown_ ? std::optional(charset_) : std::nullopt, size,
+                      options_.threads);
     while (ReadRecord* record = records.next()) {
         textbytes_.add(record->textbytes);
         if (record->kind == ReadRecord::Kind::Individual) {
@@ -531,7 +541,7 @@ bool Importer::makeworkfiles() {
 }
 
 bool Importer::run(std::istream& in, std::optional<std::size_t> size) {
-    StampHasher stamp;
+    StampHasher stamp(options_.threads);
     GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
     const GedcomReading reading = readrecords(reader, size);
     if (!finishreading(reading, reader.encoding())) return false;
@@ -539,7 +549,7 @@ bool Importer::run(std::istream& in, std::optional<std::size_t> size) {
     char rest[4096];
     while (in.read(rest, sizeof rest) || in.gcount() > 0)
         stamp.add(std::string_view(rest, static_cast<std::size_t>(in.gcount())));
-    if (in.bad()) return fail("the file cannot be read");
+    if (in.bad()) return fail(std::string(kUnreadable));
     readfamilies();
     choosemarriages();
     if (!makeworkfiles()) return false;

@@ -10,6 +10,10 @@
 #include "gedcom/charset.h"
 #include "gedcom/database_model.h"
 
+namespace ttafel::platform {
+class ThreadBudget;
+}
+
 namespace ttafel::gedcom {
 
 // A chosen person and the relatives that go with them into a work file.
@@ -34,6 +38,9 @@ struct ImportOptions {
     // Called now and then while individuals are read, and once at the end:
     // how many so far.
     std::function<void(int done)> progress;
+    // Where the threads that read a large file come from; none: it is read
+    // on the caller's thread alone.
+    platform::ThreadBudget* threads = nullptr;
 };
 
 struct ImportSummary {

@@ -204,7 +204,7 @@ void GedcomReader::fill(std::size_t size) {
     into.resize(at + static_cast<std::size_t>(in_->gcount()));
     const std::string_view bytes = std::string_view(into).substr(at);
     if (onbytes_ && !bytes.empty()) onbytes_(bytes);
-    if (in_->bad()) reading_.fatal = "the file cannot be read";
+    if (in_->bad()) reading_.fatal = kUnreadable;
     if (!*in_) endoffile_ = true;
     if (direct) return;
     if (!started_) {

@@ -59,6 +59,9 @@ struct GedcomReading {
     void append(GedcomReading&& later);
 };
 
+// Why the reading stopped when the stream failed.
+inline constexpr std::string_view kUnreadable = "the file cannot be read";
+
 // How the file's bytes hold its characters: one byte (or a UTF-8 sequence)
 // each, or UTF-16, which the reader turns into UTF-8.
 enum class Encoding { Bytes, Utf16le, Utf16be };

@@ -1,6 +1,9 @@
 #include "gedcom/read_ahead.h"
 
 #include <algorithm>
+#include <cassert>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/prefetch.h"
@@ -32,6 +35,19 @@ bool readrecord(GedcomReader& reader, IndividualReader& individuals, std::vector
     return true;
 }
 
+// What went wrong on a reading thread, as the import tells it.
+std::string failuretext(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory to read the file";
+    } catch (const std::exception& e) {
+        return std::string(kUnreadable) + " (" + e.what() + ")";
+    } catch (...) {
+    }
+    return std::string(kUnreadable);
+}
+
 }  // namespace
 
 bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines) {
@@ -42,7 +58,7 @@ bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals, 
 }
 
 ReadRecord* ReadAhead::next() {
-    if (!threaded_ && given_ == kReadHere) threaded_ = startthreads();
+    if (!threaded_ && given_ == sizes_.readhere) threaded_ = startthreads();
     if (!threaded_) {
         if (!readrecord(reader_, individualreader_, lines_, here_)) return nullptr;
         ++given_;
@@ -65,22 +81,29 @@ ReadRecord* ReadAhead::next() {
 
 GedcomReading ReadAhead::finish() {
     join();
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     reading_.append(reader_.takereading());
+    if (std::string failure = batches_.failure(); !failure.empty() && reading_.fatal.empty())
+        reading_.fatal = std::move(failure);
     return std::move(reading_);
 }
 
 bool ReadAhead::startthreads() {
-    // Three processors are the importer's, the stamp's and the cutting's.
-    const unsigned processors = std::thread::hardware_concurrency();
-    unsigned readers = std::clamp(processors > 3 ? processors - 3 : 1, 1u, kMostReaders);
-    if (filesize_) readers = std::min(readers, static_cast<unsigned>(*filesize_ / kBytesPerReader));
-    if (readers == 0 || !reader_.putbackrecord()) return false;
+    if (!budget_) return false;
+    unsigned readers = kMostReaders;
+    if (filesize_) readers = std::min(readers, static_cast<unsigned>(*filesize_ / sizes_.bytesperreader));
+    if (readers == 0) return false;
+    lease_ = budget_->lease(readers + 1);  // and the cutting's
+    if (lease_.count() < 2 || !reader_.putbackrecord()) {
+        lease_.keep(0);
+        return false;
+    }
+    readers = lease_.count() - 1;
     reading_ = reader_.takereading();  // what the records read here met, before the rest
     // A batch ahead for each reading thread, one being cut, and more for a
     // larger file, so that a thread that falls behind holds up the others
     // less: memory the file's size allows.
-    ahead_ = readers + 1 + (filesize_ ? std::min<std::size_t>(readers, *filesize_ / kBytesPerExtraBatch) : readers);
+    batches_.setahead(readers + 1 +
+                      (filesize_ ? std::min<std::size_t>(readers, *filesize_ / sizes_.bytesperextrabatch) : readers));
     // The reading threads first: until the cutting begins, the reader is
     // untouched and can read on here.
     bool refused = false;
@@ -91,21 +114,21 @@ bool ReadAhead::startthreads() {
         }
     }
     if (!threads_.empty() &&
-        platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); }))
+        platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); })) {
+        lease_.keep(static_cast<unsigned>(threads_.size()));
         return true;
+    }
     if (!threads_.empty() && !threads_.back().joinable()) threads_.pop_back();
     join();  // the reading threads without a cutting one: the rest is read here
     return false;
 }
 
 void ReadAhead::join() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wakeall();
+    pieces_.close(true);
+    batches_.stop();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
+    lease_.keep(0);
 }
 
 template <class Work>
@@ -113,19 +136,9 @@ void ReadAhead::guarded(Work work) {
     try {
         work();
     } catch (...) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!failure_) failure_ = std::current_exception();
-            stopping_ = true;
-        }
-        wakeall();
+        pieces_.close(true);
+        batches_.stop(failuretext(std::current_exception()));
     }
-}
-
-void ReadAhead::wakeall() {
-    pieceready_.notify_all();
-    room_.notify_all();
-    batchready_.notify_all();
 }
 
 // On the cutting thread: the pieces, numbered in the order of the file, for
@@ -133,22 +146,18 @@ void ReadAhead::wakeall() {
 void ReadAhead::cut() {
     for (;;) {
         std::size_t number = 0;
-        if (!begin(number)) return;
+        if (!batches_.begin(number)) return;
         NumberedPiece piece{{}, number};
-        const PieceCut cut = reader_.nextpiece(piece.piece, kPieceSize);
+        const PieceCut cut = reader_.nextpiece(piece.piece, sizes_.piecesize);
         if (cut == PieceCut::Rest) return readrest(number);
         if (cut == PieceCut::End) {
-            Batch end = sparebatch();
+            Batch end = batches_.spare();
             end.last = true;
             end.reading = reader_.takereading();  // what the reader met last
             deliver(std::move(end), number);
             return;
         }
-        {
-            std::lock_guard lock(mutex_);
-            pieces_.push_back(std::move(piece));
-        }
-        pieceready_.notify_one();
+        pieces_.push(std::move(piece));
     }
 }
 
@@ -156,17 +165,8 @@ void ReadAhead::cut() {
 void ReadAhead::read() {
     IndividualReader individuals(charset_);
     std::vector<GedcomLine> lines;
-    for (;;) {
-        NumberedPiece piece;
-        Batch batch;
-        {
-            std::unique_lock lock(mutex_);
-            pieceready_.wait(lock, [&] { return !pieces_.empty() || !cutting_ || stopping_; });
-            if (stopping_ || pieces_.empty()) return;
-            piece = std::move(pieces_.front());
-            pieces_.pop_front();
-        }
-        batch = sparebatch();
+    for (NumberedPiece piece; pieces_.pop(piece);) {
+        Batch batch = batches_.spare();
         GedcomReader reader(std::move(piece.piece), stoponmalformed_);
         while (batch.add(reader, individuals, lines)) {
         }
@@ -182,28 +182,108 @@ void ReadAhead::readrest(std::size_t number) {
     IndividualReader individuals(charset_);
     std::vector<GedcomLine> lines;
     for (;;) {
-        Batch batch = sparebatch();
+        Batch batch = batches_.spare();
         bool more = true;
-        while (batch.used < kRestBatchRecords && (more = batch.add(reader_, individuals, lines))) {
+        while (batch.used < sizes_.restbatch && (more = batch.add(reader_, individuals, lines))) {
         }
         batch.last = !more;
         batch.reading = reader_.takereading();
         deliver(std::move(batch), number);
-        if (!more || !begin(number)) return;
+        if (!more || !batches_.begin(number)) return;
     }
 }
 
-// The number of the next batch in the order of the file, once there is room
-// for it; false when the reading is to stop.
-bool ReadAhead::begin(std::size_t& number) {
+// A batch after which none comes also ends the pieces: the reading threads
+// that wait for one are done.
+void ReadAhead::deliver(Batch batch, std::size_t number) {
+    const bool last = batch.last;
+    batches_.deliver(std::move(batch), number);
+    if (last) pieces_.close(false);
+}
+
+bool ReadAhead::takebatch() {
+    if (!batches_.take(taking_)) return false;
+    at_ = 0;
+    for (std::size_t i = 0; i < taking_.used; ++i) {
+        const char* record = reinterpret_cast<const char*>(&taking_.records[i]);
+        for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(record + at);
+    }
+    reading_.append(std::move(taking_.reading));
+    return true;
+}
+
+void ReadAhead::PieceQueue::push(NumberedPiece piece) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        pieces_.push_back(std::move(piece));
+    }
+    ready_.notify_one();
+}
+
+bool ReadAhead::PieceQueue::pop(NumberedPiece& piece) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !pieces_.empty() || closed_; });
+    if (pieces_.empty()) return false;
+    piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    return true;
+}
+
+void ReadAhead::PieceQueue::close(bool stopping) {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        if (stopping) pieces_.clear();
+    }
+    ready_.notify_all();
+}
+
+void ReadAhead::OrderedBatches::setahead(std::size_t ahead) {
+    assert(ahead >= 1 && ahead <= kSlots);
+    std::lock_guard lock(mutex_);
+    ahead_ = ahead;
+}
+
+bool ReadAhead::OrderedBatches::begin(std::size_t& number) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
     if (stopping_) return false;
     number = begun_++;
+    assert(begun_ - taken_ <= kSlots);
     return true;
 }
 
-ReadAhead::Batch ReadAhead::sparebatch() {
+void ReadAhead::OrderedBatches::deliver(Batch batch, std::size_t number) {
+    bool awaited = false;
+    {
+        std::lock_guard lock(mutex_);
+        assert(number >= taken_ && number < begun_);
+        Slot& slot = slots_[number % kSlots];
+        assert(!slot.ready);
+        slot.batch = std::move(batch);
+        slot.ready = true;
+        awaited = number == taken_;
+    }
+    if (awaited) ready_.notify_one();
+}
+
+bool ReadAhead::OrderedBatches::take(Batch& batch) {
+    {
+        std::unique_lock lock(mutex_);
+        Slot& slot = slots_[taken_ % kSlots];
+        ready_.wait(lock, [&] { return slot.ready || stopping_; });
+        if (!slot.ready) return false;
+        spare_.push_back(std::move(batch));
+        batch = std::move(slot.batch);
+        slot.ready = false;
+        ++taken_;
+    }
+    room_.notify_one();
+    return true;
+}
+
+ReadAhead::Batch ReadAhead::OrderedBatches::spare() {
     std::lock_guard lock(mutex_);
     if (spare_.empty()) return {};
     Batch batch = std::move(spare_.back());
@@ -214,39 +294,19 @@ ReadAhead::Batch ReadAhead::sparebatch() {
     return batch;
 }
 
-void ReadAhead::deliver(Batch batch, std::size_t number) {
-    const bool last = batch.last;
-    bool awaited = false;
+void ReadAhead::OrderedBatches::stop(std::string failure) {
     {
         std::lock_guard lock(mutex_);
-        if (last) cutting_ = false;
-        Slot& slot = slots_[number % slots_.size()];
-        slot.batch = std::move(batch);
-        slot.ready = true;
-        awaited = number == taken_;
+        stopping_ = true;
+        if (failure_.empty()) failure_ = std::move(failure);
     }
-    if (awaited) batchready_.notify_one();
-    if (last) pieceready_.notify_all();  // no more pieces are to come
+    room_.notify_all();
+    ready_.notify_all();
 }
 
-bool ReadAhead::takebatch() {
-    std::unique_lock lock(mutex_);
-    Slot& slot = slots_[taken_ % slots_.size()];
-    batchready_.wait(lock, [&] { return slot.ready || failure_; });
-    if (!slot.ready) return false;
-    spare_.push_back(std::move(taking_));
-    taking_ = std::move(slot.batch);
-    slot.ready = false;
-    ++taken_;
-    at_ = 0;
-    lock.unlock();
-    room_.notify_one();
-    for (std::size_t i = 0; i < taking_.used; ++i) {
-        const char* record = reinterpret_cast<const char*>(&taking_.records[i]);
-        for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(record + at);
-    }
-    reading_.append(std::move(taking_.reading));
-    return true;
+std::string ReadAhead::OrderedBatches::failure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 }  // namespace ttafel::gedcom

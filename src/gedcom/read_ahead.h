@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +31,16 @@ struct ReadRecord {
     std::vector<FamilyMember> members;    // of a FAM record
 };
 
+// When threads pay off and how far they read ahead. The import's are the
+// defaults; a test makes them small, to see many pieces in a small file.
+struct ReadAheadSizes {
+    std::size_t readhere = 512;               // records read before threads are started
+    std::size_t piecesize = 8 << 10;          // bytes of a piece, about
+    std::size_t restbatch = 64;               // records of a batch of a rest read record by record
+    std::size_t bytesperreader = 512 << 10;   // of the file, for each reading thread
+    std::size_t bytesperextrabatch = 2 << 20; // of the file, for a batch more ahead
+};
+
 // The records of a file after its header, in the order of the file. Those of
 // a large file are read ahead on threads while the importer works through
 // the ones before: reading takes more time than importing. One thread cuts
@@ -40,13 +50,16 @@ struct ReadRecord {
 class ReadAhead {
 public:
     // `charset`: the file's, when it is known from its header; `filesize`:
-    // the file's bytes, when the stream can tell.
+    // the file's bytes, when the stream can tell; `threads`: where the
+    // threads come from, none to read every record here.
     ReadAhead(GedcomReader& reader, bool stoponmalformed, std::optional<Charset> charset,
-              std::optional<std::size_t> filesize)
+              std::optional<std::size_t> filesize, platform::ThreadBudget* threads, ReadAheadSizes sizes = {})
         : reader_(reader),
           stoponmalformed_(stoponmalformed),
           charset_(charset),
           filesize_(filesize),
+          budget_(threads),
+          sizes_(sizes),
           individualreader_(charset) {}
     ~ReadAhead() { join(); }
     ReadAhead(const ReadAhead&) = delete;
@@ -55,18 +68,13 @@ public:
     // The next record, valid until the next call; none at the end.
     ReadRecord* next();
     // Once the records are all taken: what the reading met, in the order of
-    // the file. The reader is the caller's again, and what went wrong on a
-    // thread goes wrong here.
+    // the file. The reader is the caller's again. What went wrong on a
+    // thread is the reading's `fatal`.
     GedcomReading finish();
 
 private:
-    static constexpr std::size_t kReadHere = 512;         // records read before threads pay off
-    static constexpr std::size_t kPieceSize = 8 << 10;    // bytes of a piece, about
-    static constexpr std::size_t kRestBatchRecords = 64;   // of a rest read record by record
-    static constexpr unsigned kMostReaders = 6;                // threads that read pieces
-    static constexpr std::size_t kBytesPerReader = 512 << 10;  // of the file: none for a smaller one, fewer for a small one
-    static constexpr std::size_t kBytesPerExtraBatch = 2 << 20;  // of the file, for a batch more ahead
-    static constexpr std::size_t kFetchAhead = 2;                // records
+    static constexpr unsigned kMostReaders = 6;   // threads that read pieces
+    static constexpr std::size_t kFetchAhead = 2;  // records
 
     // Records read on a thread: handed on, not copied. A batch comes back to
     // be filled again.
@@ -79,13 +87,67 @@ private:
         // `lines`; false when there is none.
         bool add(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines);
     };
-    struct Slot {
-        Batch batch;
-        bool ready = false;
-    };
     struct NumberedPiece {
         GedcomPiece piece;
-        std::size_t number = 0;
+        std::size_t number = 0;  // of the batch its records go into
+    };
+
+    // The pieces cut and not yet read.
+    class PieceQueue {
+    public:
+        void push(NumberedPiece piece);
+        // The next piece, waiting for one; false once none is to come.
+        bool pop(NumberedPiece& piece);
+        // No more pieces are to come: the cutting ended or the reading stops.
+        void close(bool stopping);
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable ready_;
+        std::deque<NumberedPiece> pieces_;
+        bool closed_ = false;
+    };
+
+    // The batches, numbered in the order of the file, filled on any thread
+    // and taken in that order.
+    class OrderedBatches {
+    public:
+        static constexpr std::size_t kSlots = 2 * kMostReaders + 1;
+
+        // How many may be begun and not yet taken, at most kSlots.
+        void setahead(std::size_t ahead);
+        // The number of the next batch, once there is room for it; false
+        // when the reading is to stop.
+        bool begin(std::size_t& number);
+        void deliver(Batch batch, std::size_t number);
+        // The next batch in order, in place of `batch`, which is kept to be
+        // filled again; false when the reading stopped before it.
+        bool take(Batch& batch);
+        // An empty batch to fill, from those taken when there is one.
+        Batch spare();
+        // Wakes every thread that waits: the reading ends, `failure` (when
+        // not empty) first tells why.
+        void stop(std::string failure = {});
+        std::string failure();
+
+    private:
+        struct Slot {
+            Batch batch;
+            bool ready = false;
+        };
+
+        std::mutex mutex_;
+        std::condition_variable room_, ready_;
+        // Batch n waits in slots_[n % kSlots]. It is begun only while fewer
+        // than `ahead_` are begun and not taken, and ahead_ <= kSlots: so
+        // the batches begun and not taken, n from taken_ to begun_ - 1, have
+        // slots of their own, and a slot is free again when its batch is taken.
+        std::array<Slot, kSlots> slots_;
+        std::size_t ahead_ = 1;
+        std::size_t begun_ = 0, taken_ = 0;  // batches numbered so far, and taken
+        std::vector<Batch> spare_;
+        bool stopping_ = false;
+        std::string failure_;
     };
 
     bool startthreads();
@@ -93,12 +155,10 @@ private:
     void cut();
     void read();
     void readrest(std::size_t number);
-    bool begin(std::size_t& number);
-    Batch sparebatch();
     void deliver(Batch batch, std::size_t number);
     bool takebatch();
-    void wakeall();
-    // Runs the work of a thread, what goes wrong in it kept for finish().
+    // Runs the work of a thread; what goes wrong in it stops the reading,
+    // and finish() tells it.
     template <class Work>
     void guarded(Work work);
 
@@ -106,24 +166,19 @@ private:
     const bool stoponmalformed_;
     const std::optional<Charset> charset_;
     const std::optional<std::size_t> filesize_;
+    platform::ThreadBudget* const budget_;
+    const ReadAheadSizes sizes_;
     IndividualReader individualreader_;  // of the records read here
-    ReadRecord here_;               // the record read here last
-    std::vector<GedcomLine> lines_;  // its lines
-    std::size_t given_ = 0;         // records read here
+    ReadRecord here_;                    // the record read here last
+    std::vector<GedcomLine> lines_;      // its lines
+    std::size_t given_ = 0;              // records read here
     bool threaded_ = false;
     GedcomReading reading_;  // what the batches taken met, after the records read here
     Batch taking_;           // the batch whose records are being given
     std::size_t at_ = 0;     // the next of them
-    std::mutex mutex_;
-    std::condition_variable pieceready_, room_, batchready_;
-    std::array<Slot, 2 * kMostReaders + 1> slots_;  // the batch numbered n in slot n % its size
-    std::size_t ahead_ = 1;                     // batches begun but not yet taken, at most
-    std::size_t begun_ = 0, taken_ = 0;         // batches numbered so far, and taken
-    std::deque<NumberedPiece> pieces_;          // cut, to be read
-    bool cutting_ = true;                       // more pieces are to come
-    std::vector<Batch> spare_;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
+    PieceQueue pieces_;
+    OrderedBatches batches_;
+    platform::ThreadLease lease_;  // of threads_
     std::vector<std::thread> threads_;
 };
 

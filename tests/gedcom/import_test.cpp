@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <istream>
 #include <streambuf>
 #include <string>
 
 #include "gedcom/database_writer.h"
+#include "platform/threads.h"
 
 namespace ttafel::gedcom {
 namespace {
@@ -406,13 +408,19 @@ TEST(GedcomImport, AFileReadOnSeveralThreadsIsReadAsInOneOrder) {
         }
     }
     const std::string file = gedcom(records);
-    DatabaseModel frommemory, frompipe;
-    const ImportResult r = import(file, frommemory, marriednames());
+    platform::ThreadBudget threads(8);
+    ImportOptions options = marriednames();
+    options.threads = &threads;
+    DatabaseModel frommemory, frompipe, onone;
+    const ImportResult r = import(file, frommemory, options);
     ASSERT_TRUE(r.ok) << r.error;
     PipeBuffer pipe(file);
     std::istream in(&pipe);
-    const ImportResult piped = importgedcom(in, marriednames(), frompipe);
+    const ImportResult piped = importgedcom(in, options, frompipe);
     ASSERT_TRUE(piped.ok) << piped.error;
+    const ImportResult alone = import(file, onone, marriednames());
+    ASSERT_TRUE(alone.ok) << alone.error;
+    EXPECT_EQ(threads.free(), 8u);  // every thread given back
 
     ASSERT_EQ(frommemory.individuals.size(), static_cast<std::size_t>(kCount));
     for (int n = 1; n <= kCount; ++n) {
@@ -427,9 +435,56 @@ TEST(GedcomImport, AFileReadOnSeveralThreadsIsReadAsInOneOrder) {
                                   std::to_string(joinedto),
                               "line " + std::to_string(malformed) + ": malformed line (no blank after the level number), skipped"}));
     EXPECT_EQ(piped.messages, r.messages);
-    const auto files = databasefiles(frommemory), pipedfiles = databasefiles(frompipe);
+    EXPECT_EQ(alone.messages, r.messages);
+    const auto files = databasefiles(frommemory), pipedfiles = databasefiles(frompipe), alonefiles = databasefiles(onone);
     ASSERT_EQ(pipedfiles.size(), files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(pipedfiles[i].bytes, files[i].bytes) << files[i].name;
+    ASSERT_EQ(alonefiles.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(pipedfiles[i].bytes, files[i].bytes) << files[i].name;
+        EXPECT_EQ(alonefiles[i].bytes, files[i].bytes) << files[i].name;
+    }
+}
+
+// A stream that gives `good` bytes of the file and then fails, throwing as a
+// stream set to throw on errors does.
+class FailingBuffer : public std::streambuf {
+public:
+    FailingBuffer(std::string bytes, std::size_t good) : bytes_(std::move(bytes)), good_(good) {}
+
+protected:
+    int_type underflow() override {
+        if (at_ >= good_) throw std::ios_base::failure("the disk went away");
+        const std::size_t n = std::min<std::size_t>(4096, good_ - at_);
+        setg(bytes_.data() + at_, bytes_.data() + at_, bytes_.data() + at_ + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string bytes_;
+    std::size_t good_, at_ = 0;
+};
+
+TEST(GedcomImport, AStreamThatFailsOnAReadingThreadFailsTheImportWithItsReason) {
+    std::string records;
+    for (int n = 1; records.size() < (4u << 20); ++n)
+        records += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME G /S" + std::to_string(n) + "/\n";
+    const std::string file = gedcom(records);
+    platform::ThreadBudget threads(8);
+    ImportOptions options;
+    options.threads = &threads;
+    for (std::size_t good : {file.size() / 2, file.size() - 10}) {
+        FailingBuffer failing(file, good);
+        std::istream in(&failing);
+        in.exceptions(std::ios::badbit);
+        DatabaseModel model;
+        const ImportResult r = importgedcom(in, options, model);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.starts_with("the file cannot be read (")) << r.error;
+        EXPECT_NE(r.error.find("the disk went away"), std::string::npos) << r.error;
+        EXPECT_TRUE(model.individuals.empty());
+        EXPECT_EQ(threads.free(), 8u);
+    }
 }
 
 TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
@@ -437,13 +492,18 @@ TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
     std::string notes;
     for (int i = 0; notes.size() < (2u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
     const std::string file = gedcom(notes + kFamily);
-    const auto stampof = [](const std::string& f) {
+    platform::ThreadBudget threads(8);
+    ImportOptions onthreads;
+    onthreads.threads = &threads;
+    const auto stampof = [&](const std::string& f) {
         DatabaseModel m;
-        EXPECT_TRUE(import(f, m).ok);
+        EXPECT_TRUE(import(f, m, onthreads).ok);
         return m.stamp;
     };
     const auto stamp = stampof(file);
-    EXPECT_EQ(stampof(file), stamp);
+    DatabaseModel alone;
+    ASSERT_TRUE(import(file, alone).ok);
+    EXPECT_EQ(alone.stamp, stamp);  // hashed as the blocks come, on the importer's thread
     std::string changed = file;
     changed[changed.size() * 3 / 4] ^= 1;  // one byte inside a note, far into the file
     EXPECT_NE(stampof(changed), stamp);
