@@ -32,13 +32,16 @@ constexpr auto kTagChars = [] {
 }();
 bool istagchar(char c) { return kTagChars[static_cast<unsigned char>(c)]; }
 
-// One line split into its parts, as bytes.
+}  // namespace
+
 struct LineParts {
     int level = 0;  // -1 when the level number is too long to be one
     std::string_view xref, tag, value;
     bool smalltag = false;  // the tag has small letters, to be made capitals
     char aftertag = 0;      // what stands after the tag when it is no blank
 };
+
+namespace {
 
 // What can be wrong with a line.
 enum class LineFault {
@@ -238,10 +241,6 @@ void GedcomReader::fill(std::size_t size) {
     }
 }
 
-// The next physical line, numbered as an editor numbers them: CR LF is one
-// line end, a lone CR or LF another. A line longer than kMaxLineLength is
-// read past without being kept and given as empty, with `toolong` set.
-// False at the end of the file, or when it cannot be read.
 std::size_t GedcomReader::nextbyte(char byte, NextByte& next, std::size_t from) const {
     if (!next.known || next.at < from) {
         const auto* found = static_cast<const char*>(std::memchr(buffer_.data() + from, byte, buffer_.size() - from));
@@ -251,28 +250,26 @@ std::size_t GedcomReader::nextbyte(char byte, NextByte& next, std::size_t from) 
     return next.at;
 }
 
-// The first CR or LF of the buffer at or after `from`; npos when there is
-// none. Each of the two is looked for once and its place kept until the
-// lines pass it: a file of LF (or of lone CR) line ends is searched once for
-// the other byte, not at every line.
+// Each of the two is looked for once and its place kept until the lines pass
+// it: a file of LF (or of lone CR) line ends is searched once for the other
+// byte, not at every line.
 std::size_t GedcomReader::lineend(std::size_t from) {
-    const std::size_t end = std::min(nextbyte('\n', nextlf_, from), nextbyte('\r', nextcr_, from));
-    return end < buffer_.size() ? end : std::string_view::npos;
-}
-
-std::size_t GedcomReader::lineendorsize(std::size_t from) {
     if (from >= buffer_.size()) return buffer_.size();
-    const std::size_t end = lineend(from);
-    return end == std::string_view::npos ? buffer_.size() : end;
+    return std::min(nextbyte('\n', nextlf_, from), nextbyte('\r', nextcr_, from));
 }
 
+// The next physical line, numbered as an editor numbers them: CR LF is one
+// line end, a lone CR or LF another. A line longer than kMaxLineLength is
+// read past without being kept and given as empty, with `toolong` set.
+// False at the end of the file, or when it cannot be read.
 bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
     toolong = false;
     std::size_t from = pos_;  // where the line end is looked for
     for (;;) {
-        std::size_t end = lineend(from);
+        const std::size_t end = lineend(from);
+        const bool found = end < buffer_.size();
         // A CR as the last byte read may be followed by an LF still to be read.
-        if (end != std::string::npos && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
+        if (found && (buffer_[end] == '\n' || end + 1 < buffer_.size() || endoffile_)) {
             if (end - pos_ > kMaxLineLength) toolong = true;
             ++number_;
             line = toolong ? std::string_view() : std::string_view(buffer_).substr(pos_, end - pos_);
@@ -281,7 +278,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
             if (buffer_[end] == '\r' && pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
             return true;
         }
-        if (end == std::string::npos && endoffile_) {
+        if (!found && endoffile_) {
             std::string_view rest = std::string_view(buffer_).substr(pos_);
             while (!rest.empty() && rest.back() == kEndOfFilePadding) rest.remove_suffix(1);
             linestart_ = pos_;
@@ -294,7 +291,7 @@ bool GedcomReader::physicalline(std::string_view& line, bool& toolong) {
         }
         // Read on, keeping the line so far; past the limit, none of it is kept.
         if (buffer_.size() - pos_ > kMaxLineLength) toolong = true;
-        const bool crlast = end != std::string::npos;  // a CR is the last byte read
+        const bool crlast = found;  // a CR is the last byte read
         const std::size_t cut = !toolong ? pos_ : crlast ? end : buffer_.size();
         buffer_.erase(0, cut);
         from = crlast ? end - cut : buffer_.size();
@@ -336,14 +333,14 @@ PieceCut GedcomReader::nextpiece(GedcomPiece& piece, std::size_t size) {
     // `stoponmalformed` ends the reading without the record before.
     std::size_t cut = pos_;
     for (std::size_t look = pos_ + std::max<std::size_t>(size, 1) - 1;;) {  // where the next line end is looked for
-        const std::size_t end = lineendorsize(look);
+        const std::size_t end = lineend(look);
         if (end + 2 < buffer_.size()) {
             const std::size_t start = end + 1;
             if (buffer_[start] != '0' || !blankchar(buffer_[start + 1])) {
                 look = start;
                 continue;
             }
-            const std::size_t startend = lineendorsize(start + 2);
+            const std::size_t startend = lineend(start + 2);
             if (startend < buffer_.size()) {
                 LineParts parts;
                 if (startend - start <= kMaxLineLength &&
@@ -397,153 +394,162 @@ void GedcomReader::skip(std::string text) {
 }
 
 bool GedcomReader::nextrecord(std::vector<GedcomLine>& record) {
-    // The record read so far goes to the caller, with its texts, which stay
-    // where they are until the next call; the caller's vector comes back to
-    // be filled again.
-    auto handover = [&] {
-        closeto(0);
-        current_.resize(used_);
-        record.swap(current_);
-        handedtexts_.swap(texts_);
-        texts_.clear();
-        const std::string_view texts = recordtexts();
-        for (std::size_t i = 0; i < used_; ++i) {
-            const LineTexts& t = spans_[i];
-            record[i].xref = texts.substr(t.xref.at, t.xref.size);
-            record[i].tag = texts.substr(t.tag.at, t.tag.size);
-            record[i].value = texts.substr(t.value.at, t.value.size);
-        }
-        used_ = 0;
-        return !record.empty();
-    };
-    auto end = [&](std::string fatal) {
-        if (!fatal.empty()) reading_.fatal = std::move(fatal);
-        done_ = true;
-        record.clear();
-        current_.clear();
-        used_ = 0;
-        return false;
-    };
-    // A text of the line being read, kept with the record's others.
-    auto keep = [&](std::string_view text) {
-        const Span span{texts_.size(), text.size()};
-        texts_.insert(texts_.end(), text.begin(), text.end());
-        return span;
-    };
-    // More of the value of the last line kept, which is the last text kept.
-    auto extendvalue = [&](std::string_view more) {
-        Span& value = spans_[static_cast<std::size_t>(valueline_)].value;
-        texts_.insert(texts_.end(), more.begin(), more.end());
-        value.size = texts_.size() - value.at;
-    };
     std::string_view raw;
     bool toolong = false;
     while (!done_) {
         if (!physicalline(raw, toolong)) {
             done_ = true;
-            if (!reading_.fatal.empty()) return end("");
-            if (!anyline_) return end("the file is empty");
-            return handover();
+            if (!reading_.fatal.empty()) return endreading(record);
+            if (!anyline_) return endreading(record, "the file is empty");
+            return handover(record);
         }
-        if (toolong) {
-            if (!anyline_) return end(kNotGedcom);
-            skip("longer than " + std::to_string(kMaxLineLength) + " bytes");
-            skipbelow_ = -1;  // its level is unknown: nothing after it is taken for its sub-lines
-            valueline_ = -1;
-            if (reading_.stopped) return end("");
-            continue;
+        switch (takeline(raw, toolong, record)) {
+            case LineTaken::Within: break;
+            case LineTaken::Ending: return true;
+            case LineTaken::Trailer:
+                reading_.complete = true;
+                done_ = true;
+                return handover(record);
+            case LineTaken::NotGedcom: return endreading(record, kNotGedcom);
+            case LineTaken::Stopped: return endreading(record);
         }
-        std::size_t start = 0;
-        while (start < raw.size() && blankchar(raw[start])) ++start;
-        std::string_view text = raw.substr(start);
-        if (text.empty()) continue;
-
-        if (!digitchar(text[0])) {
-            // A line break inside a value, as some programs write: the text
-            // belongs to the value before it.
-            if (valueline_ < 0) {
-                if (!anyline_) return end(kNotGedcom);
-                skip("text without a level number");
-                if (reading_.stopped) return end("");
-                continue;
-            }
-            extendvalue("\n");
-            extendvalue(raw);
-            reading_.joined.push_back({number_, "text without a level number joined to line " +
-                                                     std::to_string(current_[static_cast<std::size_t>(valueline_)].number)});
-            continue;
-        }
-
-        LineParts parsed;
-        const LineFault fault = parseline(text, parsed);
-        if (!anyline_ && (fault != LineFault::None || parsed.level != 0 || !sametag(parsed.tag, "HEAD"))) {
-            return end(kNotGedcom);
-        }
-        if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
-            ++reading_.skippedlines;
-            continue;
-        }
-        if (fault != LineFault::None) {
-            skip(faulttext(fault, parsed));  // with its sub-lines, which have lost their place
-            skipbelow_ = parsed.level;
-            valueline_ = -1;
-            if (reading_.stopped) return end("");
-            continue;
-        }
-        skipbelow_ = -1;
-        int deepest = static_cast<int>(open_.size());  // the level a new line may have at most
-        if (parsed.level > deepest) {
-            skip("level " + std::to_string(parsed.level) + " after a line of level " +
-                 std::to_string(deepest - 1));
-            skipbelow_ = parsed.level;
-            valueline_ = -1;
-            if (reading_.stopped) return end("");
-            continue;
-        }
-
-        const std::string_view tag = parsed.tag;
-        // Most tags are written in capitals, and compare as they stand.
-        const auto istag = [&](std::string_view capitals) {
-            return parsed.smalltag ? sametag(tag, capitals) : tag == capitals;
-        };
-        if ((istag("CONT") || istag("CONC")) && valueline_ >= 0 &&
-            parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
-            if (istag("CONT")) extendvalue("\n");
-            extendvalue(parsed.value);
-            continue;
-        }
-        if (parsed.level == 0 && istag("TRLR")) {
-            reading_.complete = true;
-            done_ = true;
-            return handover();
-        }
-        // A level-0 line starts the next record: the one read so far is complete.
-        const bool complete = parsed.level == 0 && used_ > 0;
-        if (complete) handover();
-        closeto(parsed.level);
-        anyline_ = true;
-        GedcomLine& line = used_ < current_.size() ? current_[used_] : current_.emplace_back();
-        LineTexts& texts = used_ < spans_.size() ? spans_[used_] : spans_.emplace_back();
-        ++used_;
-        line.number = number_;
-        line.level = parsed.level;
-        // The line is kept whole, in one copy: its value comes last, so that
-        // continuation lines extend it.
-        const Span kept = keep(text);
-        const auto within = [&](std::string_view part, std::size_t whenempty) {
-            const std::size_t at = part.empty() ? whenempty : static_cast<std::size_t>(part.data() - text.data());
-            return Span{kept.at + at, part.size()};
-        };
-        texts.xref = within(parsed.xref, 0);
-        texts.tag = within(tag, 0);
-        texts.value = within(parsed.value, text.size());
-        if (parsed.smalltag)
-            for (char& c : std::span(texts_).subspan(texts.tag.at, texts.tag.size)) c = asciicapital(c);
-        valueline_ = static_cast<int>(used_) - 1;
-        open_.push_back(valueline_);
-        if (complete) return true;
     }
     record.clear();
+    return false;
+}
+
+GedcomReader::LineTaken GedcomReader::takeline(std::string_view raw, bool toolong, std::vector<GedcomLine>& record) {
+    if (toolong) {
+        if (!anyline_) return LineTaken::NotGedcom;
+        // Its level is unknown: nothing after it is taken for its sub-lines.
+        return skipmalformed("longer than " + std::to_string(kMaxLineLength) + " bytes", -1);
+    }
+    std::size_t start = 0;
+    while (start < raw.size() && blankchar(raw[start])) ++start;
+    const std::string_view text = raw.substr(start);
+    if (text.empty()) return LineTaken::Within;
+    if (!digitchar(text[0])) return joinline(raw);
+
+    LineParts parsed;
+    const LineFault fault = parseline(text, parsed);
+    if (!anyline_ && (fault != LineFault::None || parsed.level != 0 || !sametag(parsed.tag, "HEAD")))
+        return LineTaken::NotGedcom;
+    if (skipbelow_ >= 0 && parsed.level > skipbelow_) {
+        ++reading_.skippedlines;  // a sub-line of a line left out
+        return LineTaken::Within;
+    }
+    // A malformed line goes with its sub-lines, which have lost their place.
+    if (fault != LineFault::None) return skipmalformed(faulttext(fault, parsed), parsed.level);
+    skipbelow_ = -1;
+    const int deepest = static_cast<int>(open_.size());  // the level a new line may have at most
+    if (parsed.level > deepest) {
+        return skipmalformed("level " + std::to_string(parsed.level) + " after a line of level " +
+                                 std::to_string(deepest - 1),
+                             parsed.level);
+    }
+    // Most tags are written in capitals, and compare as they stand.
+    const auto istag = [&](std::string_view capitals) {
+        return parsed.smalltag ? sametag(parsed.tag, capitals) : parsed.tag == capitals;
+    };
+    if ((istag("CONT") || istag("CONC")) && valueline_ >= 0 &&
+        parsed.level == current_[static_cast<std::size_t>(valueline_)].level + 1) {
+        if (istag("CONT")) extendvalue("\n");
+        extendvalue(parsed.value);
+        return LineTaken::Within;
+    }
+    if (parsed.level == 0 && istag("TRLR")) return LineTaken::Trailer;
+    // A level-0 line starts the next record: the one read so far is complete.
+    const bool ending = parsed.level == 0 && used_ > 0;
+    if (ending) handover(record);
+    addline(text, parsed);
+    return ending ? LineTaken::Ending : LineTaken::Within;
+}
+
+GedcomReader::LineTaken GedcomReader::skipmalformed(std::string why, int level) {
+    skip(std::move(why));
+    skipbelow_ = level;
+    valueline_ = -1;
+    return reading_.stopped ? LineTaken::Stopped : LineTaken::Within;
+}
+
+// A line break inside a value, as some programs write: the text belongs to
+// the value before it.
+GedcomReader::LineTaken GedcomReader::joinline(std::string_view raw) {
+    if (valueline_ < 0) {
+        if (!anyline_) return LineTaken::NotGedcom;
+        skip("text without a level number");
+        return reading_.stopped ? LineTaken::Stopped : LineTaken::Within;
+    }
+    extendvalue("\n");
+    extendvalue(raw);
+    reading_.joined.push_back({number_, "text without a level number joined to line " +
+                                            std::to_string(current_[static_cast<std::size_t>(valueline_)].number)});
+    return LineTaken::Within;
+}
+
+void GedcomReader::addline(std::string_view text, const LineParts& parsed) {
+    closeto(parsed.level);
+    anyline_ = true;
+    GedcomLine& line = used_ < current_.size() ? current_[used_] : current_.emplace_back();
+    LineTexts& texts = used_ < spans_.size() ? spans_[used_] : spans_.emplace_back();
+    ++used_;
+    line.number = number_;
+    line.level = parsed.level;
+    // The line is kept whole, in one copy: its value comes last, so that
+    // continuation lines extend it.
+    const Span kept = keeptext(text);
+    const auto within = [&](std::string_view part, std::size_t whenempty) {
+        const std::size_t at = part.empty() ? whenempty : static_cast<std::size_t>(part.data() - text.data());
+        return Span{kept.at + at, part.size()};
+    };
+    texts.xref = within(parsed.xref, 0);
+    texts.tag = within(parsed.tag, 0);
+    texts.value = within(parsed.value, text.size());
+    if (parsed.smalltag)
+        for (char& c : std::span(texts_).subspan(texts.tag.at, texts.tag.size)) c = asciicapital(c);
+    valueline_ = static_cast<int>(used_) - 1;
+    open_.push_back(valueline_);
+}
+
+GedcomReader::Span GedcomReader::keeptext(std::string_view text) {
+    const Span span{texts_.size(), text.size()};
+    texts_.insert(texts_.end(), text.begin(), text.end());
+    return span;
+}
+
+// More of the value of the last line kept, which is the last text kept.
+void GedcomReader::extendvalue(std::string_view more) {
+    Span& value = spans_[static_cast<std::size_t>(valueline_)].value;
+    texts_.insert(texts_.end(), more.begin(), more.end());
+    value.size = texts_.size() - value.at;
+}
+
+// The record read so far goes to the caller, with its texts, which stay
+// where they are until the next call; the caller's vector comes back to be
+// filled again.
+bool GedcomReader::handover(std::vector<GedcomLine>& record) {
+    closeto(0);
+    current_.resize(used_);
+    record.swap(current_);
+    handedtexts_.swap(texts_);
+    texts_.clear();
+    const std::string_view texts = recordtexts();
+    for (std::size_t i = 0; i < used_; ++i) {
+        const LineTexts& t = spans_[i];
+        record[i].xref = texts.substr(t.xref.at, t.xref.size);
+        record[i].tag = texts.substr(t.tag.at, t.tag.size);
+        record[i].value = texts.substr(t.value.at, t.value.size);
+    }
+    used_ = 0;
+    return !record.empty();
+}
+
+bool GedcomReader::endreading(std::vector<GedcomLine>& record, std::string fatal) {
+    if (!fatal.empty()) reading_.fatal = std::move(fatal);
+    done_ = true;
+    record.clear();
+    current_.clear();
+    used_ = 0;
     return false;
 }
 

@@ -87,6 +87,9 @@ enum class PieceCut {
     End,    // nothing is left, or the file cannot be read
 };
 
+// One line split into its parts, as bytes (the reader's).
+struct LineParts;
+
 // Whether every byte of the text is below 128.
 bool isascii(std::string_view text);
 
@@ -137,15 +140,45 @@ private:
         std::size_t at = 0;
         bool known = false;
     };
+    // Where each text of a line of the record being read stands in `texts_`.
+    struct Span {
+        std::size_t at = 0, size = 0;
+    };
+    struct LineTexts {
+        Span xref, tag, value;
+    };
     std::size_t nextbyte(char byte, NextByte& next, std::size_t from) const;
+    // The first CR or LF of the buffer at or after `from`; the buffer's size
+    // when there is none.
     std::size_t lineend(std::size_t from);
-    // The same, the buffer's size when there is none.
-    std::size_t lineendorsize(std::size_t from);
     bool physicalline(std::string_view& line, bool& toolong);
     void fill(std::size_t size = kReadBlockSize);
     void decode(std::string_view bytes);
+
+    // What a physical line did to the record being read.
+    enum class LineTaken {
+        Within,     // it was added to the record, or to a value, or left out
+        Ending,     // it began the next record: the one before was handed over
+        Trailer,    // the TRLR line
+        NotGedcom,  // the first line is not "0 HEAD"
+        Stopped,    // it was malformed, and malformed lines stop the reading
+    };
+    LineTaken takeline(std::string_view raw, bool toolong, std::vector<GedcomLine>& record);
+    // Leaves out a malformed line of the level (-1 unknown) and its sub-lines.
+    LineTaken skipmalformed(std::string why, int level);
+    // Text without a level number.
+    LineTaken joinline(std::string_view raw);
+    // A well-formed line, `text` without its leading blanks.
+    void addline(std::string_view text, const LineParts& parsed);
     void closeto(int level);
     void skip(std::string text);
+    // A text of the line being read, kept with the record's others.
+    Span keeptext(std::string_view text);
+    void extendvalue(std::string_view more);
+    // Hands the record read so far to the caller; false when it has no lines.
+    bool handover(std::vector<GedcomLine>& record);
+    // No records after this: false, the reading's `fatal` set when one is given.
+    bool endreading(std::vector<GedcomLine>& record, std::string fatal = {});
 
     std::istream* in_ = nullptr;  // none for a piece
     bool stoponmalformed_;
@@ -168,13 +201,6 @@ private:
     bool anyline_ = false;     // a line was accepted
     std::vector<GedcomLine> current_;  // the record being read, in its first `used_` lines
     std::size_t used_ = 0;
-    // Where each text of a line of the record being read stands in `texts_`.
-    struct Span {
-        std::size_t at = 0, size = 0;
-    };
-    struct LineTexts {
-        Span xref, tag, value;
-    };
     std::vector<LineTexts> spans_;  // of current_'s lines
     // Vectors, which keep their bytes where they are when swapped.
     std::vector<char> texts_;        // the texts of the record being read, one after another

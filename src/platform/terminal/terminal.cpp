@@ -416,7 +416,7 @@ void Terminal::stopjob() {
     resume();
 }
 
-void Terminal::leaveattoosmall() {
+void Terminal::leavesizenotice() {
     closed_ = true;
     problem_ = "left at the notice that the window (" + sizetext(COLS, LINES) + ") is smaller than " +
                sizetext(kColumns, kRows) + "; the hand-over block was not changed";
@@ -452,7 +452,7 @@ std::optional<Key> Terminal::takekey(bool wait) {
                     break;
                 case Status::Key:
                     if (!toosmall_) return d.key;
-                    if (d.key == charkey(keys::kEsc)) leaveattoosmall();
+                    if (d.key == charkey(keys::kEsc)) leavesizenotice();
                     break;
                 default:
                     break;

@@ -60,7 +60,7 @@ private:
     void handleresize();
     void stopjob();
     // The user left at the size notice: no key can come any more.
-    void leaveattoosmall();
+    void leavesizenotice();
 
     const Console* console_ = nullptr;
     bool started_ = false;
