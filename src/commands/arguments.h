@@ -74,6 +74,11 @@ struct CommandEntry {
 
 inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
 
+// The operand that stands for standard input, and the name -o takes for
+// standard output.
+inline constexpr std::string_view kStandardInput = "-";
+inline constexpr std::string_view kStandardOutput = "-";
+
 struct UsageError {
     std::string message;
 };

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands/exit_status.h"
+#include "commands/output_file.h"
 #include "platform/text_forms.h"
 #include "database/database_messages.h"
 #include "database/export_base.h"
@@ -254,12 +255,7 @@ int deliverreport(platform::FileSystem& disk, const ReportOutcome& outcome, cons
         return kStatusSuccess;
     }
     // The old report stays whole until the new one is.
-    const auto file = disk.openreplacement(request.output);
-    if (!file->write(outcome.bytes) || !file->commit()) {
-        io.err << prefix << printable(request.output) << ": cannot write: " << file->problem() << '\n';
-        return kStatusFailed;
-    }
-    return kStatusSuccess;
+    return replacefile(disk, request.output, outcome.bytes, prefix, io.err) ? kStatusSuccess : kStatusFailed;
 }
 
 }  // namespace ttafel::commands

@@ -6,15 +6,18 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/exit_status.h"
+#include "commands/output_file.h"
 #include "commands/program_name.h"
 #include "commands/tafel_files.h"
 #include "matching/match_writers.h"
 #include "matching/matcher.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/text_forms.h"
 
 namespace ttafel::commands {
@@ -32,6 +35,7 @@ constexpr OptionEntry kOptions[] = {
     {"min-interest", 0, "N", "only matches of interest N or more (0-6: both lines' highest levels, added)"},
     {"limit", 0, "N", "only the best N matches"},
     {"format", 0, "FORMAT", "text (default), csv or json"},
+    {"output", 'o', "FILE", "write the matches to FILE, whole or not at all; - or none: standard output"},
 };
 
 struct MatchOptions {
@@ -39,6 +43,7 @@ struct MatchOptions {
     int mininterest = 0;
     std::size_t limit = std::numeric_limits<std::size_t>::max();
     matching::MatchFormat format = matching::MatchFormat::Text;
+    std::string output;  // empty: standard output
 };
 
 // The number an option gives, within its bounds; a usage error otherwise.
@@ -83,6 +88,13 @@ std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Argumen
         }
         options.format = *format;
     }
+    if (const auto output = args.value("output")) {
+        if (output->empty()) {
+            showusageerror(entry, "-o needs a file name", err);
+            return std::nullopt;
+        }
+        if (*output != kStandardOutput) options.output = *output;
+    }
     if (std::find(args.operands.begin() + 1, args.operands.end(), kStandardInput) != args.operands.end()) {
         showusageerror(entry, "only MINE may be - (standard input)", err);
         return std::nullopt;
@@ -116,6 +128,7 @@ struct TheirFiles {
     std::vector<TheirFile> files;
     std::size_t offered = 0;  // files other than mine, each once, read or not
     bool trouble = false;     // an operand or a file could not be used
+    SeenFiles seen;           // mine and theirs
 };
 
 // Offers the lines of every file the operands name to the matcher, each
@@ -128,7 +141,7 @@ TheirFiles offerothers(std::span<const std::string> operands, Matcher& matcher, 
     const TafelFiles found = tafelfiles(operands);
     read.trouble = !found.problems.empty();
     for (const std::string& p : found.problems) io.err << prefix << p << '\n';
-    SeenFiles seen;
+    SeenFiles& seen = read.seen;
     seen.first(mine);
     Progress progress(io, command, found.paths.size());
     for (std::size_t i = 0; i < found.paths.size(); progress.done(++i)) {
@@ -182,6 +195,24 @@ std::vector<matching::MatchRow> matchrows(const Matcher& matcher, const MatchOpt
     return rows;
 }
 
+// Writes the matches to standard output or in place of the -o file, which
+// may be none of the Tiny Tafels read.
+bool writeoutput(const matching::MatchList& list, const MatchOptions& options, const SeenFiles& read,
+                 const std::string& prefix, Streams& io) {
+    if (options.output.empty()) {
+        matching::writematches(list, options.format, io.out, io.outterminal);
+        return true;
+    }
+    if (read.seen(fileidentity(options.output))) {
+        io.err << prefix << printable(options.output) << ": is a Tiny Tafel matched; the matches never replace it\n";
+        return false;
+    }
+    std::ostringstream bytes;
+    matching::writematches(list, options.format, bytes);
+    platform::PosixFileSystem disk;
+    return replacefile(disk, options.output, bytes.view(), prefix, io.err);
+}
+
 int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
     const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
     const std::optional<MatchOptions> options = readoptions(entry, args, io.err);
@@ -205,7 +236,7 @@ int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
                              matcher.mine(), sources, {}};
     const std::vector<matching::MatchRow> rows = matchrows(matcher, *options, list.unshown);
     list.rows = rows;
-    matching::writematches(list, options->format, io.out, io.outterminal);
+    if (!writeoutput(list, *options, theirs.seen, command + ": ", io)) return kStatusTrouble;
     if (theirs.trouble) return kStatusTrouble;
     return rows.empty() ? kStatusNegative : kStatusSuccess;
 }

@@ -14,9 +14,6 @@
 
 namespace ttafel::commands {
 
-// The name -o takes for standard output.
-inline constexpr std::string_view kStandardOutput = "-";
-
 // The largest number F3 and F5 take (their fields have four columns), and
 // the highest interest level.
 inline constexpr int kLargestCount = 9999;

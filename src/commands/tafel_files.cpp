@@ -86,6 +86,12 @@ TafelFiles tafelfiles(std::span<const std::string> operands) {
     return files;
 }
 
+FileIdentity fileidentity(const std::string& path) {
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return {};
+    return {s.st_dev, s.st_ino, true};
+}
+
 bool SeenFiles::first(const FileIdentity& file) {
     return !file.known || seen_.insert(file).second;
 }

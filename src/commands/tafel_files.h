@@ -18,8 +18,7 @@
 
 namespace ttafel::commands {
 
-// The operand that stands for standard input, and its name in messages.
-inline constexpr std::string_view kStandardInput = "-";
+// How standard input is named in messages and output.
 inline constexpr std::string_view kStandardInputName = "(standard input)";
 
 // How a file operand is shown: its name made printable, or "(standard input)".
@@ -45,12 +44,16 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
+// The identity of the file at `path`, through links; unknown when there is none.
+FileIdentity fileidentity(const std::string& path);
+
 // The files read so far, by identity.
 class SeenFiles {
 public:
     // Whether the file was not seen before; a file of unknown identity
     // (standard input) is new each time.
     bool first(const FileIdentity& file);
+    bool seen(const FileIdentity& file) const { return file.known && seen_.contains(file); }
 
 private:
     std::set<FileIdentity> seen_;

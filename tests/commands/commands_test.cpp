@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -21,6 +23,11 @@ struct Ran {
     int status;
     std::string out, err;
 };
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 Ran run(std::vector<std::string> args, const std::string& input = "", bool outterminal = false) {
     std::ostringstream out, err;
@@ -143,6 +150,27 @@ TEST_F(Commands, MatchKeepsOnlyTheBestOnRequest) {
         EXPECT_EQ(wrong.status, 2);
         EXPECT_NE(wrong.err.find(message), std::string::npos) << wrong.err;
     }
+}
+
+TEST_F(Commands, MatchWritesItsFileWholeAndNeverOverATinyTafelItRead) {
+    const Ran shown = run({"match", "--format", "csv", mine, theirs});
+    const std::string out = folder.write("matches.csv", "earlier matches");
+    const Ran written = run({"match", "--format", "csv", "-o", out, mine, theirs});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(readfile(out), shown.out);
+    EXPECT_EQ(run({"match", "--format", "csv", "-o", "-", mine, theirs}).out, shown.out);
+    for (const std::string& read : {mine, theirs, (folder.path / "collected/./smith.TT").string()}) {
+        const Ran refused = run({"match", "-o", read, mine, folder.path.string()});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "ttafel match: " + read + ": is a Tiny Tafel matched; the matches never replace it\n");
+    }
+    EXPECT_EQ(readfile(mine), kMine);
+    EXPECT_EQ(readfile(theirs), kTheirs);
+    const Ran full = run({"match", "-o", "/dev/full", mine, theirs});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "ttafel match: /dev/full: cannot write: No space left on device\n");
 }
 
 TEST_F(Commands, MatchWritesCsvAndJsonForPrograms) {
