@@ -46,20 +46,6 @@ struct MatchOptions {
     std::string output;  // empty: standard output
 };
 
-// The number an option gives, within its bounds; a usage error otherwise.
-std::optional<int> numberoption(const CommandEntry& entry, const Arguments& args, std::string_view name,
-                                std::string_view what, int smallest, int largest, std::ostream& err) {
-    const auto text = args.value(name);
-    if (!text) return std::nullopt;
-    const auto n = parsenumber(*text, smallest, largest);
-    if (!n)
-        showusageerror(entry,
-                       "--" + std::string(name) + " takes " + std::string(what) + " from " +
-                           std::to_string(smallest) + " to " + std::to_string(largest),
-                       err);
-    return n;
-}
-
 // The options as given, or nothing after a usage error has been shown.
 std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Arguments& args, std::ostream& err) {
     MatchOptions options;
@@ -75,9 +61,16 @@ std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Argumen
          [&](int n) { options.limit = static_cast<std::size_t>(n); }},
     };
     for (const auto& number : numbers) {
-        if (!args.value(number.name)) continue;
-        const auto n = numberoption(entry, args, number.name, number.what, number.smallest, number.largest, err);
-        if (!n) return std::nullopt;
+        const auto text = args.value(number.name);
+        if (!text) continue;
+        const auto n = parsenumber(*text, number.smallest, number.largest);
+        if (!n) {
+            showusageerror(entry,
+                           "--" + std::string(number.name) + " takes " + std::string(number.what) + " from " +
+                               std::to_string(number.smallest) + " to " + std::to_string(number.largest),
+                           err);
+            return std::nullopt;
+        }
         number.set(*n);
     }
     if (const auto name = args.value("format")) {
@@ -204,7 +197,7 @@ bool writeoutput(const matching::MatchList& list, const MatchOptions& options, c
         return true;
     }
     if (read.seen(fileidentity(options.output))) {
-        io.err << prefix << printable(options.output) << ": is a Tiny Tafel matched; the matches never replace it\n";
+        io.err << prefix << printable(options.output) << ": is a file this run read; the matches never replace it\n";
         return false;
     }
     std::ostringstream bytes;

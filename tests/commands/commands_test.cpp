@@ -164,7 +164,7 @@ TEST_F(Commands, MatchWritesItsFileWholeAndNeverOverATinyTafelItRead) {
     for (const std::string& read : {mine, theirs, (folder.path / "collected/./smith.TT").string()}) {
         const Ran refused = run({"match", "-o", read, mine, folder.path.string()});
         EXPECT_EQ(refused.status, 2);
-        EXPECT_EQ(refused.err, "ttafel match: " + read + ": is a Tiny Tafel matched; the matches never replace it\n");
+        EXPECT_EQ(refused.err, "ttafel match: " + read + ": is a file this run read; the matches never replace it\n");
     }
     EXPECT_EQ(readfile(mine), kMine);
     EXPECT_EQ(readfile(theirs), kTheirs);
