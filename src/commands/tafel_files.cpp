@@ -42,19 +42,20 @@ bool istafelname(const fs::path& path) {
 void searchdirectory(const fs::path& dir, std::vector<std::string>& found, std::vector<std::string>& problems) {
     std::error_code ec;
     std::vector<fs::path> below;
+    // The entries' own types, as the directory gives them, spare a call to
+    // the system for each; only links are followed.
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code typeerror, linkerror;
-        const fs::file_status status = it->status(typeerror);
-        if (fs::is_directory(it->symlink_status(linkerror))) {
+        std::error_code typeerror;
+        if (!it->is_symlink(typeerror) && it->is_directory(typeerror)) {
             below.push_back(it->path());
-        } else if (istafelname(it->path()) && !fs::is_directory(status)) {
-            if (typeerror) {
-                problems.push_back(printable(it->path().string()) + ": cannot read: " + typeerror.message());
-            } else if (fs::is_regular_file(status)) {
-                found.push_back(it->path().string());
-            } else {
-                problems.push_back(printable(it->path().string()) + ": not a regular file; skipped");
-            }
+        } else if (!istafelname(it->path())) {
+            continue;
+        } else if (it->is_regular_file(typeerror)) {
+            found.push_back(it->path().string());
+        } else if (typeerror) {
+            problems.push_back(printable(it->path().string()) + ": cannot read: " + typeerror.message());
+        } else if (!it->is_directory(typeerror)) {
+            problems.push_back(printable(it->path().string()) + ": not a regular file; skipped");
         }
     }
     if (ec) problems.push_back(printable(dir.string()) + ": cannot read the directory: " + ec.message());
