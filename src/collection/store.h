@@ -1,0 +1,161 @@
+#pragma once
+// The collection: Tiny Tafels submitted by researchers, kept in a database
+// so that anyone's lines can be matched against all of them. One interface,
+// two back ends: an SQLite file for one machine, PostgreSQL for a collection
+// shared by several services. Both keep the same schema, which the program
+// creates and migrates when it opens the store.
+//
+// A store is used from many threads at once: each call takes a connection of
+// its own for as long as it runs. Every change is one transaction: a
+// submission is all there or not there at all.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "matching/matcher.h"
+#include "matching/tafel_reader.h"
+
+namespace ttafel::collection {
+
+// What went wrong, as a value. NotFound: no submission has that id.
+// Unavailable: the database cannot be reached or opened. Failed: anything
+// else the database refused; the message says what.
+struct StoreError {
+    enum class Kind { NotFound, Unavailable, Failed };
+    Kind kind = Kind::Failed;
+    std::string message;
+};
+
+template <class T>
+using StoreResult = std::variant<T, StoreError>;
+struct Done {};
+
+// Seconds since 1970-01-01 00:00 UTC.
+using Timestamp = std::int64_t;
+
+// A header line of a Tiny Tafel: its type letter (a capital: N, A, T, S, B,
+// C, D, F, R, and W after the data lines) and its text in UTF-8.
+struct HeaderLine {
+    char type = 0;
+    std::string text;
+    bool shown = false;  // part of the public view
+};
+
+// A Tiny Tafel as it is submitted: what the reader made of it and the bytes
+// as received.
+struct NewSubmission {
+    std::string name;                       // the text of the first N line
+    std::vector<HeaderLine> header;         // in the file's order, W lines included
+    std::vector<matching::DataLine> lines;  // the lines usable for matching, in the file's order
+    std::string bytes;                      // the file as received
+};
+
+// What lists and matches show of a submission.
+struct SubmissionInfo {
+    std::string id;  // random, public, URL-safe
+    std::string name;
+    Timestamp submitted = 0;
+    Timestamp replaced = 0;  // equal to submitted until it is replaced
+    int linecount = 0;
+};
+
+// Public: the header lines shown and the data lines. Private: also the
+// header lines kept back and the bytes as received.
+enum class Access { Public, Private };
+
+struct Submission {
+    SubmissionInfo info;
+    std::vector<HeaderLine> header;
+    std::vector<matching::DataLine> lines;
+    std::string bytes;  // empty in the public view
+};
+
+struct Paging {
+    std::size_t limit = 50;  // 0: no limit
+    std::size_t offset = 0;
+};
+
+struct SubmissionList {
+    std::vector<SubmissionInfo> submissions;  // oldest first
+    std::uint64_t total = 0;
+};
+
+// Which stored lines may match my lines: for each of my lines, the stored
+// lines with the same written Soundex code whose years meet mine under the
+// rules (as Matcher::wants decides), at most `perline` of them, oldest
+// submission first, then in line order.
+struct CandidateQuery {
+    std::vector<matching::LineKey> mine;  // views into the caller's lines
+    matching::MatchRules rules;
+    std::string excluded;                 // a submission whose lines are left out; empty: none
+    std::size_t perline = 1000;
+};
+
+struct Candidates {
+    // Every submission with a candidate line, oldest first.
+    std::vector<SubmissionInfo> submissions;
+    struct Line {
+        std::uint32_t submission = 0;  // index into submissions
+        matching::DataLine line;
+    };
+    // Each stored line once, however many of my lines it meets, in the
+    // order of their submissions, then in line order: the order in which a
+    // Matcher is offered them.
+    std::vector<Line> lines;
+    // For each of my lines, in the query's order: the lines that would have
+    // met it beyond the cap.
+    std::vector<std::uint64_t> leftout;
+};
+
+// A search of the stored lines. Empty fields search for anything.
+struct LineSearch {
+    std::string surname;  // the whole surname, without regard to case
+    std::string soundex;  // a code as written (K530), or a surname whose code is searched
+    std::string place;    // a word of either place, without regard to case
+    int from = 0;         // the line's years meet from..to; 0: open at that end
+    int to = 0;
+    Paging paging;
+};
+
+struct FoundLine {
+    std::string id;    // the submission's
+    std::string name;  // the submission's
+    matching::DataLine line;
+};
+
+struct LinePage {
+    std::vector<FoundLine> lines;  // oldest submission first, then in line order
+    std::uint64_t total = 0;       // all lines found, beyond the page as well
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Stores a new submission with the hash of its token (hashtoken()).
+    virtual StoreResult<SubmissionInfo> add(const NewSubmission& submission, std::string_view tokenhash) = 0;
+    // The submission's new contents, under the same id: the old lines go and
+    // the new come in, or nothing changes.
+    virtual StoreResult<SubmissionInfo> replace(std::string_view id, const NewSubmission& submission) = 0;
+    virtual StoreResult<Done> remove(std::string_view id) = 0;
+
+    virtual StoreResult<Submission> find(std::string_view id, Access access) = 0;
+    // The hash of the submission's token, for sametoken().
+    virtual StoreResult<std::string> tokenhash(std::string_view id) = 0;
+    virtual StoreResult<SubmissionList> list(Paging paging) = 0;
+
+    virtual StoreResult<Candidates> candidates(const CandidateQuery& query) = 0;
+    virtual StoreResult<LinePage> searchlines(const LineSearch& search) = 0;
+};
+
+// The store at `where`: "postgresql://..." or "postgres://..." (a libpq
+// connection URI) connects to PostgreSQL; anything else is the path of an
+// SQLite file, created when missing. The schema is created or brought up
+// to date.
+StoreResult<std::unique_ptr<Store>> openstore(std::string_view where);
+
+}  // namespace ttafel::collection
