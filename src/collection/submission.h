@@ -1,22 +1,24 @@
 #pragma once
-// A Tiny Tafel made into a submission: the data lines the reader gave, and
-// the header lines, which the reader does not give, read here from the bytes.
+// A Tiny Tafel made into a submission: read as `ttafel check` reads it, with
+// its header lines kept and which of them are public.
 #include <string_view>
-#include <vector>
 
 #include "collection/store.h"
 #include "matching/tafel_reader.h"
 
 namespace ttafel::collection {
 
-// Header line types the submitter may make public; the others are N, F and
-// W, always public, and A, T, C and D, never.
+// Header line types the submitter may make public. N, F and W are always
+// public; A, T, C and D never are.
 inline constexpr std::string_view kMayBePublic = "SBR";
 
-// The submission of a Tiny Tafel read whole by a TafelReader (its summary
-// and the data lines it gave). `shown` holds which of kMayBePublic the
-// submitter made public; other letters in it are ignored.
-NewSubmission makesubmission(std::string_view bytes, const matching::TafelSummary& summary,
-                             std::vector<matching::DataLine> lines, std::string_view shown);
+struct ReadSubmission {
+    matching::TafelSummary summary;  // the findings, and whether it is usable
+    NewSubmission submission;        // what a store keeps of it
+};
+
+// Reads a Tiny Tafel's bytes whole. `shown` names which of kMayBePublic the
+// submitter makes public (as "S,B,R" or "SB"); other letters are ignored.
+ReadSubmission readsubmission(std::string_view bytes, std::string_view shown);
 
 }  // namespace ttafel::collection

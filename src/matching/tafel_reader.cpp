@@ -320,13 +320,17 @@ void TafelReader::readheader(std::string_view raw) {
             }
             return;
         }
-        case 'W': section_ = Section::Closed; return;
+        case 'W':
+            section_ = Section::Closed;
+            if (headersink_) headersink_(type, decode(value));
+            return;
         default:
             if (section_ != Section::Header)
                 find(line_, Severity::Warning, quoted(raw.substr(0, 1)) + " line after the Z line");
             if (type == 'N' && !seenN_) summary_.name = decode(value);
             seenN_ = seenN_ || type == 'N';
             seenT_ = seenT_ || type == 'T';
+            if (headersink_) headersink_(type, decode(value));
     }
 }
 

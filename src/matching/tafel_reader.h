@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "matching/text_decoding.h"
@@ -94,6 +95,10 @@ public:
     // is refused: for a caller that shows no findings, as matching.
     enum class Findings { Kept, OnlyRefusal };
     explicit TafelReader(DataSink sink, LineFilter wanted = {}, Findings findings = Findings::Kept);
+    // Header lines (N, A, T, ..., W; not Z) as they are read: the type in
+    // capitals and the text after it in UTF-8, for a caller that keeps them.
+    using HeaderSink = std::function<void(char type, std::string&& text)>;
+    void onheader(HeaderSink sink) { headersink_ = std::move(sink); }
 
     // The next bytes of the file. Once refused() nothing more is read.
     void feed(std::string_view bytes);
@@ -122,6 +127,7 @@ private:
     std::string decode(std::string_view raw) const;
 
     DataSink sink_;
+    HeaderSink headersink_;
     LineFilter wanted_;
     bool findings_;                // Findings::Kept
     TafelSummary summary_;
