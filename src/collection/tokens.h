@@ -7,6 +7,8 @@
 
 namespace ttafel::collection {
 
+// Each throws std::runtime_error in the unheard-of case that the system has
+// no randomness to give.
 // A new submission id: 16 URL-safe characters (96 random bits).
 std::string newid();
 // A new token: 43 URL-safe characters (256 random bits).

@@ -1,0 +1,109 @@
+#include "collection/schema.h"
+
+#include <array>
+
+namespace ttafel::collection {
+
+namespace {
+
+// Each version of the schema, written for both dialects: only the types of
+// keys (@KEY) and bytes (@BYTES) differ.
+//
+// Submissions are numbered in the order they came (seq), which is the order
+// of their matches; `id` is their public name. Years: lowyear and highyear
+// are the span a line covers (one year when only one is known), 0 when it
+// has none. Place words are the folded words of both places.
+constexpr std::string_view kVersion1 = R"(
+CREATE TABLE submissions (
+    seq @KEY,
+    id TEXT NOT NULL UNIQUE,
+    tokenhash TEXT NOT NULL,
+    name TEXT NOT NULL,
+    submitted BIGINT NOT NULL,
+    replaced BIGINT NOT NULL,
+    linecount INTEGER NOT NULL,
+    bytes @BYTES NOT NULL
+);
+CREATE TABLE headerlines (
+    submission BIGINT NOT NULL REFERENCES submissions (seq),
+    ordinal INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    text TEXT NOT NULL,
+    shown INTEGER NOT NULL,
+    PRIMARY KEY (submission, ordinal)
+);
+CREATE TABLE lines (
+    lineid @KEY,
+    submission BIGINT NOT NULL REFERENCES submissions (seq),
+    line INTEGER NOT NULL,
+    code TEXT NOT NULL,
+    lowyear INTEGER NOT NULL,
+    highyear INTEGER NOT NULL,
+    earliest INTEGER NOT NULL,
+    latest INTEGER NOT NULL,
+    earlylevel INTEGER NOT NULL,
+    latelevel INTEGER NOT NULL,
+    surname TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    earlyplace TEXT NOT NULL,
+    lateplace TEXT NOT NULL,
+    text TEXT NOT NULL,
+    UNIQUE (submission, line)
+);
+CREATE INDEX lines_by_code ON lines (code, submission, line, lowyear, highyear);
+CREATE INDEX lines_by_surname ON lines (folded, submission, line);
+CREATE TABLE placewords (
+    word TEXT NOT NULL,
+    lineid BIGINT NOT NULL,
+    submission BIGINT NOT NULL REFERENCES submissions (seq),
+    PRIMARY KEY (word, lineid)
+);
+CREATE INDEX placewords_by_submission ON placewords (submission);
+)";
+
+std::string indialect(std::string_view sql, Dialect dialect) {
+    const auto replaceall = [](std::string text, std::string_view from, std::string_view to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const bool sqlite = dialect == Dialect::Sqlite;
+    std::string out = replaceall(std::string(sql), "@KEY",
+                                 sqlite ? "INTEGER PRIMARY KEY" : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    return replaceall(out, "@BYTES", sqlite ? "BLOB" : "BYTEA");
+}
+
+constexpr std::array kSteps = {kVersion1};
+
+// Another program opening the same PostgreSQL database waits here for the
+// one migrating it; SQLite's writers take turns anyway.
+constexpr std::string_view kMigrationLock = "SELECT pg_advisory_xact_lock(7460531)";
+
+}  // namespace
+
+int schemaversion() { return static_cast<int>(kSteps.size()); }
+
+void migrate(Connection& connection) {
+    connection.beginwrite();
+    try {
+        if (connection.dialect() == Dialect::Postgres) connection.run(std::string(kMigrationLock), {});
+        connection.script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        std::int64_t version = 0;
+        connection.run("SELECT COALESCE(MAX(version), 0) FROM schema_version", {},
+                       [&](const Row& row) { version = row.integer(0); });
+        if (version > schemaversion())
+            throw DatabaseError("the collection's schema is of version " + std::to_string(version) +
+                                ", newer than this program knows (" + std::to_string(schemaversion()) + ")");
+        for (auto step = static_cast<std::size_t>(version); step < kSteps.size(); ++step) {
+            connection.script(indialect(kSteps[step], connection.dialect()));
+            const Value next = static_cast<std::int64_t>(step + 1);
+            connection.run("INSERT INTO schema_version (version) VALUES ($1)", {&next, 1});
+        }
+        connection.commit();
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+}
+
+}  // namespace ttafel::collection

@@ -1,0 +1,582 @@
+#include "collection/sql_store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "collection/folding.h"
+#include "collection/schema.h"
+#include "collection/tokens.h"
+#include "matching/text_decoding.h"
+#include "surnames/soundex.h"
+
+namespace ttafel::collection {
+
+namespace {
+
+using matching::DataLine;
+
+// Rows go in, and keys for a match, as one JSON document bound to one
+// parameter: a submission is a few statements however many lines it has,
+// and a match is one join however many lines I have.
+void appendjson(std::string& out, std::string_view text) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += '"';
+    for (char c : cleantext(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// A JSON array of objects, written one field at a time.
+class JsonRows {
+public:
+    JsonRows() : text_("[") {}
+    void row() { text_ += text_.size() == 1 ? "{" : "},{"; first_ = true; }
+    void field(std::string_view name, std::int64_t value) { key(name); text_ += std::to_string(value); }
+    void field(std::string_view name, std::string_view value) { key(name); appendjson(text_, value); }
+    std::string done() { return text_ + (text_.size() == 1 ? "]" : "}]"); }
+
+private:
+    void key(std::string_view name) {
+        if (!first_) text_ += ',';
+        first_ = false;
+        appendjson(text_, name);
+        text_ += ':';
+    }
+    std::string text_;
+    bool first_ = true;
+};
+
+// A table of rows read from the JSON document bound to a parameter: the
+// two dialects read JSON with functions of their own.
+struct JsonColumn {
+    std::string_view name;
+    std::string_view type;  // INTEGER or TEXT
+};
+
+class JsonSource {
+public:
+    JsonSource(Dialect dialect, std::string_view alias, std::string_view parameter,
+               std::span<const JsonColumn> columns)
+        : dialect_(dialect), alias_(alias) {
+        if (dialect == Dialect::Sqlite) {
+            from_ = "json_each(" + std::string(parameter) + ") " + alias_;
+            return;
+        }
+        from_ = "json_to_recordset(CAST(" + std::string(parameter) + " AS json)) AS " + alias_ + " (";
+        for (const JsonColumn& column : columns) {
+            if (from_.back() != '(') from_ += ", ";
+            from_.append(column.name).append(" ").append(column.type == "TEXT" ? "text" : "bigint");
+        }
+        from_ += ")";
+    }
+    const std::string& from() const { return from_; }
+    std::string column(std::string_view name) const {
+        if (dialect_ == Dialect::Sqlite) return "json_extract(" + alias_ + ".value, '$." + std::string(name) + "')";
+        return alias_ + "." + std::string(name);
+    }
+
+private:
+    Dialect dialect_;
+    std::string alias_;
+    std::string from_;
+};
+
+// The rows of each kind as they go in: header lines, data lines, the words
+// of their places, and my lines' keys for a match.
+constexpr JsonColumn kHeaderFields[] = {{"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
+constexpr JsonColumn kLineFields[] = {
+    {"line", "INTEGER"},     {"code", "TEXT"},    {"lowyear", "INTEGER"},   {"highyear", "INTEGER"},
+    {"earliest", "INTEGER"}, {"latest", "INTEGER"}, {"earlylevel", "INTEGER"}, {"latelevel", "INTEGER"},
+    {"surname", "TEXT"},     {"folded", "TEXT"},  {"earlyplace", "TEXT"},   {"lateplace", "TEXT"},
+    {"text", "TEXT"}};
+constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
+constexpr JsonColumn kKeyFields[] = {{"i", "INTEGER"}, {"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
+
+// The years a line covers: one year when only one is known; 0 to 0 for none.
+std::pair<int, int> span(const matching::LineKey& line) {
+    if (!line.dated()) return {0, 0};
+    const int a = line.earliest > 0 ? line.earliest : line.latest;
+    const int b = line.latest > 0 ? line.latest : line.earliest;
+    return {std::min(a, b), std::max(a, b)};
+}
+
+bool writtencode(std::string_view code) {
+    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
+           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::int64_t asnumber(std::size_t n) {
+    return n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
+               ? std::numeric_limits<std::int64_t>::max()
+               : static_cast<std::int64_t>(n);
+}
+
+Timestamp now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The columns of a submission in lists, and of a data line, as read back.
+std::string infocolumns(std::string_view table) {
+    const std::string t(table);
+    return t + ".id, " + t + ".name, " + t + ".submitted, " + t + ".replaced, " + t + ".linecount";
+}
+constexpr int kInfoColumns = 5;
+
+SubmissionInfo readinfo(const Row& row, int first) {
+    return {std::string(row.text(first)), std::string(row.text(first + 1)), row.integer(first + 2),
+            row.integer(first + 3), static_cast<int>(row.integer(first + 4))};
+}
+
+std::string linecolumns(std::string_view table) {
+    std::string out;
+    for (std::string_view column : {"line", "code", "earliest", "latest", "earlylevel", "latelevel", "surname",
+                                    "earlyplace", "lateplace", "text"}) {
+        if (!out.empty()) out += ", ";
+        out.append(table).append(".").append(column);
+    }
+    return out;
+}
+
+DataLine readline(const Row& row, int first) {
+    DataLine line;
+    line.line = static_cast<int>(row.integer(first));
+    line.code = row.text(first + 1);
+    line.earliest = static_cast<int>(row.integer(first + 2));
+    line.latest = static_cast<int>(row.integer(first + 3));
+    line.earlylevel = static_cast<int>(row.integer(first + 4));
+    line.latelevel = static_cast<int>(row.integer(first + 5));
+    line.surname = row.text(first + 6);
+    line.earlyplace = row.text(first + 7);
+    line.lateplace = row.text(first + 8);
+    line.text = row.text(first + 9);
+    return line;
+}
+
+// Whether the years of stored line x meet those of my line m, widened by
+// the slack in parameter `slack`.
+std::string yearsmeet(bool undated, std::string_view slack) {
+    const std::string s(slack);
+    std::string dated = "(x.lowyear > 0 AND m.lowyear > 0 AND x.lowyear <= m.highyear + " + s +
+                        " AND m.lowyear - " + s + " <= x.highyear)";
+    return undated ? "(" + dated + " OR x.lowyear = 0 OR m.lowyear = 0)" : dated;
+}
+
+StoreError storeerror(const DatabaseError& error) {
+    return {error.unavailable ? StoreError::Kind::Unavailable : StoreError::Kind::Failed, error.what()};
+}
+
+StoreError notfound(std::string_view id) {
+    return {StoreError::Kind::NotFound, "no submission has the id " + std::string(id)};
+}
+
+struct NotFound {
+    std::string id;
+};
+
+// A WHERE clause of conditions that are there or not, with the parameters
+// they bind, numbered as they come.
+class Conditions {
+public:
+    // `condition` writes its parameter as `?`.
+    void add(std::string_view condition, Value value) {
+        std::string numbered(condition);
+        const std::size_t at = numbered.find('?');
+        values_.push_back(value);
+        numbered.replace(at, 1, "$" + std::to_string(values_.size()));
+        where_ += (where_.empty() ? " WHERE " : " AND ") + numbered;
+    }
+    std::string parameter(Value value) {
+        values_.push_back(value);
+        return "$" + std::to_string(values_.size());
+    }
+    const std::string& where() const { return where_; }
+    const std::vector<Value>& values() const { return values_; }
+
+private:
+    std::string where_;
+    std::vector<Value> values_;
+};
+
+class SqlStore : public Store {
+public:
+    SqlStore(ConnectionPool::Opener opener, std::size_t connections) : pool_(std::move(opener), connections) {
+        migrate(*pool_.take());
+    }
+
+    StoreResult<SubmissionInfo> add(const NewSubmission& submission, std::string_view tokenhash) override {
+        return writing([&](Connection& db) {
+            const Timestamp at = now();
+            const std::string id = newid();
+            const std::string name = cleantext(submission.name);
+            const Value values[] = {std::string_view(id),   tokenhash,
+                                    std::string_view(name), at,
+                                    at,                     static_cast<std::int64_t>(submission.lines.size()),
+                                    Bytes{submission.bytes}};
+            std::int64_t seq = 0;
+            db.run("INSERT INTO submissions (id, tokenhash, name, submitted, replaced, linecount, bytes) "
+                   "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
+                   values, [&](const Row& row) { seq = row.integer(0); });
+            insertcontents(db, seq, submission);
+            return SubmissionInfo{id, name, at, at, static_cast<int>(submission.lines.size())};
+        });
+    }
+
+    StoreResult<SubmissionInfo> replace(std::string_view id, const NewSubmission& submission) override {
+        return writing([&](Connection& db) {
+            const std::int64_t seq = lockedseq(db, id);
+            deletecontents(db, seq);
+            insertcontents(db, seq, submission);
+            const std::string name = cleantext(submission.name);
+            const Value values[] = {seq, std::string_view(name), now(),
+                                    static_cast<std::int64_t>(submission.lines.size()), Bytes{submission.bytes}};
+            SubmissionInfo info;
+            db.run("UPDATE submissions SET name = $2, replaced = $3, linecount = $4, bytes = $5 WHERE seq = $1 "
+                   "RETURNING " + infocolumns("submissions"),
+                   values, [&](const Row& row) { info = readinfo(row, 0); });
+            return info;
+        });
+    }
+
+    StoreResult<Done> remove(std::string_view id) override {
+        return writing([&](Connection& db) {
+            const std::int64_t seq = lockedseq(db, id);
+            deletecontents(db, seq);
+            const Value values[] = {seq};
+            db.run("DELETE FROM submissions WHERE seq = $1", values);
+            return Done{};
+        });
+    }
+
+    StoreResult<Submission> find(std::string_view id, Access access) override {
+        return reading([&](Connection& db) {
+            const Value byid[] = {id};
+            Submission found;
+            std::int64_t seq = 0;
+            db.run("SELECT seq, " + infocolumns("s") + ", s.bytes FROM submissions s WHERE s.id = $1", byid,
+                   [&](const Row& row) {
+                       seq = row.integer(0);
+                       found.info = readinfo(row, 1);
+                       if (access == Access::Private) found.bytes = row.text(1 + kInfoColumns);
+                   });
+            if (seq == 0) throw NotFound{std::string(id)};
+            const Value byseq[] = {seq};
+            db.run(std::string("SELECT kind, text, shown FROM headerlines WHERE submission = $1") +
+                       (access == Access::Public ? " AND shown = 1" : "") + " ORDER BY ordinal",
+                   byseq, [&](const Row& row) {
+                       const std::string_view kind = row.text(0);
+                       found.header.push_back({kind.empty() ? '?' : kind[0], std::string(row.text(1)),
+                                               row.integer(2) != 0});
+                   });
+            db.run("SELECT " + linecolumns("s") + " FROM lines s WHERE s.submission = $1 ORDER BY s.line", byseq,
+                   [&](const Row& row) { found.lines.push_back(readline(row, 0)); });
+            return found;
+        });
+    }
+
+    StoreResult<std::string> tokenhash(std::string_view id) override {
+        return reading([&](Connection& db) {
+            const Value values[] = {id};
+            std::optional<std::string> hash;
+            db.run("SELECT tokenhash FROM submissions WHERE id = $1", values,
+                   [&](const Row& row) { hash = std::string(row.text(0)); });
+            if (!hash) throw NotFound{std::string(id)};
+            return *hash;
+        });
+    }
+
+    StoreResult<SubmissionList> list(Paging paging) override {
+        return reading([&](Connection& db) {
+            SubmissionList found;
+            const Value values[] = {asnumber(paging.limit), asnumber(paging.offset)};
+            db.run("SELECT " + infocolumns("s") + " FROM submissions s ORDER BY s.seq LIMIT $1 OFFSET $2", values,
+                   [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
+            db.run("SELECT COUNT(*) FROM submissions", {},
+                   [&](const Row& row) { found.total = static_cast<std::uint64_t>(row.integer(0)); });
+            return found;
+        });
+    }
+
+    StoreResult<Candidates> candidates(const CandidateQuery& query) override {
+        return reading([&](Connection& db) { return findcandidates(db, query); });
+    }
+
+    StoreResult<LinePage> searchlines(const LineSearch& search) override {
+        return reading([&](Connection& db) { return findlines(db, search); });
+    }
+
+private:
+    // Runs `work` in a transaction of the kind `begin` starts, on a
+    // connection of the pool; what fails is rolled back and returned.
+    template <class Work>
+    using Outcome = StoreResult<std::invoke_result_t<Work, Connection&>>;
+
+    template <class Work>
+    Outcome<Work> transaction(void (Connection::*begin)(), Work work) {
+        try {
+            ConnectionPool::Lease db = pool_.take();
+            try {
+                ((*db).*begin)();
+                auto result = work(*db);
+                db->commit();
+                return result;
+            } catch (...) {
+                db->rollback();
+                throw;
+            }
+        } catch (const NotFound& missing) {
+            return notfound(missing.id);
+        } catch (const DatabaseError& error) {
+            return storeerror(error);
+        } catch (const std::exception& error) {
+            return StoreError{StoreError::Kind::Failed, error.what()};
+        }
+    }
+    template <class Work>
+    Outcome<Work> writing(Work work) {
+        return transaction(&Connection::beginwrite, work);
+    }
+    template <class Work>
+    Outcome<Work> reading(Work work) {
+        return transaction(&Connection::beginread, work);
+    }
+
+    static std::int64_t seqof(Connection& db, std::string_view id) {
+        const Value values[] = {id};
+        std::int64_t seq = 0;
+        db.run("SELECT seq FROM submissions WHERE id = $1", values, [&](const Row& row) { seq = row.integer(0); });
+        if (seq == 0) throw NotFound{std::string(id)};
+        return seq;
+    }
+
+    // The same, for a change of the submission: the row is locked, so that
+    // two changes of one submission come one after the other.
+    static std::int64_t lockedseq(Connection& db, std::string_view id) {
+        const Value values[] = {id};
+        std::int64_t seq = 0;
+        db.run("UPDATE submissions SET replaced = replaced WHERE id = $1 RETURNING seq", values,
+               [&](const Row& row) { seq = row.integer(0); });
+        if (seq == 0) throw NotFound{std::string(id)};
+        return seq;
+    }
+
+    static void deletecontents(Connection& db, std::int64_t seq) {
+        const Value values[] = {seq};
+        db.run("DELETE FROM placewords WHERE submission = $1", values);
+        db.run("DELETE FROM lines WHERE submission = $1", values);
+        db.run("DELETE FROM headerlines WHERE submission = $1", values);
+    }
+
+    static void insertcontents(Connection& db, std::int64_t seq, const NewSubmission& submission) {
+        const Dialect dialect = db.dialect();
+        JsonRows header;
+        for (std::size_t i = 0; i < submission.header.size(); ++i) {
+            const HeaderLine& line = submission.header[i];
+            header.row();
+            header.field("ordinal", static_cast<std::int64_t>(i));
+            header.field("kind", std::string_view(&line.type, 1));
+            header.field("text", line.text);
+            header.field("shown", line.shown ? 1 : 0);
+        }
+        JsonRows lines, words;
+        for (const DataLine& line : submission.lines) {
+            const auto [low, high] = span(line.key());
+            lines.row();
+            lines.field("line", line.line);
+            lines.field("code", line.code);
+            lines.field("lowyear", low);
+            lines.field("highyear", high);
+            lines.field("earliest", line.earliest);
+            lines.field("latest", line.latest);
+            lines.field("earlylevel", line.earlylevel);
+            lines.field("latelevel", line.latelevel);
+            lines.field("surname", line.surname);
+            lines.field("folded", foldcase(line.surname));
+            lines.field("earlyplace", line.earlyplace);
+            lines.field("lateplace", line.lateplace);
+            lines.field("text", line.text);
+            for (const std::string& word : foldedwords(line.earlyplace + " " + line.lateplace)) {
+                words.row();
+                words.field("line", line.line);
+                words.field("word", word);
+            }
+        }
+        const std::string headerjson = header.done(), linesjson = lines.done(), wordsjson = words.done();
+
+        const JsonSource h(dialect, "h", "$2", kHeaderFields);
+        const Value headervalues[] = {seq, std::string_view(headerjson)};
+        db.run("INSERT INTO headerlines (submission, ordinal, kind, text, shown) SELECT CAST($1 AS BIGINT), " +
+                   h.column("ordinal") + ", " + h.column("kind") + ", " + h.column("text") + ", " + h.column("shown") +
+                   " FROM " + h.from(),
+               headervalues);
+
+        const JsonSource l(dialect, "l", "$2", kLineFields);
+        std::string names = "submission", selected = "CAST($1 AS BIGINT)";
+        for (const JsonColumn& field : kLineFields) {
+            names.append(", ").append(field.name);
+            selected.append(", ").append(l.column(field.name));
+        }
+        const Value linevalues[] = {seq, std::string_view(linesjson)};
+        db.run("INSERT INTO lines (" + names + ") SELECT " + selected + " FROM " + l.from(), linevalues);
+
+        const JsonSource w(dialect, "w", "$2", kWordFields);
+        const Value wordvalues[] = {seq, std::string_view(wordsjson)};
+        db.run("INSERT INTO placewords (word, lineid, submission) SELECT " + w.column("word") +
+                   ", s.lineid, s.submission FROM " + w.from() + " JOIN lines s ON s.submission = $1 AND s.line = " +
+                   w.column("line"),
+               wordvalues);
+    }
+
+    // My lines that can match anything under the rules, as rows i (which
+    // of my lines), code, lowyear, highyear, the source `mine` in the
+    // parameter $1.
+    static std::string minesource(Dialect dialect) {
+        const JsonSource m(dialect, "k", "$1", kKeyFields);
+        return "WITH mine AS (SELECT " + m.column("i") + " AS i, " + m.column("code") + " AS code, " +
+               m.column("lowyear") + " AS lowyear, " + m.column("highyear") + " AS highyear FROM " + m.from() + ") ";
+    }
+
+    static Candidates findcandidates(Connection& db, const CandidateQuery& query) {
+        Candidates found;
+        found.leftout.assign(query.mine.size(), 0);
+        const std::int64_t excluded = query.excluded.empty() ? 0 : seqof(db, query.excluded);
+        JsonRows keys;
+        for (std::size_t i = 0; i < query.mine.size(); ++i) {
+            const matching::LineKey& key = query.mine[i];
+            // A line without years matches nothing unless undated lines are asked for.
+            if (!writtencode(key.code) || (!key.dated() && !query.rules.undated)) continue;
+            const auto [low, high] = span(key);
+            keys.row();
+            keys.field("i", static_cast<std::int64_t>(i));
+            keys.field("code", key.code);
+            keys.field("lowyear", low);
+            keys.field("highyear", high);
+        }
+        const std::string keysjson = keys.done();
+        if (keysjson == "[]" || query.perline == 0) return found;
+
+        // For each of my lines, the first `perline` of the stored lines that
+        // meet it, found on the code's index in submission and line order.
+        const Dialect dialect = db.dialect();
+        const std::string capped = "SELECT x.lineid FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
+                                   yearsmeet(query.rules.undated, "$4") +
+                                   " ORDER BY x.submission, x.line LIMIT $3";
+        const std::string picked =
+            dialect == Dialect::Sqlite
+                ? "FROM mine m CROSS JOIN lines c WHERE c.lineid IN (" + capped + ")"
+                : "FROM mine m CROSS JOIN LATERAL (" + capped + ") p JOIN lines c ON c.lineid = p.lineid";
+        const Value values[] = {std::string_view(keysjson), excluded, asnumber(query.perline),
+                                static_cast<std::int64_t>(query.rules.slack)};
+        std::vector<std::uint64_t> taken(query.mine.size(), 0);
+        std::int64_t lastseq = 0, lastline = -1;
+        db.run(minesource(dialect) + "SELECT m.i, c.submission, " + infocolumns("sub") + ", " + linecolumns("c") +
+                   " " + picked + " JOIN submissions sub ON sub.seq = c.submission"
+                   " ORDER BY c.submission, c.line, m.i",
+               values, [&](const Row& row) {
+                   ++taken[static_cast<std::size_t>(row.integer(0))];
+                   const std::int64_t seq = row.integer(1);
+                   if (seq != lastseq) {
+                       found.submissions.push_back(readinfo(row, 2));
+                       lastseq = seq, lastline = -1;
+                   }
+                   const std::int64_t line = row.integer(2 + kInfoColumns);
+                   if (line == lastline) return;  // met by another of my lines too
+                   lastline = line;
+                   found.lines.push_back({static_cast<std::uint32_t>(found.submissions.size() - 1),
+                                          readline(row, 2 + kInfoColumns)});
+               });
+
+        // How many more would have met the lines that reached the cap.
+        JsonRows full;
+        bool anyfull = false;
+        for (std::size_t i = 0; i < query.mine.size(); ++i) {
+            if (taken[i] < query.perline) continue;
+            const auto [low, high] = span(query.mine[i]);
+            full.row();
+            full.field("i", static_cast<std::int64_t>(i));
+            full.field("code", query.mine[i].code);
+            full.field("lowyear", low);
+            full.field("highyear", high);
+            anyfull = true;
+        }
+        if (!anyfull) return found;
+        const std::string fulljson = full.done();
+        const Value countvalues[] = {std::string_view(fulljson), excluded,
+                                     static_cast<std::int64_t>(query.rules.slack)};
+        db.run(minesource(dialect) + "SELECT m.i, COUNT(*) FROM mine m JOIN lines x ON x.code = m.code AND "
+                                     "x.submission <> $2 AND " + yearsmeet(query.rules.undated, "$3") +
+                   " GROUP BY m.i",
+               countvalues, [&](const Row& row) {
+                   const auto i = static_cast<std::size_t>(row.integer(0));
+                   found.leftout[i] = static_cast<std::uint64_t>(row.integer(1)) - taken[i];
+               });
+        return found;
+    }
+
+    static LinePage findlines(Connection& db, const LineSearch& search) {
+        Conditions where;
+        const std::string surname = cleantext(foldcase(trimmed(search.surname)));
+        if (!surname.empty()) where.add("s.folded = ?", std::string_view(surname));
+        const std::string code = soundexof(trimmed(search.soundex));
+        if (!code.empty()) where.add("s.code = ?", std::string_view(code));
+        const std::vector<std::string> words = foldedwords(cleantext(search.place));
+        for (const std::string& word : words)
+            where.add("s.lineid IN (SELECT p.lineid FROM placewords p WHERE p.word = ?)", std::string_view(word));
+        if (search.from > 0) where.add("s.lowyear > 0 AND s.highyear >= ?", std::int64_t{search.from});
+        if (search.to > 0) where.add("s.lowyear > 0 AND s.lowyear <= ?", std::int64_t{search.to});
+
+        LinePage found;
+        db.run("SELECT COUNT(*) FROM lines s" + where.where(), where.values(),
+               [&](const Row& row) { found.total = static_cast<std::uint64_t>(row.integer(0)); });
+        const std::string limit = where.parameter(asnumber(search.paging.limit));
+        const std::string offset = where.parameter(asnumber(search.paging.offset));
+        db.run("SELECT sub.id, sub.name, " + linecolumns("s") +
+                   " FROM lines s JOIN submissions sub ON sub.seq = s.submission" + where.where() +
+                   " ORDER BY s.submission, s.line LIMIT " + limit + " OFFSET " + offset,
+               where.values(), [&](const Row& row) {
+                   found.lines.push_back({std::string(row.text(0)), std::string(row.text(1)), readline(row, 2)});
+               });
+        return found;
+    }
+
+    static std::string_view trimmed(std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        return text;
+    }
+
+    // A code as written, its letter in either case, or the code of a surname.
+    static std::string soundexof(std::string_view text) {
+        if (text.empty()) return {};
+        std::string code(text);
+        if (code.size() == 4 && code[0] >= 'a' && code[0] <= 'z') code[0] = static_cast<char>(code[0] - 'a' + 'A');
+        if (writtencode(code)) return code;
+        return surnames::surnamesoundex(matching::tocp437(code));
+    }
+
+    ConnectionPool pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> makesqlstore(ConnectionPool::Opener opener, std::size_t connections) {
+    return std::make_unique<SqlStore>(std::move(opener), connections);
+}
+
+}  // namespace ttafel::collection
