@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -122,10 +123,12 @@ bool writtencode(std::string_view code) {
 }
 
 std::int64_t asnumber(std::size_t n) {
-    return n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : static_cast<std::int64_t>(n);
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(n, most));
 }
+
+// A limit of rows, where 0 means none.
+std::int64_t aslimit(std::size_t limit) { return limit == 0 ? asnumber(SIZE_MAX) : asnumber(limit); }
 
 Timestamp now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -304,7 +307,7 @@ public:
     StoreResult<SubmissionList> list(Paging paging) override {
         return reading([&](Connection& db) {
             SubmissionList found;
-            const Value values[] = {asnumber(paging.limit), asnumber(paging.offset)};
+            const Value values[] = {aslimit(paging.limit), asnumber(paging.offset)};
             db.run("SELECT " + infocolumns("s") + " FROM submissions s ORDER BY s.seq LIMIT $1 OFFSET $2", values,
                    [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
             db.run("SELECT COUNT(*) FROM submissions", {},
@@ -469,7 +472,7 @@ private:
             keys.field("highyear", high);
         }
         const std::string keysjson = keys.done();
-        if (keysjson == "[]" || query.perline == 0) return found;
+        if (keysjson == "[]") return found;
 
         // For each of my lines, the first `perline` of the stored lines that
         // meet it, found on the code's index in submission and line order.
@@ -479,15 +482,16 @@ private:
                                    " ORDER BY x.submission, x.line LIMIT $3";
         const std::string picked =
             dialect == Dialect::Sqlite
-                ? "FROM mine m CROSS JOIN lines c WHERE c.lineid IN (" + capped + ")"
-                : "FROM mine m CROSS JOIN LATERAL (" + capped + ") p JOIN lines c ON c.lineid = p.lineid";
-        const Value values[] = {std::string_view(keysjson), excluded, asnumber(query.perline),
+                ? "FROM mine m CROSS JOIN lines c JOIN submissions sub ON sub.seq = c.submission WHERE c.lineid IN (" +
+                      capped + ")"
+                : "FROM mine m CROSS JOIN LATERAL (" + capped +
+                      ") p JOIN lines c ON c.lineid = p.lineid JOIN submissions sub ON sub.seq = c.submission";
+        const Value values[] = {std::string_view(keysjson), excluded, aslimit(query.perline),
                                 static_cast<std::int64_t>(query.rules.slack)};
         std::vector<std::uint64_t> taken(query.mine.size(), 0);
         std::int64_t lastseq = 0, lastline = -1;
         db.run(minesource(dialect) + "SELECT m.i, c.submission, " + infocolumns("sub") + ", " + linecolumns("c") +
-                   " " + picked + " JOIN submissions sub ON sub.seq = c.submission"
-                   " ORDER BY c.submission, c.line, m.i",
+                   " " + picked + " ORDER BY c.submission, c.line, m.i",
                values, [&](const Row& row) {
                    ++taken[static_cast<std::size_t>(row.integer(0))];
                    const std::int64_t seq = row.integer(1);
@@ -505,7 +509,7 @@ private:
         // How many more would have met the lines that reached the cap.
         JsonRows full;
         bool anyfull = false;
-        for (std::size_t i = 0; i < query.mine.size(); ++i) {
+        for (std::size_t i = 0; i < query.mine.size() && query.perline > 0; ++i) {
             if (taken[i] < query.perline) continue;
             const auto [low, high] = span(query.mine[i]);
             full.row();
@@ -544,7 +548,7 @@ private:
         LinePage found;
         db.run("SELECT COUNT(*) FROM lines s" + where.where(), where.values(),
                [&](const Row& row) { found.total = static_cast<std::uint64_t>(row.integer(0)); });
-        const std::string limit = where.parameter(asnumber(search.paging.limit));
+        const std::string limit = where.parameter(aslimit(search.paging.limit));
         const std::string offset = where.parameter(asnumber(search.paging.offset));
         db.run("SELECT sub.id, sub.name, " + linecolumns("s") +
                    " FROM lines s JOIN submissions sub ON sub.seq = s.submission" + where.where() +

@@ -92,7 +92,7 @@ struct CandidateQuery {
     std::vector<matching::LineKey> mine;  // views into the caller's lines
     matching::MatchRules rules;
     std::string excluded;                 // a submission whose lines are left out; empty: none
-    std::size_t perline = 1000;
+    std::size_t perline = 1000;           // 0: no cap
 };
 
 struct Candidates {

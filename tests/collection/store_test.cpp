@@ -1,0 +1,475 @@
+// The collection's store, the same tests on each back end: an SQLite file,
+// and a database on the tests' own PostgreSQL server.
+#include "collection/store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "collection/postgres_cluster.h"
+#include "collection/postgres_database.h"
+#include "collection/schema.h"
+#include "collection/sqlite_database.h"
+#include "collection/submission.h"
+#include "collection/tokens.h"
+#include "commands/temp_folder.h"
+#include "matching/matcher.h"
+
+namespace ttafel::collection {
+namespace {
+
+using matching::DataLine;
+
+// A Tiny Tafel with these data lines under a full header.
+std::string tafel(const std::string& name, const std::vector<std::string>& lines) {
+    std::string text = "N " + name + "\r\nA 1 Main Street\r\nT (415) 555-1212\r\nS CIS 7000,1\r\n"
+                       "B The Board/(415) 555-0000\r\nR Kept to myself\r\nF Velmora Lineage Suite\r\nZ " +
+                       std::to_string(lines.size()) + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + "W 22 Dec 2026\r\n";
+}
+
+NewSubmission submission(const std::string& name, const std::vector<std::string>& lines,
+                         std::string_view shown = "") {
+    return readsubmission(tafel(name, lines), shown).submission;
+}
+
+template <class T>
+const T& ok(const StoreResult<T>& result) {
+    if (const StoreError* error = std::get_if<StoreError>(&result)) ADD_FAILURE() << error->message;
+    static const T none{};
+    const T* value = std::get_if<T>(&result);
+    return value ? *value : none;
+}
+
+template <class T>
+StoreError::Kind failure(const StoreResult<T>& result) {
+    const StoreError* error = std::get_if<StoreError>(&result);
+    EXPECT_TRUE(error) << "no error";
+    return error ? error->kind : StoreError::Kind::Failed;
+}
+
+// A back end: where a new empty collection is, and a plain connection to it
+// for what the tests do behind the store's back.
+struct Backend {
+    std::string name;
+    std::function<std::string(testing::TempFolder&)> newplace;  // empty: not to be had here
+    std::function<std::unique_ptr<Connection>(const std::string&)> connect;
+    std::string whynot;
+};
+
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+
+Backend sqlitebackend() {
+    return {"SQLite",
+            [](testing::TempFolder& folder) {
+                static std::atomic<int> files{0};
+                return (folder.path / ("collection" + std::to_string(++files) + ".sqlite")).string();
+            },
+            [](const std::string& place) { return opensqlite(place); },
+            {}};
+}
+
+Backend postgresbackend() {
+    return {"PostgreSQL",
+            [](testing::TempFolder&) {
+                testing::PostgresCluster* cluster = testing::PostgresCluster::shared(nullptr);
+                return cluster ? cluster->newdatabase() : std::string();
+            },
+            [](const std::string& place) { return openpostgres(place); },
+            {}};
+}
+
+class StoreTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam().name == "PostgreSQL") {
+            std::string whynot;
+            if (!testing::PostgresCluster::shared(&whynot)) GTEST_SKIP() << whynot;
+        }
+        place = GetParam().newplace(folder);
+        store = open();
+    }
+
+    std::unique_ptr<Store> open() {
+        auto opened = openstore(place);
+        if (auto* error = std::get_if<StoreError>(&opened)) {
+            ADD_FAILURE() << error->message;
+            return nullptr;
+        }
+        return std::move(std::get<std::unique_ptr<Store>>(opened));
+    }
+
+    std::string add(const NewSubmission& s) { return ok(store->add(s, hashtoken("token"))).id; }
+
+    testing::TempFolder folder;
+    std::string place;
+    std::unique_ptr<Store> store;
+};
+
+LineSearch bywhat(std::string surname, std::string soundex, std::string place, int from, int to,
+                  Paging paging = {}) {
+    return {std::move(surname), std::move(soundex), std::move(place), from, to, paging};
+}
+
+const std::vector<std::string> kKennedy = {"K530 1793*1957:Kennedy\\Ireland/New York", "C200 1803 1833 Cox\\Ind"};
+
+TEST_P(StoreTest, KeepsASubmissionAndShowsOnlyWhatIsPublic) {
+    const std::string bytes = tafel("Ann Example", kKennedy);
+    const NewSubmission s = readsubmission(bytes, "S,r").submission;
+    const SubmissionInfo added = ok(store->add(s, hashtoken("secret")));
+    EXPECT_EQ(added.id.size(), 16u);
+    EXPECT_EQ(added.linecount, 2);
+    EXPECT_EQ(added.submitted, added.replaced);
+
+    const Submission shown = ok(store->find(added.id, Access::Public));
+    EXPECT_EQ(shown.info.name, "Ann Example");
+    EXPECT_EQ(shown.info.submitted, added.submitted);
+    std::string types;
+    for (const HeaderLine& line : shown.header) types += line.type;
+    EXPECT_EQ(types, "NSRFW");  // never A nor T; B was not chosen
+    EXPECT_EQ(shown.header[1].text, "CIS 7000,1");
+    EXPECT_TRUE(shown.bytes.empty());
+    ASSERT_EQ(shown.lines.size(), 2u);
+    const DataLine& k = shown.lines[0];
+    EXPECT_EQ(k.line, 9);
+    EXPECT_EQ(k.text, "K530 1793*1957:Kennedy\\Ireland/New York");
+    EXPECT_EQ(k.code, "K530");
+    EXPECT_EQ(std::tie(k.earliest, k.earlylevel, k.latest, k.latelevel), std::make_tuple(1793, 3, 1957, 2));
+    EXPECT_EQ(std::tie(k.surname, k.earlyplace, k.lateplace), std::make_tuple("Kennedy", "Ireland", "New York"));
+
+    const Submission kept = ok(store->find(added.id, Access::Private));
+    EXPECT_EQ(kept.bytes, bytes);
+    types.clear();
+    for (const HeaderLine& line : kept.header) types += line.type;
+    EXPECT_EQ(types, "NATSBRFW");
+    EXPECT_TRUE(sametoken("secret", ok(store->tokenhash(added.id))));
+    EXPECT_FALSE(sametoken("Secret", ok(store->tokenhash(added.id))));
+
+    const SubmissionList listed = ok(store->list({}));
+    ASSERT_EQ(listed.submissions.size(), 1u);
+    EXPECT_EQ(listed.submissions[0].id, added.id);
+    EXPECT_EQ(listed.total, 1u);
+}
+
+TEST_P(StoreTest, AnUnknownIdIsNotFound) {
+    const std::string id = add(submission("Ann", kKennedy));
+    for (const std::string& unknown : {std::string("AAAAAAAAAAAAAAAA"), std::string("x'; DROP TABLE lines; --"),
+                                      std::string("\xff\xfe", 2)}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(failure(store->find(unknown, Access::Public)), StoreError::Kind::NotFound);
+        EXPECT_EQ(failure(store->tokenhash(unknown)), StoreError::Kind::NotFound);
+        EXPECT_EQ(failure(store->replace(unknown, submission("Bob", kKennedy))), StoreError::Kind::NotFound);
+        EXPECT_EQ(failure(store->remove(unknown)), StoreError::Kind::NotFound);
+    }
+    EXPECT_EQ(ok(store->find(id, Access::Public)).lines.size(), 2u);
+}
+
+TEST_P(StoreTest, ReplacingKeepsTheIdAndThePlaceInSubmissionOrder) {
+    const std::string first = add(submission("Ann", {"K530 1800 1850 Kennedy"}));
+    const std::string second = add(submission("Bob", {"K530 1800 1850 Kenedy"}));
+    const SubmissionInfo replaced =
+        ok(store->replace(first, submission("Ann Replaced", {"K530 1810 1860 Canady", "S530 1700 1750 Smith"})));
+    EXPECT_EQ(replaced.id, first);
+    EXPECT_EQ(replaced.name, "Ann Replaced");
+    EXPECT_EQ(replaced.linecount, 2);
+    EXPECT_GE(replaced.replaced, replaced.submitted);
+
+    const Submission found = ok(store->find(first, Access::Public));
+    ASSERT_EQ(found.lines.size(), 2u);
+    EXPECT_EQ(found.lines[0].surname, "Canady");
+    const SubmissionList listed = ok(store->list({}));
+    ASSERT_EQ(listed.submissions.size(), 2u);
+    EXPECT_EQ(listed.submissions[0].id, first);
+    EXPECT_EQ(listed.submissions[1].id, second);
+    EXPECT_TRUE(sametoken("token", ok(store->tokenhash(first))));
+
+    ok(store->remove(first));
+    EXPECT_EQ(failure(store->find(first, Access::Public)), StoreError::Kind::NotFound);
+    EXPECT_EQ(ok(store->searchlines({})).total, 1u);  // no line of the removed is left
+    EXPECT_EQ(ok(store->list({})).total, 1u);
+}
+
+TEST_P(StoreTest, ListsAPageAtATime) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(add(submission("Person " + std::to_string(i), kKennedy)));
+    const SubmissionList page = ok(store->list({2, 3}));
+    ASSERT_EQ(page.submissions.size(), 2u);
+    EXPECT_EQ(page.submissions[0].id, ids[3]);
+    EXPECT_EQ(page.submissions[1].id, ids[4]);
+    EXPECT_EQ(page.total, 5u);
+}
+
+// The candidates offered to a matcher give the matches that offering it
+// every stored line gives: the same rule, whatever the rules.
+TEST_P(StoreTest, CandidatesGiveAMatcherWhatEveryLineGivesIt) {
+    const std::vector<std::vector<std::string>> others = {
+        {"K530 1780 1790 Kennedy\\Cork", "K530 1860 1870 Kenedy", "K530           Kennedy", "S530 1800 1850 Smith"},
+        {"K530 1795 1795 Canady\\New York", "K530      1900 Kennedy", "B600 1700 1900 Bow"},
+        {"K530 1700 1750 Kennedy", "C200 1840 1850 Cox\\Ind"},
+    };
+    for (const auto& lines : others) add(submission("Other", lines));
+    const std::vector<std::string> mylines = {"K530 1793*1850:Kennedy\\Ireland/New York", "C200 1803 1833 Cox",
+                                              "K530           Kennedy", "B600 1750 1760 Bow"};
+    const std::vector<DataLine> mine = submission("Me", mylines).lines;
+
+    struct Rules {
+        int slack;
+        bool undated;
+    };
+    for (const Rules rules : {Rules{0, false}, Rules{10, false}, Rules{0, true}, Rules{60, true}}) {
+        SCOPED_TRACE("slack " + std::to_string(rules.slack) + (rules.undated ? ", undated" : ""));
+        const matching::MatchRules matchrules{rules.slack, rules.undated};
+        // What each match shows: my line, and whose line of theirs.
+        const auto shown = [](const matching::Matcher& matcher, const std::vector<std::string>& owners) {
+            std::vector<std::string> out;
+            for (const matching::Match& m : matcher.ranked())
+                out.push_back(matcher.mine(m).text + " | " + owners[m.file] + " | " +
+                              std::string(matcher.theirs(m).text));
+            return out;
+        };
+
+        matching::Matcher everything(matchrules);
+        for (const DataLine& line : mine) everything.addmine(line);
+        std::vector<std::string> ids;
+        const SubmissionList all = ok(store->list({}));
+        for (const SubmissionInfo& info : all.submissions) {
+            const auto found = store->find(info.id, Access::Public);
+            for (const DataLine& line : ok(found).lines) everything.offer(line, ids.size());
+            ids.push_back(info.id);
+        }
+
+        CandidateQuery query{{}, matchrules, {}, 100};
+        for (const DataLine& line : mine) query.mine.push_back(line.key());
+        const Candidates found = ok(store->candidates(query));
+        matching::Matcher candidates(matchrules);
+        for (const DataLine& line : mine) candidates.addmine(line);
+        std::vector<std::string> owners;
+        for (const SubmissionInfo& info : found.submissions) owners.push_back(info.id);
+        for (const Candidates::Line& line : found.lines) {
+            EXPECT_TRUE(everything.wants(line.line.key())) << line.line.text;
+            candidates.offer(line.line, line.submission);
+        }
+        EXPECT_EQ(shown(candidates, owners), shown(everything, ids));
+        EXPECT_FALSE(shown(candidates, owners).empty());
+        EXPECT_EQ(found.leftout, std::vector<std::uint64_t>(mine.size(), 0));
+    }
+}
+
+TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerLineWithTheRestCounted) {
+    const std::string a = add(submission("A", {"K530 1800 1850 Kennedy", "K530 1801 1851 Kenedy"}));
+    const std::string b = add(submission("B", {"K530 1802 1852 Kennedy", "K530 1900 1950 Kennedy"}));
+    const std::string c = add(submission("C", {"K530 1803 1853 Canady"}));
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1860 Kennedy", "K530 1940 1940 Kennedy"}).lines;
+    CandidateQuery query{{mine[0].key(), mine[1].key()}, {}, {}, 2};
+    const Candidates found = ok(store->candidates(query));
+    // My first line meets four, of which the two oldest are taken; my second
+    // meets one, B's second line.
+    ASSERT_EQ(found.submissions.size(), 2u);
+    EXPECT_EQ(found.submissions[0].id, a);
+    EXPECT_EQ(found.submissions[1].id, b);
+    std::vector<std::string> surnames;
+    for (const Candidates::Line& line : found.lines)
+        surnames.push_back(found.submissions[line.submission].name + " " + std::to_string(line.line.earliest));
+    EXPECT_EQ(surnames, (std::vector<std::string>{"A 1800", "A 1801", "B 1900"}));
+    EXPECT_EQ(found.leftout, (std::vector<std::uint64_t>{2, 0}));
+
+    query.excluded = a;
+    const Candidates others = ok(store->candidates(query));
+    ASSERT_EQ(others.submissions.size(), 2u);
+    EXPECT_EQ(others.submissions[0].id, b);
+    EXPECT_EQ(others.submissions[1].id, c);
+    EXPECT_EQ(others.leftout, (std::vector<std::uint64_t>{0, 0}));
+
+    query.excluded = "nobody's id";
+    EXPECT_EQ(failure(store->candidates(query)), StoreError::Kind::NotFound);
+}
+
+TEST_P(StoreTest, SearchesLinesBySurnameCodePlaceAndYears) {
+    const std::string a = add(submission("A", {"K530 1800 1850 Kennedy\\County Cork/New York",
+                                               "O236 1700 1750 ÖSTERGÅRD\\Göteborg",
+                                               "S530 1820 1830 Smith\\York"}));
+    const std::string b = add(submission("B", {"K530 1900 1950 KENNEDY\\Boston", "C200           Cox\\new york"}));
+
+    struct Case {
+        LineSearch search;
+        std::vector<std::string> found;  // submission name and surname
+    };
+    const Case cases[] = {
+        {bywhat("kennedy", "", "", 0, 0), {"A Kennedy", "B KENNEDY"}},
+        {bywhat(" östergård ", "", "", 0, 0), {"A ÖSTERGÅRD"}},
+        {bywhat("Kenned", "", "", 0, 0), {}},
+        {bywhat("", "k530", "", 0, 0), {"A Kennedy", "B KENNEDY"}},
+        {bywhat("", "Kanady", "", 0, 0), {"A Kennedy", "B KENNEDY"}},
+        {bywhat("", "", "YORK", 0, 0), {"A Kennedy", "A Smith", "B Cox"}},
+        {bywhat("", "", "new York", 0, 0), {"A Kennedy", "B Cox"}},
+        {bywhat("", "", "göteborg", 0, 0), {"A ÖSTERGÅRD"}},
+        {bywhat("", "", "", 1840, 1900), {"A Kennedy", "B KENNEDY"}},
+        {bywhat("", "", "", 0, 1760), {"A ÖSTERGÅRD"}},
+        {bywhat("kennedy", "", "", 1860, 0), {"B KENNEDY"}},
+        {bywhat("", "K530", "cork", 0, 0), {"A Kennedy"}},
+        {bywhat("'; DELETE FROM lines; --", "", "", 0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.surname + "|" + c.search.soundex + "|" + c.search.place);
+        const LinePage page = ok(store->searchlines(c.search));
+        std::vector<std::string> found;
+        for (const FoundLine& line : page.lines) found.push_back(line.name + " " + line.line.surname);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(page.total, c.found.size());
+    }
+    const LinePage page = ok(store->searchlines(bywhat("", "", "", 0, 0, {2, 1})));
+    ASSERT_EQ(page.lines.size(), 2u);
+    EXPECT_EQ(page.lines[0].line.surname, "ÖSTERGÅRD");
+    EXPECT_EQ(page.lines[1].id, a);
+    EXPECT_EQ(page.total, 5u);
+    EXPECT_EQ(ok(store->searchlines({})).lines.back().id, b);
+}
+
+TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
+    std::unique_ptr<Store> other = open();
+    ASSERT_TRUE(other);
+    const std::string id = add(submission("Ann", kKennedy));
+    EXPECT_EQ(ok(other->find(id, Access::Public)).info.name, "Ann");
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Kennedy"}).lines;
+    EXPECT_EQ(ok(other->candidates({{mine[0].key()}, {}, {}, 10})).lines.size(), 1u);
+    ok(other->remove(id));
+    EXPECT_EQ(failure(store->find(id, Access::Public)), StoreError::Kind::NotFound);
+}
+
+TEST_P(StoreTest, ASchemaNewerThanTheProgramIsRefused) {
+    store.reset();
+    open();  // opened again: nothing to migrate
+    GetParam().connect(place)->script("INSERT INTO schema_version (version) VALUES (" +
+                                      std::to_string(schemaversion() + 1) + ")");
+    auto opened = openstore(place);
+    ASSERT_TRUE(std::holds_alternative<StoreError>(opened));
+    EXPECT_NE(std::get<StoreError>(opened).message.find("newer than this program knows"), std::string::npos);
+}
+
+// A failure between taking out the old lines and putting in the new: the
+// submission is as it was.
+TEST_P(StoreTest, AReplacementThatFailsHalfwayChangesNothing) {
+    const std::string id = add(submission("Ann", kKennedy));
+    const auto connection = GetParam().connect(place);
+    if (connection->dialect() == Dialect::Sqlite) {
+        connection->script("CREATE TRIGGER fail BEFORE INSERT ON lines WHEN NEW.surname = 'Crash' "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk is gone'); END");
+    } else {
+        connection->script("CREATE FUNCTION fail() RETURNS trigger AS $$ BEGIN IF NEW.surname = 'Crash' THEN "
+                           "RAISE EXCEPTION 'the disk is gone'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
+                           "CREATE TRIGGER fail BEFORE INSERT ON lines FOR EACH ROW EXECUTE FUNCTION fail()");
+    }
+    EXPECT_EQ(failure(store->replace(id, submission("Bob", {"K530 1800 1850 Crash"}))), StoreError::Kind::Failed);
+    const Submission found = ok(store->find(id, Access::Private));
+    EXPECT_EQ(found.info.name, "Ann");
+    EXPECT_EQ(found.info.submitted, found.info.replaced);
+    ASSERT_EQ(found.lines.size(), 2u);
+    EXPECT_EQ(found.lines[0].surname, "Kennedy");
+    EXPECT_EQ(found.bytes, tafel("Ann", kKennedy));
+    EXPECT_EQ(failure(store->add(submission("Bob", {"K530 1800 1850 Crash"}), "hash")), StoreError::Kind::Failed);
+    EXPECT_EQ(ok(store->list({})).total, 1u);
+    // The store goes on working after the failures.
+    EXPECT_EQ(ok(store->replace(id, submission("Bob", {"K530 1800 1850 Kennedy"}))).linecount, 1);
+}
+
+// Writers replace and remove while readers look: every submission a reader
+// sees is whole, of one version, and nothing answered is lost.
+TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
+    // Version v of a submission: v + 1 lines, each with the surname V<v>.
+    const auto version = [](int v) {
+        std::vector<std::string> lines;
+        for (int i = 0; i <= v; ++i) lines.push_back("K530 1800 1850 V" + std::to_string(v) + "\\Place " + std::to_string(i));
+        return submission("Version " + std::to_string(v), lines);
+    };
+    constexpr int kWriters = 4, kReaders = 4, kRounds = 15;
+    std::atomic<int> writersleft{kWriters};
+    std::vector<std::map<std::string, int>> kept(kWriters);  // per writer: id and its last version
+    std::atomic<int> halfseen{0}, failures{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            std::string current;
+            for (int round = 0; round < kRounds; ++round) {
+                const int v = round % 6;
+                if (round % 5 == 4 && !current.empty()) {
+                    if (std::holds_alternative<StoreError>(store->remove(current))) ++failures;
+                    kept[w].erase(current);
+                    current.clear();
+                } else if (current.empty() || round % 2 == 0) {
+                    const auto added = store->add(version(v), "hash");
+                    if (const auto* info = std::get_if<SubmissionInfo>(&added)) {
+                        current = info->id;
+                        kept[w][current] = v;
+                    } else {
+                        ++failures;
+                    }
+                } else {
+                    if (std::holds_alternative<StoreError>(store->replace(current, version(v)))) ++failures;
+                    kept[w][current] = v;
+                }
+            }
+            --writersleft;
+        });
+    }
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Anyone"}).lines;
+    for (int r = 0; r < kReaders; ++r) {
+        threads.emplace_back([&] {
+            while (writersleft > 0) {
+                const auto found = store->candidates({{mine[0].key()}, {}, {}, 10000});
+                const Candidates* candidates = std::get_if<Candidates>(&found);
+                if (!candidates) {
+                    ++failures;
+                    continue;
+                }
+                std::vector<std::multiset<std::string>> bysubmission(candidates->submissions.size());
+                for (const Candidates::Line& line : candidates->lines)
+                    bysubmission[line.submission].insert(line.line.surname);
+                for (std::size_t s = 0; s < bysubmission.size(); ++s) {
+                    const std::string& surname = *bysubmission[s].begin();
+                    const int v = std::stoi(surname.substr(1));
+                    if (bysubmission[s].count(surname) != bysubmission[s].size() ||
+                        static_cast<int>(bysubmission[s].size()) != v + 1 ||
+                        candidates->submissions[s].linecount != v + 1)
+                        ++halfseen;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(halfseen, 0);
+    std::size_t total = 0;
+    for (const auto& writer : kept) {
+        for (const auto& [id, v] : writer) {
+            const Submission found = ok(store->find(id, Access::Public));
+            EXPECT_EQ(found.info.name, "Version " + std::to_string(v));
+            EXPECT_EQ(found.lines.size(), static_cast<std::size_t>(v + 1));
+        }
+        total += writer.size();
+    }
+    EXPECT_EQ(ok(store->list({})).total, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(sqlitebackend(), postgresbackend()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(OpenStore, SaysWhyADatabaseCannotBeOpened) {
+    const auto nofolder = openstore("/nonexistent-folder/collection.sqlite");
+    ASSERT_TRUE(std::holds_alternative<StoreError>(nofolder));
+    EXPECT_EQ(std::get<StoreError>(nofolder).kind, StoreError::Kind::Unavailable);
+    EXPECT_NE(std::get<StoreError>(nofolder).message.find("/nonexistent-folder/collection.sqlite"), std::string::npos);
+
+    const auto noserver = openstore("postgresql://nobody@/none?host=/nonexistent-folder");
+    ASSERT_TRUE(std::holds_alternative<StoreError>(noserver));
+    EXPECT_EQ(std::get<StoreError>(noserver).kind, StoreError::Kind::Unavailable);
+    EXPECT_NE(std::get<StoreError>(noserver).message.find("PostgreSQL"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ttafel::collection
