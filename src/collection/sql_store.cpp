@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "collection/folding.h"
 #include "collection/schema.h"
 #include "collection/tokens.h"
+#include "matching/ranking.h"
 #include "matching/text_decoding.h"
 #include "surnames/soundex.h"
 
@@ -398,7 +398,9 @@ private:
             header.field("shown", line.shown ? 1 : 0);
         }
         JsonRows lines, words;
+        matching::RankingKey folded;
         for (const DataLine& line : submission.lines) {
+            folded.assign(line);
             const auto [low, high] = span(line.key());
             lines.row();
             lines.field("line", line.line);
@@ -410,11 +412,11 @@ private:
             lines.field("earlylevel", line.earlylevel);
             lines.field("latelevel", line.latelevel);
             lines.field("surname", line.surname);
-            lines.field("folded", foldcase(line.surname));
+            lines.field("folded", folded.surname());
             lines.field("earlyplace", line.earlyplace);
             lines.field("lateplace", line.lateplace);
             lines.field("text", line.text);
-            for (const std::string& word : foldedwords(line.earlyplace + " " + line.lateplace)) {
+            for (const std::string_view word : folded.placewords()) {
                 words.row();
                 words.field("line", line.line);
                 words.field("word", word);
@@ -535,12 +537,16 @@ private:
 
     static LinePage findlines(Connection& db, const LineSearch& search) {
         Conditions where;
-        const std::string surname = cleantext(foldcase(trimmed(search.surname)));
-        if (!surname.empty()) where.add("s.folded = ?", std::string_view(surname));
+        // The terms folded as the stored lines are.
+        DataLine terms;
+        terms.surname = cleantext(trimmed(search.surname));
+        terms.earlyplace = cleantext(search.place);
+        const matching::RankingKey folded(terms);
+        if (!folded.surname().empty()) where.add("s.folded = ?", folded.surname());
         const std::string code = soundexof(trimmed(search.soundex));
         if (!code.empty()) where.add("s.code = ?", std::string_view(code));
-        const std::vector<std::string> words = foldedwords(cleantext(search.place));
-        for (const std::string& word : words)
+        const std::vector<std::string_view> words = folded.placewords();
+        for (const std::string_view word : words)
             where.add("s.lineid IN (SELECT p.lineid FROM placewords p WHERE p.word = ?)", std::string_view(word));
         if (search.from > 0) where.add("s.lowyear > 0 AND s.highyear >= ?", std::int64_t{search.from});
         if (search.to > 0) where.add("s.lowyear > 0 AND s.lowyear <= ?", std::int64_t{search.to});

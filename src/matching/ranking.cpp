@@ -127,6 +127,12 @@ void RankingKey::assign(const DataLine& line) {
     words_.clear();
 }
 
+std::vector<std::string_view> RankingKey::placewords() const {
+    std::vector<std::string_view> words;
+    for (std::string_view rest = placewords_; !rest.empty();) words.push_back(nextword(rest));
+    return words;
+}
+
 MatchScore scorematch(const RankingKey& mine, const RankingKey& theirs) {
     return {mine.surname_ == theirs.surname_, sharedcount(mine.placewords_, theirs.placewords_),
             mine.level_ + theirs.level_};

@@ -41,6 +41,11 @@ public:
     explicit RankingKey(const DataLine& line) { assign(line); }
     void assign(const DataLine& line);
 
+    // What is compared, for a store that searches by it: the surname
+    // folded, and the place words, folded, sorted, each once.
+    std::string_view surname() const { return surname_; }
+    std::vector<std::string_view> placewords() const;
+
 private:
     friend MatchScore scorematch(const RankingKey& mine, const RankingKey& theirs);
     std::string surname_;
