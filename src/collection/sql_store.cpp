@@ -109,6 +109,10 @@ constexpr JsonColumn kLineFields[] = {
 constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
 constexpr JsonColumn kKeyFields[] = {{"i", "INTEGER"}, {"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
 
+// Place words a search looks for; each kind of search is a statement kept
+// prepared, so their number is bounded.
+constexpr std::size_t kMostPlaceWords = 4;
+
 // The years a line covers: one year when only one is known; 0 to 0 for none.
 std::pair<int, int> span(const matching::LineKey& line) {
     if (!line.dated()) return {0, 0};
@@ -272,7 +276,8 @@ public:
             const Value byid[] = {id};
             Submission found;
             std::int64_t seq = 0;
-            db.run("SELECT seq, " + infocolumns("s") + ", s.bytes FROM submissions s WHERE s.id = $1", byid,
+            const std::string bytes = access == Access::Private ? "s.bytes" : "''";
+            db.run("SELECT seq, " + infocolumns("s") + ", " + bytes + " FROM submissions s WHERE s.id = $1", byid,
                    [&](const Row& row) {
                        seq = row.integer(0);
                        found.info = readinfo(row, 1);
@@ -545,7 +550,8 @@ private:
         if (!folded.surname().empty()) where.add("s.folded = ?", folded.surname());
         const std::string code = soundexof(trimmed(search.soundex));
         if (!code.empty()) where.add("s.code = ?", std::string_view(code));
-        const std::vector<std::string_view> words = folded.placewords();
+        std::vector<std::string_view> words = folded.placewords();
+        words.resize(std::min(words.size(), kMostPlaceWords));
         for (const std::string_view word : words)
             where.add("s.lineid IN (SELECT p.lineid FROM placewords p WHERE p.word = ?)", std::string_view(word));
         if (search.from > 0) where.add("s.lowyear > 0 AND s.highyear >= ?", std::int64_t{search.from});

@@ -115,7 +115,7 @@ struct Candidates {
 struct LineSearch {
     std::string surname;  // the whole surname, without regard to case
     std::string soundex;  // a code as written (K530), or a surname whose code is searched
-    std::string place;    // a word of either place, without regard to case
+    std::string place;    // words of either place, without regard to case (the first four)
     int from = 0;         // the line's years meet from..to; 0: open at that end
     int to = 0;
     Paging paging;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -437,6 +438,18 @@ TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
                         static_cast<int>(bysubmission[s].size()) != v + 1 ||
                         candidates->submissions[s].linecount != v + 1)
                         ++halfseen;
+                }
+                // A submission read whole is of one version too, if it is still there.
+                if (candidates->submissions.empty()) continue;
+                const auto read = store->find(candidates->submissions.back().id, Access::Public);
+                if (const auto* found = std::get_if<Submission>(&read)) {
+                    const std::string version = "V" + found->info.name.substr(found->info.name.find(' ') + 1);
+                    if (static_cast<int>(found->lines.size()) != found->info.linecount ||
+                        !std::all_of(found->lines.begin(), found->lines.end(),
+                                     [&](const DataLine& line) { return line.surname == version; }))
+                        ++halfseen;
+                } else if (std::get<StoreError>(read).kind != StoreError::Kind::NotFound) {
+                    ++failures;
                 }
             }
         });
