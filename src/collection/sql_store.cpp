@@ -12,7 +12,7 @@
 #include "collection/schema.h"
 #include "collection/tokens.h"
 #include "matching/ranking.h"
-#include "matching/text_decoding.h"
+#include "platform/charsets.h"
 #include "surnames/soundex.h"
 
 namespace ttafel::collection {
@@ -583,7 +583,8 @@ private:
         std::string code(text);
         if (code.size() == 4 && code[0] >= 'a' && code[0] <= 'z') code[0] = static_cast<char>(code[0] - 'a' + 'A');
         if (writtencode(code)) return code;
-        return surnames::surnamesoundex(matching::tocp437(code));
+        int lost = 0;
+        return surnames::surnamesoundex(platform::tocp437(code, platform::Charset::Utf8, lost));
     }
 
     ConnectionPool pool_;
