@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -42,6 +43,43 @@ std::string besidename(const std::string& target, std::mt19937& draw) {
     return (path.parent_path() / name).string();
 }
 
+// Writes all of `bytes`; 0, or the error that stopped it.
+int writeall(SystemCalls& calls, int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        // A write that takes nothing means the disk is full.
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A rename reaches the disk only with its folder; 0, or the error.
+int syncfolder(SystemCalls& calls, const std::string& folder) {
+    const int fd = calls.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    // Some file systems cannot flush a folder; their renames are as safe as they get.
+    const int error = calls.fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    calls.close(fd);
+    return error;
+}
+
+// Creates a file of a hidden name beside `target` that no file has yet.
+// Gives its descriptor (and the name in `beside`), or -1 with errno set.
+int openbeside(SystemCalls& calls, const std::string& target, std::string& beside) {
+    std::mt19937 draw(std::random_device{}());
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
+        beside = besidename(target, draw);
+        fd = calls.open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) beside.clear();
+    return fd;
+}
+
 class PosixReplacement : public Replacement {
   public:
     PosixReplacement(SystemCalls& calls, std::string path) : calls_(calls), target_(targetof(path)) { begin(); }
@@ -50,15 +88,9 @@ class PosixReplacement : public Replacement {
     PosixReplacement& operator=(const PosixReplacement&) = delete;
 
     bool write(std::string_view bytes) override {
-        std::size_t done = 0;
-        while (fd_ >= 0 && done < bytes.size()) {
-            const ssize_t n = calls_.write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            // A write that takes nothing means the disk is full.
-            if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(n);
-        }
-        return fd_ >= 0;
+        if (fd_ < 0) return false;
+        const int error = writeall(calls_, fd_, bytes);
+        return error == 0 || fail(error);
     }
 
     bool commit() override {
@@ -70,7 +102,8 @@ class PosixReplacement : public Replacement {
         if (beside_.empty()) return true;
         if (calls_.rename(beside_.c_str(), target_.c_str()) != 0) return fail(errno);
         beside_.clear();
-        return syncfolder();
+        const int error = syncfolder(calls_, std::filesystem::path(target_).parent_path().string());
+        return error == 0 || fail(error);
     }
 
     const std::string& problem() const override { return problem_; }
@@ -94,30 +127,12 @@ class PosixReplacement : public Replacement {
             fail(errno);
             return;
         }
-        std::mt19937 draw(std::random_device{}());
-        for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
-            beside_ = besidename(target_, draw);
-            fd_ = calls_.open(beside_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
+        fd_ = openbeside(calls_, target_, beside_);
         if (fd_ < 0) {
-            beside_.clear();
             fail(errno);
             return;
         }
         if (exists && calls_.fchmod(fd_, st.st_mode & 07777) != 0) fail(errno);
-    }
-
-    // The rename reaches the disk only with its folder.
-    bool syncfolder() {
-        const std::string folder = std::filesystem::path(target_).parent_path().string();
-        const int fd = calls_.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (fd < 0) return fail(errno);
-        // Some file systems cannot flush a folder; their renames are as safe as they get.
-        const bool synced = calls_.fsync(fd) == 0 || errno == EINVAL;
-        const int error = errno;
-        calls_.close(fd);
-        return synced || fail(error);
     }
 
     // Keeps the first reason, drops the file begun; always false.
@@ -142,6 +157,136 @@ class PosixReplacement : public Replacement {
 };
 
 }  // namespace
+
+namespace {
+
+// The signals that end a program run from a terminal or a session.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+FileSetReplacement::FileSetReplacement(std::string folder, SystemCalls& calls)
+    : calls_(calls), folder_(std::move(folder)) {
+    sigemptyset(&held_);
+    for (const int signal : kStopSignals) sigaddset(&held_, signal);
+    pthread_sigmask(SIG_BLOCK, &held_, &before_);
+}
+
+FileSetReplacement::~FileSetReplacement() {
+    discard();
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+std::vector<std::string> FileSetReplacement::paths() const {
+    std::vector<std::string> paths;
+    for (const File& f : files_) paths.push_back(f.target);
+    return paths;
+}
+
+bool FileSetReplacement::add(const std::string& name, std::string_view bytes) {
+    if (!problem_.empty()) return false;
+    if (stopped()) return putback(0);
+    File& file = files_.emplace_back();
+    file.target = (std::filesystem::path(folder_) / name).string();
+    struct stat st;
+    if (::lstat(file.target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return fail("cannot replace " + file.target, EISDIR);
+        // A second name keeps the old file whatever its own comes to hold;
+        // where the file system has no links, the old file moves to that
+        // name at its turn.
+        std::mt19937 draw(std::random_device{}());
+        for (int attempt = 0; attempt < kNameAttempts && !file.linked; ++attempt) {
+            file.old = besidename(file.target, draw);
+            file.linked = calls_.link(file.target.c_str(), file.old.c_str()) == 0;
+            if (!file.linked && errno != EEXIST) break;
+        }
+    }
+    const int fd = openbeside(calls_, file.target, file.beside);
+    if (fd < 0) return fail("cannot write " + file.target, errno);
+    int error = writeall(calls_, fd, bytes);
+    if (error == 0 && calls_.fsync(fd) != 0) error = errno;
+    if (calls_.close(fd) != 0 && error == 0) error = errno;
+    return error == 0 || fail("cannot write " + file.target, error);
+}
+
+bool FileSetReplacement::commit() {
+    if (!problem_.empty()) return false;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        File& file = files_[i];
+        if (stopped()) return putback(i);
+        const bool aside = !file.old.empty() && !file.linked;
+        if (aside && calls_.rename(file.target.c_str(), file.old.c_str()) != 0) {
+            note("cannot put the old " + file.target + " aside", errno);
+            return putback(i);
+        }
+        if (calls_.rename(file.beside.c_str(), file.target.c_str()) != 0) {
+            note("cannot put the new " + file.target + " in place", errno);
+            return putback(aside ? i + 1 : i);  // an old file put aside goes back
+        }
+        file.beside.clear();
+    }
+    for (File& file : files_) {
+        if (!file.old.empty()) calls_.unlink(file.old.c_str());
+        file.old.clear();
+    }
+    if (const int error = syncfolder(calls_, folder_); error != 0) {
+        problem_ = "the new files are in place, but " + folder_ + " cannot be flushed to the disk: " + errortext(error);
+        return false;
+    }
+    return true;
+}
+
+bool FileSetReplacement::stopped() {
+    sigset_t pending;
+    sigpending(&pending);
+    for (const int signal : kStopSignals) {
+        if (sigismember(&pending, signal)) {
+            note("stopped by SIG" + std::string(sigabbrev_np(signal)), 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FileSetReplacement::note(std::string what, int error) {
+    problem_ = std::move(what);
+    if (error != 0) problem_ += ": " + errortext(error);
+}
+
+bool FileSetReplacement::fail(std::string what, int error) {
+    note(std::move(what), error);
+    return putback(0);
+}
+
+// Gives the first `placed` files their old files back, or takes their names
+// away where they had none, and says what the folder holds.
+bool FileSetReplacement::putback(std::size_t placed) {
+    std::string unrestored;
+    for (std::size_t i = 0; i < placed; ++i) {
+        File& file = files_[i];
+        const bool restored = file.old.empty() ? calls_.unlink(file.target.c_str()) == 0
+                                               : calls_.rename(file.old.c_str(), file.target.c_str()) == 0;
+        if (!restored) {
+            unrestored += "; " + file.target + " could not be put back (" + errortext(errno) + ")";
+            if (!file.old.empty()) unrestored += " and its old file is " + file.old;
+        }
+        file.old.clear();  // back in place, or left for the user under its second name
+    }
+    discard();
+    problem_ += unrestored.empty() ? "; " + folder_ + " was left as it was" : unrestored;
+    return false;
+}
+
+// Removes the new files not put in place and the second names of old files
+// that are still under their own.
+void FileSetReplacement::discard() {
+    for (File& file : files_) {
+        if (!file.beside.empty()) calls_.unlink(file.beside.c_str());
+        if (file.linked && !file.old.empty()) calls_.unlink(file.old.c_str());
+        file.beside.clear();
+        file.old.clear();
+    }
+}
 
 std::unique_ptr<Replacement> PosixFileSystem::openreplacement(std::string_view path) {
     return std::make_unique<PosixReplacement>(*calls_, std::string(path));

@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/system_calls.h"
@@ -63,6 +65,57 @@ public:
     virtual bool commit() = 0;
     // Why a write or the commit failed, in the system's words.
     virtual const std::string& problem() const = 0;
+};
+
+// Files of one folder replaced together, as the files of a database must be:
+// each is written whole beside its own name and flushed to the disk, and only
+// when all are complete does a rename put each in place. When a rename fails,
+// or SIGINT, SIGTERM or SIGHUP comes before the last, the names already
+// renamed get their old files back (kept under a second name until the end),
+// so that the folder holds every old file or every new one. Those signals are
+// held back from this thread while the set lives (make it before the first
+// file), and take their usual course when it ends. Nothing of a set that is
+// not committed stays behind.
+class FileSetReplacement {
+public:
+    explicit FileSetReplacement(std::string folder, SystemCalls& calls = systemcalls());
+    ~FileSetReplacement();
+    FileSetReplacement(const FileSetReplacement&) = delete;
+    FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+
+    // Writes the folder's file `name` beside its own; false when it cannot,
+    // or a signal came: nothing is then put in place.
+    bool add(const std::string& name, std::string_view bytes);
+    // Puts every file added in place; false when the folder was left as it
+    // was, or (said in the problem) as a failure left it.
+    bool commit();
+    // Why the set failed and what the folder holds since.
+    const std::string& problem() const { return problem_; }
+    // The paths of the files added, in order.
+    std::vector<std::string> paths() const;
+
+private:
+    struct File {
+        std::string target;
+        std::string beside;  // the new file until it is put in place
+        std::string old;     // the old file's second name; empty when it had none
+        bool linked = false; // the second name is a link, and the old file keeps its own until the rename
+    };
+    // True, with the problem said, when a held signal waits.
+    bool stopped();
+    // Says what failed, and why when `error` is not 0.
+    void note(std::string what, int error);
+    // Says it, and drops every file before any is put in place.
+    bool fail(std::string what, int error);
+    bool putback(std::size_t placed);
+    void discard();
+
+    SystemCalls& calls_;
+    std::string folder_;
+    std::vector<File> files_;
+    std::string problem_;
+    sigset_t held_;
+    sigset_t before_;
 };
 
 enum class Access { ReadOnly, ReadWrite };

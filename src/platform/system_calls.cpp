@@ -15,6 +15,7 @@ int SystemCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::close(int fd) { return ::close(fd); }
 int SystemCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int SystemCalls::link(const char* from, const char* to) { return ::link(from, to); }
 int SystemCalls::unlink(const char* path) { return ::unlink(path); }
 
 SystemCalls& systemcalls() {

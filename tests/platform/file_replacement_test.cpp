@@ -1,4 +1,4 @@
-// A file replaced whole or not at all, on the disk itself, with the system's
+// A file, or a set of files, replaced whole or not at all, on the disk itself, with the system's
 // calls made to fail as a full or failing disk makes them fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +154,175 @@ TEST_F(FileReplacementTest, AFileTheUserMayNotWriteStaysAsItIs) {
     EXPECT_FALSE(file->write("new") && file->commit());
     EXPECT_EQ(file->problem(), errortext(EACCES));
     EXPECT_EQ(contents("kept.tt"), "old");
+}
+
+
+// The system's calls with what FaultyCalls cannot script: links refused, as
+// file systems without them refuse them; several renames failing; and a
+// signal raised right after a chosen call, as one sent from outside arrives.
+class ScriptedCalls : public SystemCalls {
+public:
+    bool nolinks = false;
+    std::set<int> failingrenames;  // counted from 1
+    std::string signalafter;       // "write" or "rename"
+    int signalnth = 0;
+    int signal = 0;
+
+    ssize_t write(int fd, const void* bytes, size_t n) override {
+        const ssize_t done = SystemCalls::write(fd, bytes, n);
+        counted("write");
+        return done;
+    }
+    int rename(const char* from, const char* to) override {
+        const bool fails = failingrenames.contains(++renames_);
+        const int rc = fails ? -1 : SystemCalls::rename(from, to);
+        if (fails) errno = EIO;
+        counted("rename");
+        return rc;
+    }
+    int link(const char* from, const char* to) override {
+        if (!nolinks) return SystemCalls::link(from, to);
+        errno = EPERM;
+        return -1;
+    }
+
+private:
+    void counted(const std::string& call) {
+        if (call == signalafter && ++seen_[call] == signalnth) ::raise(signal);
+    }
+    int renames_ = 0;
+    std::map<std::string, int> seen_;
+};
+
+class FileSetTest : public FileReplacementTest {
+protected:
+    // A new C first, then A and B over old ones: the order in which they are put in place.
+    static constexpr const char* kNames[] = {"C", "A", "B"};
+
+    void SetUp() override {
+        FileReplacementTest::SetUp();
+        make("A", "old A", 0644);
+        make("B", "old B", 0644);
+    }
+    // Adds C, A and B, each "new " and its name, and commits.
+    static bool replace(FileSetReplacement& set) {
+        for (const std::string name : kNames)
+            if (!set.add(name, "new " + name)) return false;
+        return set.commit();
+    }
+    void expectold() const {
+        EXPECT_EQ(contents("A"), "old A");
+        EXPECT_EQ(contents("B"), "old B");
+        EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
+    }
+    void expectnew() const {
+        for (const std::string name : kNames) EXPECT_EQ(contents(name), "new " + name);
+        EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+    }
+    std::string leftasitwas() const { return "; " + dir.string() + " was left as it was"; }
+};
+
+TEST_F(FileSetTest, EveryFileIsReplacedOnceAllAreWritten) {
+    for (const bool nolinks : {false, true}) {
+        SCOPED_TRACE(nolinks ? "without links" : "with links");
+        SetUp();
+        ScriptedCalls calls;
+        calls.nolinks = nolinks;
+        FileSetReplacement set(dir.string(), calls);
+        ASSERT_TRUE(set.add("C", "new C") && set.add("A", "new A"));
+        EXPECT_EQ(contents("A"), "old A");  // nothing is in place before the commit
+        ASSERT_TRUE(set.add("B", "new B") && set.commit()) << set.problem();
+        expectnew();
+        EXPECT_EQ(set.paths(), (std::vector<std::string>{at("C"), at("A"), at("B")}));
+    }
+}
+
+TEST_F(FileSetTest, AnyFailureLeavesEveryOldFileAndNothingBeside) {
+    struct Case {
+        const char* call;
+        int error;
+        int nth;
+    };
+    const Case faults[] = {
+        {"open", EACCES, 2}, {"write", ENOSPC, 2}, {"write", EDQUOT, 3}, {"fsync", EIO, 2},
+        {"close", EIO, 3},   {"rename", EIO, 1},   {"rename", EIO, 2},   {"rename", EIO, 3},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+        FaultyCalls calls(c.call, c.error, c.nth);
+        FileSetReplacement set(dir.string(), calls);
+        EXPECT_FALSE(replace(set));
+        EXPECT_TRUE(set.problem().ends_with(errortext(c.error) + leftasitwas())) << set.problem();
+        expectold();
+    }
+    // Without links each old file moves aside before the new one takes its name.
+    for (int nth = 1; nth <= 5; ++nth) {
+        SCOPED_TRACE("rename " + std::to_string(nth) + " without links");
+        ScriptedCalls calls;
+        calls.nolinks = true;
+        calls.failingrenames = {nth};
+        FileSetReplacement set(dir.string(), calls);
+        EXPECT_FALSE(replace(set));
+        EXPECT_TRUE(set.problem().ends_with(leftasitwas())) << set.problem();
+        expectold();
+    }
+    FileSetReplacement set(dir.string());
+    EXPECT_FALSE(set.add("A", "new A") && set.add("folder/B", "new B"));
+    EXPECT_EQ(set.problem(), "cannot write " + at("folder/B") + ": " + errortext(ENOENT) + leftasitwas());
+    expectold();
+}
+
+TEST_F(FileSetTest, AStopSignalBeforeTheLastRenameLeavesTheOldFilesAndTakesItsCourseAfter) {
+    struct Case {
+        const char* after;
+        int nth;
+        int signal;
+        const char* problem;  // empty: the new files stay, the signal came after the last rename
+    };
+    const Case cases[] = {
+        {"write", 1, SIGINT, "stopped by SIGINT"},
+        {"rename", 1, SIGTERM, "stopped by SIGTERM"},
+        {"rename", 2, SIGHUP, "stopped by SIGHUP"},
+        {"rename", 3, SIGINT, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.after) + " " + std::to_string(c.nth));
+        ScriptedCalls calls;
+        calls.signalafter = c.after;
+        calls.signalnth = c.nth;
+        calls.signal = c.signal;
+        FileSetReplacement set(dir.string(), calls);
+        const bool replaced = replace(set);
+        EXPECT_EQ(replaced, *c.problem == 0);
+        if (replaced) {
+            expectnew();
+        } else {
+            EXPECT_EQ(set.problem(), c.problem + leftasitwas());
+            expectold();
+        }
+        // Held back while the set lives; taken here, or it would end the tests.
+        sigset_t signal;
+        sigemptyset(&signal);
+        sigaddset(&signal, c.signal);
+        const timespec now{};
+        EXPECT_EQ(sigtimedwait(&signal, nullptr, &now), c.signal);
+    }
+}
+
+TEST_F(FileSetTest, AnOldFileThatCannotBePutBackIsNamed) {
+    ScriptedCalls calls;
+    calls.failingrenames = {3, 4};  // B's new file into place, then A's old file back
+    FileSetReplacement set(dir.string(), calls);
+    EXPECT_FALSE(replace(set));
+    std::vector<std::string> left = names();
+    ASSERT_EQ(left.size(), 3u);  // A stays new, its old file beside it, B as it was
+    const std::string old = left[0];
+    EXPECT_TRUE(old.starts_with(".A.")) << old;
+    EXPECT_EQ(set.problem(), "cannot put the new " + at("B") + " in place: " + errortext(EIO) + "; " + at("A") +
+                                 " could not be put back (" + errortext(EIO) + ") and its old file is " + at(old));
+    EXPECT_EQ(contents(old), "old A");
+    EXPECT_EQ(contents("A"), "new A");
+    EXPECT_EQ(contents("B"), "old B");
 }
 
 }  // namespace

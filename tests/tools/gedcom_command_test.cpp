@@ -150,12 +150,14 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("import stopped at the malformed line 38; nothing was written"), std::string::npos);
 
-    // A file that cannot be written: the INDEX file's temporary name is taken.
-    fs::create_directory(tp.path("DEMO.IDX.part"));
+    // A file that cannot be replaced: a folder has the INDEX file's name.
+    fs::create_directory(tp.path("DEMO.IDX"));
     r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
-    fs::remove(tp.path("DEMO.IDX.part"));
+    EXPECT_TRUE(r.err.ends_with("velmora-db import: cannot replace " + tp.path("DEMO.IDX") + ": Is a directory; " +
+                                tp.dir.string() + " was left as it was\n"))
+        << r.err;
+    fs::remove(tp.path("DEMO.IDX"));
 
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(tp.dir)) left.push_back(e.path().filename().string());

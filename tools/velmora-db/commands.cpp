@@ -18,6 +18,7 @@
 #include "generator.h"
 #include "gedcom_command.h"
 #include "platform/command_line.h"
+#include "platform/text_forms.h"
 
 namespace ttafel::dbtool {
 
@@ -60,6 +61,16 @@ bool readtext(const std::string& path, std::string& out) {
     return true;
 }
 
+// Writes the model's files into `dir`, all or none; the exit status.
+int writeinto(const gedcom::DatabaseModel& model, const std::string& dir) {
+    std::string problem = makefolder(dir);
+    platform::FileSetReplacement files(dir);
+    if (problem.empty()) problem = writedatabase(model, files);
+    if (problem.empty()) return 0;
+    std::cerr << "velmora-db: " << printable(problem) << "\n";
+    return 1;
+}
+
 int create(Args args) {
     std::string dir = takeoption(args, "--dir", ".");
     if (args.size() != 1 || hasunknownoption(args)) {
@@ -68,22 +79,17 @@ int create(Args args) {
     }
     std::string text;
     if (!readtext(args[0], text)) {
-        std::cerr << "velmora-db: cannot read " << args[0] << "\n";
+        std::cerr << "velmora-db: cannot read " << printable(args[0]) << "\n";
         return 1;
     }
     DescriptionError error;
     auto model = parsedescription(text, error);
     if (!model) {
-        std::cerr << args[0] << (error.line > 0 ? std::string(":").append(std::to_string(error.line)) : "") << ": " << error.message
-                  << "\n";
+        std::cerr << printable(args[0]) << (error.line > 0 ? ":" + std::to_string(error.line) : "") << ": "
+                  << printable(error.message) << "\n";
         return 1;
     }
-    std::string problem;
-    if (!writedatabase(*model, dir, problem)) {
-        std::cerr << "velmora-db: " << problem << "\n";
-        return 1;
-    }
-    return 0;
+    return writeinto(*model, dir);
 }
 
 bool readbytes(const std::string& path, gedcom::Bytes& out) {
@@ -104,11 +110,11 @@ int dump(Args args) {
     for (const std::string& path : args) {
         gedcom::Bytes bytes;
         if (!readbytes(path, bytes)) {
-            std::cerr << "velmora-db: cannot read " << path << "\n";
+            std::cerr << "velmora-db: cannot read " << printable(path) << "\n";
             status = 1;
             continue;
         }
-        if (args.size() > 1) std::cout << "== " << path << "\n";
+        if (args.size() > 1) std::cout << "== " << printable(path) << "\n";
         std::cout << dumpfile(bytes, kindname.empty() ? detectkind(bytes) : forced);
     }
     return status;
@@ -129,12 +135,7 @@ int generate(Args args) {
     }
     options.count = static_cast<int>(count);
     options.seed = static_cast<std::uint32_t>(seedvalue);
-    std::string problem;
-    if (!writedatabase(generatemodel(options), dir, problem)) {
-        std::cerr << "velmora-db: " << problem << "\n";
-        return 1;
-    }
-    return 0;
+    return writeinto(generatemodel(options), dir);
 }
 
 int import(Args args) {

@@ -156,6 +156,7 @@ int FaultyCalls::close(int fd) {
 int FaultyCalls::rename(const char* from, const char* to) {
     return fails("rename") ? -1 : SystemCalls::rename(from, to);
 }
+int FaultyCalls::link(const char* from, const char* to) { return fails("link") ? -1 : SystemCalls::link(from, to); }
 int FaultyCalls::unlink(const char* path) { return fails("unlink") ? -1 : SystemCalls::unlink(path); }
 
 }  // namespace ttafel::platform

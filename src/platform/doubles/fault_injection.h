@@ -60,6 +60,7 @@ public:
     int fsync(int fd) override;
     int close(int fd) override;
     int rename(const char* from, const char* to) override;
+    int link(const char* from, const char* to) override;
     int unlink(const char* path) override;
 
     // True once the chosen call has failed.
