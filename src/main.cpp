@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
+#include "platform/text_forms.h"
 #include "platform/terminal/terminal.h"
 #include "shell/program.h"
 #include "shell/startup.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     const std::string path = ttafel::platform::blockpath();
     ttafel::BlockFile handed = ttafel::readblockfile(path);
     if (handed.status == ttafel::BlockFile::Status::kFailed) {
-        std::fprintf(stderr, "ttafel: %s\n", handed.problem.c_str());
+        std::fprintf(stderr, "ttafel: %s\n", ttafel::printable(handed.problem).c_str());
         return 2;
     }
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     terminal.attach(prog.console);
     int status = ttafel::shell::runprogram(prog);
     terminal.suspend();
-    if (!terminal.problem().empty()) std::fprintf(stderr, "ttafel: %s\n", terminal.problem().c_str());
+    if (!terminal.problem().empty()) std::fprintf(stderr, "ttafel: %s\n", ttafel::printable(terminal.problem()).c_str());
     if (status != 0 && prog.block.tonefreq == 0) {
         std::fprintf(stderr, "ttafel: the hand-over block is empty and velinit could not be started\n");
     }

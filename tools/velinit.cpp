@@ -10,6 +10,7 @@
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
 #include "platform/default_block.h"
+#include "platform/text_forms.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ int main(int argc, char** argv) {
     const ttafel::HandoverBlock block = ttafel::defaultblock();
     if (writeonly) {
         if (ttafel::writeblockfile(path, block)) return 0;
-        std::fprintf(stderr, "velinit: cannot write the hand-over block %s\n", path.c_str());
+        std::fprintf(stderr, "velinit: cannot write the hand-over block %s\n", ttafel::printable(path).c_str());
         return 1;
     }
     ttafel::platform::ExecHandoff handoff;
     handoff.start("VELMENU", ttafel::formatblock(block));
-    std::fprintf(stderr, "velinit: cannot start VELMENU (or write %s)\n", path.c_str());
+    std::fprintf(stderr, "velinit: cannot start VELMENU (or write %s)\n", ttafel::printable(path).c_str());
     return 1;
 }

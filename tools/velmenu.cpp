@@ -7,6 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
+#include "platform/text_forms.h"
 
 namespace {
 
@@ -33,11 +34,11 @@ int main(int argc, char** argv) {
     const std::string path = ttafel::platform::blockpath();
     const ttafel::BlockFile handed = ttafel::readblockfile(path);
     if (handed.status == ttafel::BlockFile::Status::kMissing) {
-        std::fprintf(stderr, "VELMENU: no hand-over block at %s; run velinit first\n", path.c_str());
+        std::fprintf(stderr, "VELMENU: no hand-over block at %s; run velinit first\n", ttafel::printable(path).c_str());
         return 1;
     }
     if (handed.status == ttafel::BlockFile::Status::kFailed) {
-        std::fprintf(stderr, "VELMENU: %s\n", handed.problem.c_str());
+        std::fprintf(stderr, "VELMENU: %s\n", ttafel::printable(handed.problem).c_str());
         return 1;
     }
     const std::string text = ttafel::formatblock(handed.block);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ostream>
 
+#include "platform/text_forms.h"
+
 
 namespace ttafel::commands {
 
@@ -131,7 +133,7 @@ std::string helptext(const CommandEntry& entry) {
 }
 
 void showusageerror(const CommandEntry& entry, std::string_view message, std::ostream& err) {
-    err << entry.program << ' ' << entry.name << ": " << message << "\n"
+    err << entry.program << ' ' << entry.name << ": " << printable(message) << "\n"
         << "usage: " << synopsis(entry) << "\n"
         << "Try '" << entry.program << ' ' << entry.name << " --help' for more information.\n";
 }

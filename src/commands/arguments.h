@@ -93,8 +93,8 @@ std::variant<Arguments, UsageError> parsearguments(const CommandEntry& entry,
 std::string synopsis(const CommandEntry& entry);
 // The synopsis and purpose, each option with its help, then the details.
 std::string helptext(const CommandEntry& entry);
-// A usage error as it goes to standard error: the message, the synopsis and
-// where to find more.
+// A usage error as it goes to standard error: the message (escaped, as it
+// may quote the command line), the synopsis and where to find more.
 void showusageerror(const CommandEntry& entry, std::string_view message, std::ostream& err);
 
 // A whole number between the bounds, or nothing.

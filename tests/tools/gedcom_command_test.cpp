@@ -10,6 +10,7 @@
 #include "database/database_fixture.h"
 #include "surnames/surname_table.h"
 #include "surnames/table_build.h"
+#include "run_program.h"
 #include "test_program.h"
 
 namespace ttafel::dbtool {
@@ -195,6 +196,31 @@ TEST(GedcomImportCommand, WorkFilesAndNames) {
     r = runimport({kFamily, "--dir", tp.dir.string(), "--list", "ancestors:I42"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the file has no individual @I42@"), std::string::npos);
+}
+
+TEST(GedcomImportCommand, FileNamesAndContentsReachTheTerminalEscapedFromBothPrograms) {
+    TestProgram tp;
+    const std::string hostile = "tree\x1b]0;owned\x07.ged";  // a title set, were it written raw
+    std::ofstream(tp.path(hostile), std::ios::binary)
+        << "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME A /B/\n1 A\x1b[2J\x9b y\n0 TRLR\n";
+    const std::string shown = "tree^[]0;owned^G.ged";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+    } runs[] = {{"velmora-db", {"import"}}, {"ttafel", {"gedcom"}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.program);
+        for (const std::string& file : {hostile, "no" + hostile}) {
+            std::vector<std::string> args = run.args;
+            args.push_back(file);
+            const testing::ProgramRun r = testing::runbuilt(run.program, args, tp.dir);
+            EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.out;
+            const std::string said = file == hostile ? shown + ": line 5: malformed line (tag followed by '^[')"
+                                                     : "no" + shown + ": cannot read";
+            EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace
