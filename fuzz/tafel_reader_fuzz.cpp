@@ -36,7 +36,7 @@ void checkline(const matching::DataLine& d) {
     if (d.earliest < 0 || d.earliest > 9999 || d.latest < 0 || d.latest > 9999) std::abort();
     if (d.earlylevel < 0 || d.earlylevel > 3 || d.latelevel < 0 || d.latelevel > 3) std::abort();
     if (d.surname.empty() || d.text.size() > 4 * matching::kLongestLine) std::abort();
-    if (hascontrolbytes(commands::printable(d.text))) std::abort();
+    if (hascontrolbytes(printable(d.text))) std::abort();
 }
 
 Result read(std::string_view bytes, std::size_t piece) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.findings.size() != whole.summary.findings.size() || s.datalines != whole.summary.datalines) std::abort();
     for (std::size_t i = 0; i < s.findings.size(); ++i) {
         if (s.findings[i].message != whole.summary.findings[i].message) std::abort();
-        if (hascontrolbytes(commands::printable(s.findings[i].message))) std::abort();
+        if (hascontrolbytes(printable(s.findings[i].message))) std::abort();
     }
     return 0;
 }
