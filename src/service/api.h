@@ -1,22 +1,25 @@
 #pragma once
 // The service's routes, apart from any socket: a request as the HTTP layer
 // read it goes in, the answer to write comes out. Every answer is JSON (or
-// CSV where a list is asked for in it); every error is {"error": "..."}.
+// CSV where a list is asked for with ?format=csv); every error is
+// {"error": "..."} with its status.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "collection/store.h"
 #include "matching/tafel_reader.h"
 #include "service/limits.h"
+#include "service/rate_limiter.h"
 
 namespace ttafel::service {
 
 struct Request {
     std::string method;  // "GET", "POST", ...
     std::string path;    // without the query
-    std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+    std::vector<std::pair<std::string, std::string>> query;  // decoded
     std::string body;
     std::string authorization;  // the Authorization header, as sent
     std::string client;         // the client's address
@@ -30,6 +33,7 @@ struct Reply {
     std::string contenttype = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // beyond the content type
+    std::string problem;  // for the service's log, never for the client: what failed below
 };
 
 // The answer {"error": message} with the status.
@@ -37,7 +41,7 @@ Reply errorreply(int status, std::string_view message);
 
 class Api {
 public:
-    explicit Api(const Limits& limits);
+    Api(collection::Store& store, const Limits& limits);
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
 
@@ -47,20 +51,28 @@ private:
     struct Route;
     static const Route kRoutes[];
 
-    // A request body read as a Tiny Tafel: what was found, and its data lines
-    // when they are to be kept.
-    struct TafelRead {
-        matching::TafelSummary summary;
-        std::vector<matching::DataLine> lines;
-        bool toomany = false;  // more data lines than a Tiny Tafel may have here
-    };
-    TafelRead readtafel(std::string_view body, bool keeplines) const;
-    std::optional<Reply> overlimits(const TafelRead& read) const;
-
     Reply health(const Request& request, std::string_view id);
     Reply check(const Request& request, std::string_view id);
+    Reply submit(const Request& request, std::string_view id);
+    Reply show(const Request& request, std::string_view id);
+    Reply replace(const Request& request, std::string_view id);
+    Reply remove(const Request& request, std::string_view id);
+    Reply match(const Request& request, std::string_view id);
+    Reply storedmatches(const Request& request, std::string_view id);
+    Reply lines(const Request& request, std::string_view id);
 
+    // A 429 when the client has written too much lately.
+    std::optional<Reply> throttled(const Request& request);
+    // A 401, 403 or 404 unless the request holds the submission's token.
+    std::optional<Reply> unauthorised(const Request& request, std::string_view id);
+    // A 413 when the Tiny Tafel has more data lines than the limit.
+    std::optional<Reply> overlimit(const matching::TafelSummary& summary) const;
+    Reply matchreply(const Request& request, std::vector<matching::DataLine> mine, std::string_view minewhere,
+                     std::string_view excluded);
+
+    collection::Store& store_;
     Limits limits_;
+    RateLimiter writes_;
 };
 
 }  // namespace ttafel::service

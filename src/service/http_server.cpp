@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <iostream>
+#include <mutex>
+#include <ostream>
 #include <system_error>
 
+#include "platform/text_forms.h"
 #include "service/connection_pool.h"
 
 namespace ttafel::service {
@@ -92,16 +94,26 @@ std::string serviceurl(const ListenAddress& address) {
 }
 
 struct HttpServer::Library {
-    Library(Api& api, const Limits& limits)
-        : api(api), limits(limits), pool(limits.workers, limits.queued) {}
+    Library(Api& api, const Limits& limits, std::ostream& log)
+        : api(api), limits(limits), log(log), pool(limits.workers, limits.queued) {}
+
+    // One line on the log for what failed below the routes; the client
+    // learns only that the service failed.
+    void tell(std::string_view method, std::string_view path, std::string_view problem) {
+        const std::lock_guard lock(logging);
+        log << "ttafel serve: " << method << ' ' << printable(path) << ": " << printable(problem) << std::endl;
+    }
 
     Api& api;
     Limits limits;
+    std::ostream& log;
+    std::mutex logging;
     ConnectionPool pool;
     Server server;
 };
 
-HttpServer::HttpServer(Api& api, const Limits& limits) : library_(std::make_unique<Library>(api, limits)) {
+HttpServer::HttpServer(Api& api, const Limits& limits, std::ostream& log)
+    : library_(std::make_unique<Library>(api, limits, log)) {
     Library& lib = *library_;
     Server& server = lib.server;
     server.new_task_queue = [&lib] { return new PoolQueue(lib.pool); };
@@ -121,14 +133,15 @@ HttpServer::HttpServer(Api& api, const Limits& limits) : library_(std::make_uniq
         return httplib::Server::HandlerResponse::Handled;
     });
     const httplib::Server::Handler route = [&lib](const httplib::Request& req, httplib::Response& res) {
+        Reply reply;
         try {
-            tolibrary(lib.api.handle(fromlibrary(req)), res);
+            reply = lib.api.handle(fromlibrary(req));
         } catch (const std::exception& e) {
-            // A failure below the routes is the service's, not the request's:
-            // the client learns only that, the log line says what it was.
-            std::cerr << "ttafel serve: " << req.method << " request failed: " << e.what() << '\n';
-            tolibrary(errorreply(500, "the service failed to answer; try again later"), res);
+            reply = errorreply(500, "the service failed to answer; try again later");
+            reply.problem = e.what();
         }
+        if (!reply.problem.empty()) lib.tell(req.method, req.path, reply.problem);
+        tolibrary(std::move(reply), res);
     };
     constexpr std::string_view kEveryPath = ".*";
     const std::string every(kEveryPath);

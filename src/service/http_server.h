@@ -2,6 +2,7 @@
 // The service on a socket: HTTP/1.1 read and written by the library, each
 // request handed to the routes, with the limits on bodies, time and
 // connections applied before a route sees it.
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ std::string serviceurl(const ListenAddress& address);
 
 class HttpServer {
 public:
-    HttpServer(Api& api, const Limits& limits);
+    // What fails below the routes is told on `log`, a line each.
+    HttpServer(Api& api, const Limits& limits, std::ostream& log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -3,21 +3,13 @@
 
 #include <string>
 
-#include "service/api.h"
+#include "service/api_fixture.h"
 
 namespace ttafel::service {
 namespace {
 
-Request request(std::string method, std::string path, std::string body = "") {
-    Request r;
-    r.method = std::move(method);
-    r.path = std::move(path);
-    r.body = std::move(body);
-    r.client = "192.0.2.1";
-    return r;
-}
-
-bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+using testing::has;
+using testing::request;
 
 // Whether a JSON text leaves every control byte escaped, as a string may not hold one raw.
 bool nocontrolbytes(const std::string& json) {
@@ -33,7 +25,8 @@ constexpr std::string_view kTafel =
     "W 1 Jan 2026\r\n";
 
 TEST(ServiceRoutes, AnUnknownPathIsNotFoundAndAnotherMethodIsNotAllowed) {
-    Api api(Limits{});
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, Limits{});
     const Reply missing = api.handle(request("GET", "/api/nothing"));
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "{\"error\": \"there is nothing at this path\"}\n");
@@ -48,7 +41,8 @@ TEST(ServiceRoutes, AnUnknownPathIsNotFoundAndAnotherMethodIsNotAllowed) {
 }
 
 TEST(ServiceCheck, AnswersTheFindingsOfCheck) {
-    Api api(Limits{});
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, Limits{});
     const Reply reply = api.handle(request("POST", "/api/check", std::string(kTafel)));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.contenttype, "application/json");
@@ -68,7 +62,8 @@ TEST(ServiceCheck, RefusesWhatCheckRefuses) {
         {"", "empty file; not a Tiny Tafel"},
         {std::string("N Ann\n\0\n", 8), "binary data"},
     };
-    Api api(Limits{});
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, Limits{});
     for (const Case& c : cases) {
         const Reply reply = api.handle(request("POST", "/api/check", c.body));
         EXPECT_EQ(reply.status, 200);
@@ -78,7 +73,8 @@ TEST(ServiceCheck, RefusesWhatCheckRefuses) {
 }
 
 TEST(ServiceCheck, TextFromTheFileLeavesAsAJsonString) {
-    Api api(Limits{});
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, Limits{});
     const Reply reply =
         api.handle(request("POST", "/api/check", "N Ann\nA261 1\"\\3 1765 ASH\x1b]0;x\x07\n"));
     EXPECT_EQ(reply.status, 200);
@@ -89,7 +85,8 @@ TEST(ServiceCheck, TextFromTheFileLeavesAsAJsonString) {
 TEST(ServiceLimits, MoreDataLinesThanTheLimitAreRefused) {
     Limits limits;
     limits.datalines = 2;
-    Api api(limits);
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
     std::string body = "N Ann\n";
     for (int i = 0; i < 3; ++i) body += "A261 1710 1765 ASHCRAFT\n";
     const Reply reply = api.handle(request("POST", "/api/check", body));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/temp_folder.h"
+#include "service/collection_fixture.h"
 #include "service/served_api.h"
 #include "service/service_process.h"
 
@@ -27,7 +28,8 @@ constexpr std::string_view kCheckStart = "POST /api/check HTTP/1.1\r\nHost: x\r\
 TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
     Limits limits;
     limits.bodybytes = 1000;
-    Api api(limits);
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
     httplib::Client client = served.client();
     const auto big = client.Post("/api/check", std::string(1001, 'A'), "text/plain");
@@ -41,7 +43,8 @@ TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
 
 TEST(ServiceHttp, WhatIsNotHttpIsAnsweredWithAJsonError) {
     Limits limits;
-    Api api(limits);
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
     const int s = connectlocal(served.port());
     ASSERT_GE(s, 0);
@@ -57,7 +60,8 @@ TEST(ServiceHttp, ASlowClientIsCutOffAndOthersAreServedMeanwhile) {
     limits.timeoutseconds = 1;
     limits.idleseconds = 1;
     limits.workers = 2;
-    Api api(limits);
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
     const int slow = connectlocal(served.port());
     ASSERT_GE(slow, 0);
@@ -79,7 +83,8 @@ TEST(ServiceHttp, ConnectionsBeyondTheQueueAreAnsweredBusy) {
     limits.workers = 1;
     limits.queued = 1;
     limits.timeoutseconds = 5;
-    Api api(limits);
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
     // One connection holds the worker, one waits in the queue.
     const int held = connectlocal(served.port());

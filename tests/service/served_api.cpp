@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 
 namespace ttafel::testing {
 
-ServedApi::ServedApi(service::Api& api, const service::Limits& limits) : server_(api, limits) {
+ServedApi::ServedApi(service::Api& api, const service::Limits& limits) : server_(api, limits, std::cerr) {
     if (!server_.listen(address_)) serving_ = std::thread([this] { server_.serve(); });
 }
 
