@@ -1,10 +1,12 @@
 #pragma once
-// A new empty collection for the service's tests, on each back end the
-// machine has: an SQLite file in a folder of the test's own, or a database
-// on the tests' PostgreSQL server.
+// A new empty collection for the service's tests, on each back end: an
+// SQLite file in a folder of the test's own, or a database on the tests'
+// PostgreSQL server.
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "collection/store.h"
 #include "commands/temp_folder.h"
@@ -13,10 +15,20 @@ namespace ttafel::testing {
 
 enum class Backend { Sqlite, Postgres };
 
-// The back ends to run a test on: SQLite always, PostgreSQL when a server is
-// to be had here.
-std::vector<Backend> backends();
 std::string backendname(Backend backend);
+
+// A suite run once on each back end; on PostgreSQL it is skipped where no
+// server is to be had.
+class OnEachBackend : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+};
+
+#define TTAFEL_ON_EACH_BACKEND(suite)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite,                                                                    \
+                             ::testing::Values(::ttafel::testing::Backend::Sqlite,                               \
+                                               ::ttafel::testing::Backend::Postgres),                            \
+                             [](const auto& info) { return ::ttafel::testing::backendname(info.param); })
 
 struct Collection {
     TempFolder folder;

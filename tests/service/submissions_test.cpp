@@ -14,7 +14,7 @@ using testing::tafel;
 
 const std::vector<std::string> kLines = {"A261 1710 1765 ASHCRAFT\\Virginia/Ohio", "B260 1703 1878:BAKER\\Kent"};
 
-class Submissions : public ::testing::TestWithParam<testing::Backend> {};
+class Submissions : public testing::OnEachBackend {};
 
 TEST_P(Submissions, AreStoredAndShownWithoutTheirPrivateLines) {
     ApiFixture f(GetParam());
@@ -127,8 +127,7 @@ TEST(RateLimiter, FillsAgainAtTheRatePerMinute) {
     EXPECT_EQ(limiter.take("b", start), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Submissions, ::testing::ValuesIn(testing::backends()),
-                         [](const auto& info) { return testing::backendname(info.param); });
+TTAFEL_ON_EACH_BACKEND(Submissions);
 
 }  // namespace
 }  // namespace ttafel::service
