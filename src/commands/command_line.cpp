@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/check_command.h"
+#include "commands/collection_command.h"
 #include "commands/exit_status.h"
 #include "commands/export_command.h"
 #include "commands/gedcom_command.h"
@@ -68,7 +69,8 @@ int runcommand(const CommandEntry& entry, std::span<const std::string> args, Str
 
 std::span<const CommandEntry* const> commandtable() {
     static const CommandEntry* const table[] = {&exportcommand(), &gedcomcommand(), &checkcommand(),
-                                               &matchcommand(), &servecommand()};
+                                               &matchcommand(), &servecommand(),
+                                               &collectioncommand()};
     return table;
 }
 

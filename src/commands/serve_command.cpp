@@ -6,10 +6,10 @@
 #include <ostream>
 #include <thread>
 
+#include "commands/collection_store.h"
 #include "commands/exit_status.h"
 #include "commands/program_name.h"
 #include "platform/text_forms.h"
-#include "collection/store.h"
 #include "platform/stop_signals.h"
 #include "service/api.h"
 #include "service/http_server.h"
@@ -19,10 +19,9 @@ namespace ttafel::commands {
 namespace {
 
 constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
-constexpr std::string_view kDefaultDatabase = "collection.sqlite";
 
 constexpr OptionEntry kOptions[] = {
-    {"db", 0, "DB", "the collection: an SQLite file (default collection.sqlite) or postgresql://..."},
+    kDatabaseOption,
     {"listen", 0, "HOST:PORT", "where to take connections (default 127.0.0.1:8080; port 0 takes a free one)"},
     {"max-body", 0, "BYTES", "the largest request body (default 1048576)"},
     {"max-lines", 0, "N", "the most data lines of one Tiny Tafel (default 10000)"},
@@ -86,15 +85,9 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io) {
     // A client that goes away mid-answer is the connection's end, not the service's.
     ::signal(SIGPIPE, SIG_IGN);
     platform::StopSignals stops;  // before any thread starts
-    const std::string_view where = args.value("db").value_or(kDefaultDatabase);
-    auto opened = collection::openstore(where);
-    if (const auto* error = std::get_if<collection::StoreError>(&opened)) {
-        io.err << prefix << "cannot open the collection " << printable(where) << ": " << printable(error->message)
-               << '\n';
-        return kStatusTrouble;
-    }
-    collection::Store& store = *std::get<std::unique_ptr<collection::Store>>(opened);
-    service::Api api(store, limits);
+    const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
+    if (!store) return kStatusTrouble;
+    service::Api api(*store, limits);
     service::HttpServer server(api, limits, io.err);
     if (const auto problem = server.listen(*address)) {
         io.err << prefix << printable(*problem) << '\n';

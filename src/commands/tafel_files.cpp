@@ -112,30 +112,52 @@ std::string readstream(std::istream& in, matching::TafelReader& reader) {
 
 }  // namespace
 
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
-                          FileIdentity* identity) {
-    if (path == kStandardInput) {
-        if (!standardinput) return "standard input is not at hand";
-        return readstream(*standardinput, reader);
-    }
+namespace {
+
+// Gives the file's bytes piece by piece to take(piece) while it answers true.
+// Gives an empty text, or what the system said.
+template <class Take>
+std::string readpieces(const std::string& path, FileIdentity* identity, Take take) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     if (struct stat s; identity && ::fstat(fd, &s) == 0) *identity = {s.st_dev, s.st_ino, true};
     const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
     std::string problem;
-    while (!reader.refused()) {
+    for (;;) {
         const ssize_t n = ::read(fd, chunk.get(), kReadChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             problem = errno == EISDIR ? "is a directory" : std::strerror(errno);
             break;
         }
-        if (n == 0) break;
-        reader.feed(std::string_view(chunk.get(), static_cast<std::size_t>(n)));
+        if (n == 0 || !take(std::string_view(chunk.get(), static_cast<std::size_t>(n)))) break;
     }
     platform::closedescriptor(fd);
+    return problem;
+}
+
+}  // namespace
+
+std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
+                          FileIdentity* identity) {
+    if (path == kStandardInput) {
+        if (!standardinput) return "standard input is not at hand";
+        return readstream(*standardinput, reader);
+    }
+    const std::string problem = readpieces(path, identity, [&](std::string_view piece) {
+        reader.feed(piece);
+        return !reader.refused();
+    });
     if (problem.empty()) reader.finish();
     return problem;
+}
+
+std::string readwholefile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    return readpieces(path, nullptr, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    });
 }
 
 Progress::Progress(Streams& io, std::string_view command, std::size_t total)

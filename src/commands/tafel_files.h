@@ -66,6 +66,9 @@ private:
 std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
                           FileIdentity* identity = nullptr);
 
+// The whole file in `bytes`. Gives an empty text, or what the system said.
+std::string readwholefile(const std::string& path, std::string& bytes);
+
 // "3 of 1000 files" on standard error while a run lasts more than a moment,
 // when standard error is a terminal; cleared when the run ends.
 class Progress {

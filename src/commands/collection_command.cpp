@@ -1,0 +1,222 @@
+#include "commands/collection_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <ostream>
+
+#include "collection/submission.h"
+#include "collection/tokens.h"
+#include "commands/collection_store.h"
+#include "commands/exit_status.h"
+#include "commands/program_name.h"
+#include "commands/tafel_files.h"
+#include "platform/text.h"
+#include "platform/text_forms.h"
+
+namespace ttafel::commands {
+
+namespace {
+
+constexpr OptionEntry kOptions[] = {
+    kDatabaseOption,
+    {"tokens", 0, "FILE", "add: append the ids and tokens to FILE (made readable by you alone) instead of printing them"},
+    {"public", 0, "S,B,R", "add: make these header lines public (service, BBS, remarks)"},
+};
+
+constexpr std::string_view kTokensHeader = "file,id,token,lines\n";
+
+std::string prefixof(const CommandEntry& entry, std::string_view action) {
+    return std::string(kProgramName) + " " + std::string(entry.name) + " " + std::string(action) + ": ";
+}
+
+// The CSV of ids and tokens: standard output, or the file --tokens names,
+// created for its owner alone since a token lets its holder remove a
+// submission, and appended to so that tokens of earlier runs stay.
+class TokenSheet {
+public:
+    TokenSheet(const Arguments& args, std::ostream& out) : out_(&out) {
+        const auto path = args.value("tokens");
+        if (!path) {
+            *out_ << kTokensHeader;
+            return;
+        }
+        const int fd = ::open(std::string(*path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        struct stat s {};
+        const bool fresh = fd >= 0 && ::fstat(fd, &s) == 0 && s.st_size == 0;
+        if (fd >= 0) ::close(fd);
+        file_.open(std::string(*path), std::ios::app | std::ios::binary);
+        if (!file_) {
+            problem_ = "cannot write " + printable(*path);
+            return;
+        }
+        out_ = &file_;
+        if (fresh) *out_ << kTokensHeader;
+    }
+    const std::string& problem() const { return problem_; }
+    void add(const std::string& file, const collection::SubmissionInfo& info, const std::string& token) {
+        *out_ << csvfield(file) << ',' << info.id << ',' << token << ',' << info.linecount << '\n' << std::flush;
+    }
+    bool written() const { return static_cast<bool>(*out_); }
+
+private:
+    std::ostream* out_;
+    std::ofstream file_;
+    std::string problem_;
+};
+
+int runadd(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = prefixof(entry, "add");
+    if (args.operands.size() < 2) {
+        showusageerror(entry, "collection add takes the Tiny Tafels to add", io.err);
+        return kStatusTrouble;
+    }
+    const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
+    if (!store) return kStatusTrouble;
+    TokenSheet sheet(args, io.out);
+    if (!sheet.problem().empty()) {
+        io.err << prefix << sheet.problem() << '\n';
+        return kStatusTrouble;
+    }
+    const TafelFiles files = tafelfiles(std::span<const std::string>(args.operands).subspan(1));
+    bool trouble = !files.problems.empty();
+    for (const std::string& p : files.problems) io.err << prefix << p << '\n';
+    const std::string shown(args.value("public").value_or(""));
+    Progress progress(io, prefix.substr(0, prefix.size() - 2), files.paths.size());
+    for (std::size_t i = 0; i < files.paths.size(); progress.done(++i)) {
+        const std::string& path = files.paths[i];
+        std::string bytes;
+        if (const std::string problem = readwholefile(path, bytes); !problem.empty()) {
+            io.err << prefix << printable(path) << ": cannot read: " << problem << '\n';
+            trouble = true;
+            continue;
+        }
+        const collection::ReadSubmission read = collection::readsubmission(bytes, shown);
+        if (!read.summary.usable()) {
+            io.err << prefix << printable(path) << ": not usable for matching (see " << kProgramName
+                   << " check); not added\n";
+            trouble = true;
+            continue;
+        }
+        const std::string token = collection::newtoken();
+        const auto added = store->add(read.submission, collection::hashtoken(token));
+        if (const auto* error = std::get_if<collection::StoreError>(&added)) {
+            io.err << prefix << printable(path) << ": " << printable(error->message) << '\n';
+            return kStatusTrouble;
+        }
+        sheet.add(path, std::get<collection::SubmissionInfo>(added), token);
+        if (!sheet.written()) {
+            io.err << prefix << "cannot write the ids and tokens\n";
+            return kStatusTrouble;
+        }
+    }
+    return trouble ? kStatusNegative : kStatusSuccess;
+}
+
+std::string isodate(collection::Timestamp seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc));
+}
+
+int runlist(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = prefixof(entry, "list");
+    if (args.operands.size() > 1) {
+        showusageerror(entry, "collection list takes no more operands", io.err);
+        return kStatusTrouble;
+    }
+    const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
+    if (!store) return kStatusTrouble;
+    const auto listed = store->list({0, 0});
+    if (const auto* error = std::get_if<collection::StoreError>(&listed)) {
+        io.err << prefix << printable(error->message) << '\n';
+        return kStatusTrouble;
+    }
+    TextBuffer out(io.out);
+    out << "ID                SUBMITTED (UTC)   REPLACED (UTC)    LINES  NAME\n";
+    for (const collection::SubmissionInfo& s : std::get<collection::SubmissionList>(listed).submissions) {
+        std::string lines = std::to_string(s.linecount);
+        lines.insert(0, lines.size() < 5 ? 5 - lines.size() : 0, ' ');
+        out << fitted(s.id, 16) << "  " << isodate(s.submitted) << "  " << isodate(s.replaced) << "  " << lines << "  "
+            << Printable{s.name} << '\n';
+    }
+    return kStatusSuccess;
+}
+
+int runremove(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    const std::string prefix = prefixof(entry, "remove");
+    if (args.operands.size() < 2) {
+        showusageerror(entry, "collection remove takes the ids of the submissions to remove", io.err);
+        return kStatusTrouble;
+    }
+    const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
+    if (!store) return kStatusTrouble;
+    int status = kStatusSuccess;
+    for (const std::string& id : std::span<const std::string>(args.operands).subspan(1)) {
+        const auto removed = store->remove(id);
+        if (const auto* error = std::get_if<collection::StoreError>(&removed)) {
+            io.err << prefix << printable(id) << ": "
+                   << (error->kind == collection::StoreError::Kind::NotFound ? "no submission has this id"
+                                                                            : printable(error->message))
+                   << '\n';
+            if (error->kind != collection::StoreError::Kind::NotFound) return kStatusTrouble;
+            status = kStatusNegative;
+            continue;
+        }
+        io.out << "removed " << id << '\n';
+    }
+    return status;
+}
+
+struct Action {
+    std::string_view name;
+    CommandRun run;
+};
+constexpr Action kActions[] = {{"add", runadd}, {"list", runlist}, {"remove", runremove}};
+
+int runcollection(const CommandEntry& entry, const Arguments& args, Streams& io) {
+    for (const Action& action : kActions) {
+        if (args.operands[0] != action.name) continue;
+        if (action.name != "add" && (args.has("tokens") || args.has("public"))) {
+            showusageerror(entry, "--tokens and --public are for collection add", io.err);
+            return kStatusTrouble;
+        }
+        return action.run(entry, args, io);
+    }
+    showusageerror(entry, "the first operand is add, list or remove, not " + printable(args.operands[0]), io.err);
+    return kStatusTrouble;
+}
+
+constexpr std::string_view kDetails =
+    "  add FILE|FOLDER...   store each Tiny Tafel as a submission of its own (a folder:\n"
+    "                       its files ending in .tt, at any depth); the CSV file,id,\n"
+    "                       token,lines tells each one's id and the token that lets\n"
+    "                       its holder replace or remove it, shown this once\n"
+    "  list                 the submissions, oldest first\n"
+    "  remove ID...         remove the submissions\n"
+    "Works on the collection while ttafel serve serves it or not. Exit status 0 when\n"
+    "all went well, 1 when a file could not be added or an id was not found, 2 when\n"
+    "the collection could not be opened or for a usage error.\n";
+
+}  // namespace
+
+const CommandEntry& collectioncommand() {
+    static const CommandEntry entry{
+        .name = "collection",
+        .operands = "add|list|remove [FILE|FOLDER|ID...]",
+        .purpose = "add Tiny Tafels to the collection ttafel serve serves, list or remove them",
+        .options = kOptions,
+        .minoperands = 1,
+        .maxoperands = kAnyNumber,
+        .details = kDetails,
+        .run = runcollection,
+    };
+    return entry;
+}
+
+}  // namespace ttafel::commands
