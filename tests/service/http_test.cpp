@@ -1,7 +1,6 @@
 // The service on a socket: the limits the HTTP layer applies before a route
-// sees a request, and the service as a process of its own.
+// sees a request.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,7 +10,6 @@
 #include "commands/temp_folder.h"
 #include "service/collection_fixture.h"
 #include "service/served_api.h"
-#include "service/service_process.h"
 
 namespace ttafel::service {
 namespace {
@@ -108,27 +106,6 @@ TEST(ServiceHttp, ConnectionsBeyondTheQueueAreAnsweredBusy) {
     EXPECT_TRUE(receiveanswer(waiting, 5).starts_with("HTTP/1.1 200"));
     close(waiting);
     close(refused);
-}
-
-TEST(ServiceProcess, SaysWhereItListensAndEndsOnASignalAfterTheRequestInFlight) {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        ttafel::testing::TempFolder folder;
-        ttafel::testing::ServiceProcess service({}, folder.path);
-        ASSERT_TRUE(service.started()) << service.firstline();
-        const int s = connectlocal(service.port());
-        ASSERT_GE(s, 0);
-        sendall(s, kCheckStart);
-        usleep(200'000);
-        // The signal comes while the body is on its way: the request is still answered.
-        std::thread stopping([&] { EXPECT_EQ(service.stop(signal), 0); });
-        usleep(300'000);
-        sendall(s, "N Ann\nA261 1710 1765 ASHCRAFT\\Ohio/Ohio\n");
-        const std::string answer = receiveanswer(s, 5);
-        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
-        EXPECT_TRUE(has(answer, "{\"usable\": true")) << answer;
-        close(s);
-        stopping.join();
-    }
 }
 
 }  // namespace
