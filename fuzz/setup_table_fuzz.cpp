@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fp.prog.printer.psetup = number;
     const auto before = fp.prog.block.pstring;
 
-    settings::loadsetup(fp.prog);
+    settings::loadsetup(fp.prog, fp.prog.block);
 
     // The record is read unless a step before the close failed and the user gave up.
     const std::string table(in.rest());

@@ -8,20 +8,20 @@
 #include "commands/exit_status.h"
 #include "commands/output_file.h"
 #include "platform/text_forms.h"
-#include "database/database_messages.h"
 #include "database/export_base.h"
+#include "database/failure.h"
 #include "forms/form_state.h"
-#include "forms/status_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/default_block.h"
 #include "platform/handoff.h"
-#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "platform/tone.h"
 #include "settings/printer_setup.h"
 #include "surnames/surname_table.h"
+#include "surnames/table_build.h"
+#include "tinytafel/report_options.h"
 #include "tinytafel/report_state.h"
 
 namespace ttafel::commands {
@@ -66,91 +66,16 @@ class HeldReport : public platform::FileSystem {
     std::string bytes_;
 };
 
-std::string statusrow(const platform::Console& console) {
-    std::string row;
-    for (int col = 1; col <= platform::kColumns; ++col) row += static_cast<char>(console.charat(platform::kStatusRow, col));
-    const auto first = row.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
-
-// A keyboard no key reaches, as platform::NullKeyboard, that keeps the
-// message each wait for a key answers: the last is why the report failed
-// (the status line may be cleared after it).
-class ToldMessages : public platform::Keyboard {
-  public:
-    explicit ToldMessages(const platform::Console& console) : console_(console) {}
-    std::optional<platform::Key> poll() override { return std::nullopt; }
-    platform::Key wait() override {
-        last_ = statusrow(console_);
-        return platform::charkey(keys::kEsc);
-    }
-    bool closed() const override { return true; }
-    const std::string& last() const { return last_; }
-
-  private:
-    const platform::Console& console_;
-    std::string last_;
-};
-
-// The file a message of the status line speaks of, by the block's index.
-struct FileMessage {
-    std::string_view text;
-    int file;  // an index of fname; kWorkFile: the work file of the base
-};
-constexpr int kWorkFile = -1;
-namespace dbm = database::messages;
-constexpr FileMessage kFileMessages[] = {
-    {dbm::kInvalidName.text, fnames::kNameFile},        {dbm::kInvalidMisc.text, fnames::kMiscFile},
-    {dbm::kUnmatchedMisc.text, fnames::kMiscFile},      {dbm::kInvalidIndex.text, fnames::kIndexFile},
-    {dbm::kUnmatchedIndex.text, fnames::kIndexFile},    {dbm::kIndexIncomplete.text, fnames::kIndexFile},
-    {dbm::kInvalidWork.text, kWorkFile},                {dbm::kUnmatchedWork.text, kWorkFile},
-    {dbm::kNoIndividuals.text, kWorkFile},              {dbm::kInvalidSelect.text, fnames::kSelectFile},
-    {dbm::kUnmatchedSelect.text, fnames::kSelectFile},
-};
-// Messages that end in the name of the file.
-struct NamedMessage {
-    std::string_view text;
-    std::string_view problem;
-};
-constexpr NamedMessage kNamedMessages[] = {
-    {dbm::kUnableName.text, "cannot be opened"},
-    {dbm::kUnableIndex.text, "cannot be opened"},
-    {dbm::kReadError.text, "cannot be read"},
-};
-
-// Turns the message of a failure into the file and the problem.
-void takefailure(std::string said, const HandoverBlock& block, int base, ReportOutcome& outcome) {
-    for (const NamedMessage& m : kNamedMessages) {
-        if (!said.starts_with(m.text)) continue;
-        std::string name = said.substr(m.text.size());
-        if (name.ends_with(forms::kEllipsis)) name.resize(name.size() - forms::kEllipsis.size());
-        outcome.file = name;
-        outcome.problem = m.problem;
-        return;
-    }
-    // The message up to its first "...": "INDEX File is incomplete...Continue (Y/N)?" says no more.
-    if (const auto end = said.find(forms::kEllipsis); end != std::string::npos) said.resize(end);
-    int file = fnames::kNameFile;
-    for (const FileMessage& m : kFileMessages) {
-        if (!m.text.starts_with(said) || said.empty()) continue;
-        file = m.file != kWorkFile ? m.file : base == database::base::kRelFile ? fnames::kRelFile : fnames::kSelectFile;
-        break;
-    }
-    outcome.file = std::string(platform::trimname(block.fname[file]));
-    outcome.problem = said.empty() ? "the report could not be written" : said;
-}
-
 }  // namespace
 
 ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& handed, const ReportRequest& request,
                             const settings::HeaderInfo& givenheader, const std::string& today) {
     HeldReport files(disk);
-    platform::Console console;
-    ToldMessages keyboard(console);
+    platform::Console console;  // a screen nobody sees: the build and the report draw their progress there
+    platform::NullKeyboard keyboard;
     platform::NullTone tone;
     platform::SystemClock clock;
-    HandoverBlock block = handed;
+    const HandoverBlock& block = handed;
     forms::FormState form;
     int normalattr = 0;
     database::DatabaseFiles db;
@@ -162,22 +87,26 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
     tinytafel::ReportState report;
 
     const forms::Screen screen{console, keyboard, tone, block, form, normalattr};
-    const database::Work work{screen, files, clock, db, sel};
-    const settings::Setup setup{work, block, printer, header};
+    const database::Work work{block.fname, files, clock, db, sel};
+    const settings::Setup setup{screen, work, printer, header};
     const tinytafel::ReportJob job{{setup, table}, report, today};
 
     ReportOutcome outcome;
     sel.exportbase = request.base;
-    database::setupselection(work);
-    const surnames::Built built = db.openok ? surnames::buildtable(job, request.limits) : surnames::Built{};
-    outcome.ok = built.ok;
+    database::Result made = database::setupselection(work);
+    if (made) {
+        const surnames::Built built = surnames::buildtable(job, request.limits);
+        outcome.tablefull = built.full;
+        made = built;
+    }
     outcome.surnames = table.NS;
-    outcome.tablefull = built.full;
-    outcome.ok = outcome.ok && tinytafel::createreport(job, request.answers);
+    if (made) made = tinytafel::createreport(job, request.answers);
+    outcome.ok = static_cast<bool>(made);
     if (outcome.ok) {
         outcome.bytes = files.take();
     } else {
-        takefailure(keyboard.last(), block, request.base, outcome);
+        outcome.file = std::string(platform::trimname(block.fname[static_cast<std::size_t>(made.failure->file)]));
+        outcome.problem = made.failure->problem;
     }
     return outcome;
 }

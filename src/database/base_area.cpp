@@ -1,10 +1,14 @@
 #include "database/base_area.h"
 
+#include "database/database_messages.h"
 #include "database/database_state.h"
+#include "database/export_base.h"
 #include "database/work.h"
 #include "forms/form_reader.h"
 #include "forms/form_tables.h"
+#include "forms/status_line.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/text.h"
 
 namespace ttafel::database {
@@ -22,22 +26,52 @@ const BaseLetter kBaseLetters[] = {
     {forms::item(forms::mainitems, "C.RELative Work File"), 0},
 };
 
-}  // namespace
-
-void showbase(const Work& work) {
-    forms::positionform(work, forms::start::exportbase);
-    forms::shownext(work, picture(work.sel.slctcnt, 5));
-    forms::shownext(work, picture(work.sel.filecnt, 5));
-    forms::colorpair(work, 5);
-    markbase(work);
+// The base key pressed at the prompt, 1 to 3; 0 for Esc. Other keys get the tone.
+int askbase(const forms::Screen& screen) {
+    for (;;) {
+        int code = forms::waitkey(screen);
+        if (code == keys::kEsc) return 0;
+        if (code > 96) code -= 32;
+        if (code >= 'A' && code <= 'C') return code - 'A' + 1;
+        forms::errortone(screen);
+    }
 }
 
-void markbase(const Work& work) {
-    const int base = work.sel.exportbase;
+}  // namespace
+
+void showbase(const forms::Screen& screen, const Selection& sel) {
+    forms::positionform(screen, forms::start::exportbase);
+    forms::shownext(screen, picture(sel.slctcnt, 5));
+    forms::shownext(screen, picture(sel.filecnt, 5));
+    forms::colorpair(screen, 5);
+    markbase(screen, sel.exportbase);
+}
+
+void markbase(const forms::Screen& screen, int base) {
     if (base < 1 || base > static_cast<int>(std::size(kBaseLetters))) return;
     const BaseLetter& mark = kBaseLetters[base - 1];
-    work.console.locate(mark.option.row, mark.option.column + mark.offset);
-    work.console.print(mark.option.templ.substr(static_cast<size_t>(mark.offset), 1));
+    screen.console.locate(mark.option.row, mark.option.column + mark.offset);
+    screen.console.print(mark.option.templ.substr(static_cast<size_t>(mark.offset), 1));
+}
+
+bool chooseexportbase(const forms::Screen& screen, const Work& work) {
+    auto& s = work.sel;
+    for (;;) {
+        forms::colorpair(screen, 1);
+        forms::statusmessage(screen, messages::kSelectBase);
+        int base = askbase(screen);
+        if (base == 0) return false;
+        if (s.exportbase != 0) {
+            forms::colorpair(screen, 1);
+            markbase(screen, s.exportbase);
+        }
+        s.exportbase = base;
+        forms::colorpair(screen, 5);
+        markbase(screen, s.exportbase);
+        s.slctcnt = 0;
+        if (setupselection(work)) return true;
+        closefiles(work.db);
+    }
 }
 
 }  // namespace ttafel::database

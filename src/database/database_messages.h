@@ -2,11 +2,11 @@
 // Status-line messages of the database and work files, each with its start column.
 #include <string_view>
 
-#include "forms/status_line.h"
+#include "platform/messages.h"
 
 namespace ttafel::database::messages {
 
-using forms::Message;
+using platform::Message;
 
 // Each followed by the stored name and "...", at the column of each routine.
 inline constexpr Message kUnableName{25, "Unable to open file "};

@@ -27,9 +27,9 @@ struct DatabaseFiles {
     std::array<std::uint8_t, 6> dbstamp{};  // the NAME header's stamp: the reference
 
     // The fname index of a file whose record read failed (the file could not
-    // be read, as opposed to not holding the record), or -1. The record reads
-    // are const and still remember it; opennamefile and tellreadfailure clear it.
-    mutable int unreadable = -1;
+    // be read, as opposed to not holding the record), or -1. Set by the record
+    // reads; opennamefile and readfailure clear it.
+    int unreadable = -1;
     bool readfailed() const { return unreadable >= 0; }
 };
 

@@ -5,29 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "database/base_area.h"
 #include "database/database_messages.h"
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/open_files.h"
 #include "database/records.h"
 #include "database/work.h"
-#include "forms/status_line.h"
 #include "platform/clock.h"
 #include "platform/handover_block.h"
-#include "platform/key_codes.h"
 #include "platform/text.h"
 
 namespace ttafel::database {
 
 namespace {
 
+// Tells the failure and gives it back.
+Result told(const Work& work, Failure failure) {
+    work.display.tell(failure);
+    return failure;
+}
+
 // A work file found wanting; one that could not be read is told as such.
-void tellinvalid(const Work& work, const forms::Message& m) {
-    if (work.db.readfailed()) {
-        tellreadfailure(work);
-    } else {
-        forms::tell(work, m);
-    }
+Result invalid(const Work& work, const platform::Message& m, int file) {
+    if (work.db.readfailed()) return readfailure(work);
+    return told(work, Failure::about(m, file));
 }
 
 // The time of day as hh:mm:ss.
@@ -37,19 +38,8 @@ std::string timeofday(const Work& work) {
     return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
 
-void announce(const Work& work, const forms::Message& m, std::string_view after) {
-    forms::statusmessage(work, m.column, std::string(m.text) + std::string(after));
-}
-
-// The base key pressed at the prompt, 1 to 3; 0 for Esc. Other keys get the tone.
-int askbase(const Work& work) {
-    for (;;) {
-        int code = forms::waitkey(work);
-        if (code == keys::kEsc) return 0;
-        if (code > 96) code -= 32;
-        if (code >= 'A' && code <= 'C') return code - 'A' + 1;
-        forms::errortone(work);
-    }
+void announce(const Work& work, const platform::Message& m, std::string_view after) {
+    work.display.show(m.column, std::string(m.text) + std::string(after));
 }
 
 // Marks individual n as selected; numbers outside the table are ignored.
@@ -133,20 +123,20 @@ bool loadselectionbytes(const Work& work, int first) {
 
 }  // namespace
 
-void loadselectfile(const Work& work) {
+Result loadselectfile(const Work& work) {
     namespace sel = layout::select;
     namespace workfile = layout::work;
     auto& db = work.db;
     auto& s = work.sel;
     db.openok = false;
-    forms::colorpair(work, 1);
+    Result result;
     auto header = readselectrecord(db, 1);
     if (!header || header->byteat(workfile::kSignature) != 'W' ||
         header->byteat(workfile::kType) != sel::kType) {
-        tellinvalid(work, messages::kInvalidSelect);
+        result = invalid(work, messages::kInvalidSelect, fnames::kSelectFile);
     } else if (!samedatabase(db, header->bytes.data() + workfile::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
-        forms::tell(work, messages::kUnmatchedSelect);
+        result = told(work, Failure::about(messages::kUnmatchedSelect, fnames::kSelectFile));
     } else {
         db.openok = true;
         announce(work, messages::kLoadingSelectFile, timeofday(work));
@@ -161,35 +151,29 @@ void loadselectfile(const Work& work) {
             s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
             s.slctcnt = 0;
             db.openok = false;
-            tellinvalid(work, messages::kInvalidSelect);
+            result = invalid(work, messages::kInvalidSelect, fnames::kSelectFile);
         }
     }
-    forms::colorpair(work, 1);
-    database::showbase(work);
-    forms::colorpair(work, 1);
-    forms::clearstatus(work);
+    work.display.showselection();
+    work.display.clear();
+    return result;
 }
 
-void setupselection(const Work& work) {
+Result setupselection(const Work& work) {
     auto& db = work.db;
     auto& s = work.sel;
-    forms::colorpair(work, 1);
-    opennamefile(work);
-    if (!db.openok) return;
+    if (Result opened = opennamefile(work); !opened) return opened;
+    // Told, but the caller goes on to the build, which finds no one selected.
     if (db.indivcount == 0) {
-        forms::tell(work, messages::kNoIndividuals);
-        return;
+        work.display.tell(Failure::about(messages::kNoIndividuals, fnames::kNameFile));
+        return {};
     }
-    openmiscfile(work);
-    if (!db.openok) return;
+    if (Result opened = openmiscfile(work); !opened) return opened;
     if (s.exportbase == base::kSelectFile) {
-        openselectfile(work);
-        if (!db.openok) return;
-        loadselectfile(work);
-        if (!db.openok) return;
+        if (Result opened = openselectfile(work); !opened) return opened;
+        if (Result loaded = loadselectfile(work); !loaded) return loaded;
     }
-    forms::colorpair(work, 1);
-    forms::statusmessage(work, messages::kInitializing);
+    work.display.show(messages::kInitializing.column, messages::kInitializing.text);
     if (s.exportbase != base::kSelectFile) {
         s.selflag.assign(static_cast<std::size_t>(db.indivcount) + 1, 0);
         s.filecnt = db.indivcount;
@@ -207,41 +191,18 @@ void setupselection(const Work& work) {
             }
         }
     } else if (s.exportbase == base::kRelFile) {
-        openrelfile(work);
-        if (!db.openok) return;
+        if (Result opened = openrelfile(work); !opened) return opened;
         s.slctcnt = 0;
         if (!walkrellists(work)) {
             db.openok = false;
-            tellinvalid(work, messages::kInvalidWork);
-            return;
+            return invalid(work, messages::kInvalidWork, fnames::kRelFile);
         }
     }
     closefiles(work.db);
-    database::showbase(work);
-    forms::colorpair(work, 1);
-    if (s.slctcnt != 0) forms::clearstatus(work);
+    work.display.showselection();
+    if (s.slctcnt != 0) work.display.clear();
     db.openok = true;
-}
-
-bool chooseexportbase(const Work& work) {
-    auto& s = work.sel;
-    for (;;) {
-        forms::colorpair(work, 1);
-        forms::statusmessage(work, messages::kSelectBase);
-        int base = askbase(work);
-        if (base == 0) return false;
-        if (s.exportbase != 0) {
-            forms::colorpair(work, 1);
-            markbase(work);
-        }
-        s.exportbase = base;
-        forms::colorpair(work, 5);
-        markbase(work);
-        s.slctcnt = 0;
-        setupselection(work);
-        if (work.db.openok) return true;
-        closefiles(work.db);
-    }
+    return {};
 }
 
 }  // namespace ttafel::database

@@ -5,9 +5,9 @@
 
 #include "database/database_messages.h"
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/records.h"
 #include "database/work.h"
-#include "forms/status_line.h"
 #include "platform/files.h"
 #include "platform/handover_block.h"
 #include "platform/text.h"
@@ -17,16 +17,21 @@ namespace ttafel::database {
 namespace {
 
 using platform::Access;
+using platform::Message;
 using platform::RecordFile;
 
-void tellunable(const Work& work, const forms::Message& m, std::string_view name) {
-    const std::string text = forms::naming(m, name);
-    forms::tell(work, {m.column, text});
+// Tells the failure and gives it back.
+Result told(const Work& work, Failure failure) {
+    work.display.tell(failure);
+    return failure;
 }
 
-// The answer to a "Continue (Y/N)?".
-bool isyes(int key) {
-    return key == 'Y' || key == 'y';
+Result unable(const Work& work, const Message& m, int file, std::string_view name) {
+    return told(work, Failure::unopened(m, file, name));
+}
+
+Result invalid(const Work& work, const Message& m, int file) {
+    return told(work, Failure::about(m, file));
 }
 
 // The name must open for reading before the file is opened for records.
@@ -38,65 +43,62 @@ std::unique_ptr<RecordFile> openfile(const Work& work, std::string_view name, in
 
 }  // namespace
 
-void opennamefile(const Work& work) {
+Result opennamefile(const Work& work) {
     namespace name = layout::name;
     auto& db = work.db;
     db.openok = false;
     db.indivcount = 0;
     db.unreadable = -1;
-    forms::colorpair(work, 1);
-    const std::string& fname = work.block.fname[fnames::kNameFile];
+    const std::string& fname = work.fname[fnames::kNameFile];
     db.namefile = openfile(work, fname, name::kRecordLength, Access::ReadWrite);
     auto header = readrecord<name::kRecordLength>(db.namefile.get(), 1);
-    if (!header) {
-        tellunable(work, messages::kUnableName, fname);
-        return;
-    }
+    if (!header) return unable(work, messages::kUnableName, fnames::kNameFile, fname);
     // A negative count cannot be the header of a NAME file either.
     if (header->byteat(name::kSignature) != 'N' || header->int16at(name::kIndivCount) < 0) {
-        forms::tell(work, messages::kInvalidName);
-        return;
+        return invalid(work, messages::kInvalidName, fnames::kNameFile);
     }
     db.openok = true;
     db.indivcount = header->int16at(name::kIndivCount);
     std::copy_n(header->bytes.begin() + name::kStamp, layout::kStampLength, db.dbstamp.begin());
+    return {};
 }
 
-bool namefilewhole(const Work& work) {
+Result namefilewhole(const Work& work) {
     const auto& db = work.db;
     const auto records = db.namefile->size() / layout::name::kRecordLength;
     const int held = static_cast<int>(std::clamp<std::int64_t>(records - 1, 0, db.indivcount));
-    if (held == db.indivcount) return true;
+    if (held == db.indivcount) return {};
     const std::string question = std::string(messages::kNameIncomplete.text) + numtext(held) +
                                  std::string(messages::kNameIncompleteOf) + numtext(db.indivcount) +
                                  std::string(messages::kNameIncompleteEnd);
-    if (!isyes(forms::tell(work, {messages::kNameIncomplete.column, question}))) return false;
+    if (!work.display.confirm(messages::kNameIncomplete.column, question)) {
+        Failure failure = Failure::about(messages::kNameIncomplete, fnames::kNameFile);
+        failure.text = question;
+        return failure;
+    }
     // The next question may be shorter than this one.
-    forms::clearstatus(work);
-    return true;
+    work.display.clear();
+    return {};
 }
 
-void openmiscfile(const Work& work) {
+Result openmiscfile(const Work& work) {
     namespace misc = layout::misc;
     auto& db = work.db;
     db.openok = false;
-    const std::string& fname = work.block.fname[fnames::kMiscFile];
+    const std::string& fname = work.fname[fnames::kMiscFile];
     db.miscfile = openfile(work, fname, misc::kRecordLength, Access::ReadOnly);
     auto header = readrecord<misc::kRecordLength>(db.miscfile.get(), 1);
-    if (!header) {
-        tellunable(work, messages::kUnableMisc, fname);
-        return;
-    }
+    if (!header) return unable(work, messages::kUnableMisc, fnames::kMiscFile, fname);
     if (header->byteat(misc::kSignature) != 'M') {
-        forms::tell(work, messages::kInvalidMisc);
-        forms::clearstatus(work);
-        return;
+        Failure failure = Failure::about(messages::kInvalidMisc, fnames::kMiscFile);
+        failure.cleared = true;
+        return told(work, std::move(failure));
     }
     if (!samedatabase(db, header->bytes.data() + misc::kStamp)) {
-        forms::tell(work, messages::kUnmatchedMisc);
-        return;
+        return invalid(work, messages::kUnmatchedMisc, fnames::kMiscFile);
     }
     db.openok = true;
+    return {};
 }
 
 namespace {
@@ -119,39 +121,31 @@ bool validindexheader(const std::uint8_t* header, int length) {
 
 }  // namespace
 
-void openindexfile(const Work& work) {
+Result openindexfile(const Work& work) {
     namespace index = layout::index;
     auto& db = work.db;
     db.marriedidx = false;
     db.openok = false;
-    const std::string& fname = work.block.fname[fnames::kIndexFile];
-    auto unable = [&] { tellunable(work, messages::kUnableIndex, fname); };
+    const std::string& fname = work.fname[fnames::kIndexFile];
     db.indexfile = openfile(work, fname, index::kHeaderReadLength, Access::ReadOnly);
     // A small INDEX holds less than 28 bytes; the header is read as far as the file has it.
     std::array<std::uint8_t, index::kHeaderReadLength> header{};
     int held = db.indexfile ? db.indexfile->read(1, header) : -1;
     int length = header[index::kHdrByte] & index::kLengthMask;
     if (held < index::kMinHeaderLength || db.indexfile->size() < length) {
-        unable();
-        return;
+        return unable(work, messages::kUnableIndex, fnames::kIndexFile, fname);
     }
-    if (header[index::kSignature] != 'X') {
-        forms::tell(work, messages::kInvalidIndex);
-        return;
-    }
+    if (header[index::kSignature] != 'X') return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
     if (!samedatabase(db, header.data() + index::kStamp)) {
-        forms::tell(work, messages::kUnmatchedIndex);
-        return;
+        return invalid(work, messages::kUnmatchedIndex, fnames::kIndexFile);
     }
-    if (!validindexheader(header.data(), length)) {
-        forms::tell(work, messages::kInvalidIndex);
-        return;
-    }
+    if (!validindexheader(header.data(), length)) return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
     db.marriedidx = (header[index::kHdrByte] & index::kMarriedFlag) != 0;
     int sortkeys = (length - index::kMinHeaderLength) / 2;
     db.entrycount = getint16(header.data() + index::kEntryCount);
-    if (db.indivcount > db.entrycount && !isyes(forms::tell(work, messages::kIndexIncomplete))) {
-        return;
+    if (db.indivcount > db.entrycount &&
+        !work.display.confirm(messages::kIndexIncomplete.column, messages::kIndexIncomplete.text)) {
+        return Failure::about(messages::kIndexIncomplete, fnames::kIndexFile);
     }
     if (sortkeys >= 1) {
         int field = header[index::kSortKeys + 1];
@@ -159,66 +153,57 @@ void openindexfile(const Work& work) {
     }
     db.indexfile->close();
     db.indexfile = work.files.openrecords(fname, index::kEntryLength, Access::ReadOnly);
-    if (!db.indexfile) {
-        unable();
-        return;
-    }
+    if (!db.indexfile) return unable(work, messages::kUnableIndex, fnames::kIndexFile, fname);
     db.idxhdrrecs = length / 2;
     db.openok = true;
+    return {};
 }
 
-void openrelfile(const Work& work) {
+Result openrelfile(const Work& work) {
     namespace rel = layout::rel;
     namespace workfile = layout::work;
     auto& db = work.db;
     db.openok = false;
-    const std::string& stored = work.block.fname[fnames::kRelFile];
+    const std::string& stored = work.fname[fnames::kRelFile];
     const std::string fname = work.relnamewidth > 0 ? fitted(stored, work.relnamewidth) : stored;
     db.relfile = openfile(work, fname, rel::kRecordLength, Access::ReadOnly);
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);
-    if (!header) {
-        tellunable(work, messages::kUnableRel, fname);
-        return;
-    }
-    if (header->byteat(workfile::kSignature) != 'W' ||
-        header->byteat(workfile::kType) != rel::kType) {
-        forms::tell(work, messages::kInvalidWork);
-        return;
+    if (!header) return unable(work, messages::kUnableRel, fnames::kRelFile, fname);
+    if (header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != rel::kType) {
+        return invalid(work, messages::kInvalidWork, fnames::kRelFile);
     }
     if (!samedatabase(db, header->bytes.data() + workfile::kStamp)) {
-        forms::tell(work, messages::kUnmatchedWork);
-        return;
+        return invalid(work, messages::kUnmatchedWork, fnames::kRelFile);
     }
     // Without record 2 the file holds no list count: its records cannot be read.
-    if (!second) {
-        tellunable(work, messages::kUnableRel, fname);
-        return;
-    }
+    if (!second) return unable(work, messages::kUnableRel, fnames::kRelFile, fname);
     db.openok = true;
     db.lastlist = second->int16at(rel::kLastList);
+    return {};
 }
 
-void tellreadfailure(const Work& work) {
+Result readfailure(const Work& work) {
     auto& db = work.db;
-    const std::string& fname = work.block.fname[static_cast<std::size_t>(db.unreadable)];
-    const std::string text = forms::naming(messages::kReadError, fname);
-    forms::tell(work, {messages::kReadError.column, text});
+    const int file = db.unreadable;
     db.unreadable = -1;
+    return told(work, {messages::kReadError.column,
+                       platform::naming(messages::kReadError, work.fname[static_cast<std::size_t>(file)]), file,
+                       "cannot be read"});
 }
 
-void openselectfile(const Work& work) {
+Result openselectfile(const Work& work) {
     auto& db = work.db;
     db.openok = false;
-    forms::colorpair(work, 1);
-    const std::string& fname = work.block.fname[fnames::kSelectFile];
+    const std::string& fname = work.fname[fnames::kSelectFile];
     db.selectfile = openfile(work, fname, layout::select::kRecordLength, Access::ReadOnly);
     if (!db.selectfile) {
-        tellunable(work, messages::kUnableSelect, fname);
-        forms::clearstatus(work);
-        return;
+        Failure failure = Failure::unopened(messages::kUnableSelect, fnames::kSelectFile, fname);
+        failure.cleared = true;
+        return told(work, std::move(failure));
     }
     db.openok = true;
+    return {};
 }
 
 }  // namespace ttafel::database

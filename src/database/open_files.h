@@ -1,33 +1,35 @@
 #pragma once
+#include "database/failure.h"
 #include "database/work.h"
 // The open routines of the database and work files. Each takes its file's name
 // from the hand-over block, sets openok, and on success leaves the file open in
-// work.db for record reads (database/records.h). A failed routine has already
-// shown its message and waited for a key; the caller closes all files.
+// work.db for record reads (database/records.h). A failed routine has told its
+// message and waited for a key, and gives the failure back; the caller closes
+// all files.
 
 namespace ttafel::database {
 
 // NAME file, for reading and writing (read-only when the file may not be
 // written). Sets indivcount and the database stamp the other files must match.
-void opennamefile(const Work& work);
+Result opennamefile(const Work& work);
 // An open NAME file that holds fewer individuals' records than its header
-// counts is told with both numbers: "Y" or "y" clears the status line and goes
-// on, any other key stops and leaves the question there. True for a whole file
-// or a "Y".
-bool namefilewhole(const Work& work);
+// counts is asked about with both numbers: "Y" or "y" clears the status line
+// and goes on, any other key stops and leaves the question there. True for a
+// whole file or a "Y".
+Result namefilewhole(const Work& work);
 // MISC file. Needs an open NAME file.
-void openmiscfile(const Work& work);
+Result openmiscfile(const Work& work);
 // INDEX file; sets marriedidx, entrycount, surnamefirst and idxhdrrecs. Needs an
 // open NAME file.
-void openindexfile(const Work& work);
+Result openindexfile(const Work& work);
 // Relative work file; sets lastlist. Needs an open NAME file.
-void openrelfile(const Work& work);
+Result openrelfile(const Work& work);
 // Select work file; its header is checked by loadselectfile.
-void openselectfile(const Work& work);
+Result openselectfile(const Work& work);
 
-// After a failed record read (work.db.readfailed()): "Error reading " + the
-// file's stored name + "..." in colour pair 1, a wait for a key; the failure is
-// then forgotten. The caller gives up what it was doing.
-void tellreadfailure(const Work& work);
+// After a failed record read (work.db.readfailed()): tells "Error reading " +
+// the file's stored name + "..." and gives it back; the failure is then
+// forgotten. The caller gives up what it was doing.
+Result readfailure(const Work& work);
 
 }  // namespace ttafel::database

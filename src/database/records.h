@@ -2,8 +2,9 @@
 // Record access to the open database and work files. Every read answers
 // nothing (std::nullopt) for a record the file does not hold whole, for a
 // number that designates no such record, or for a file that is not open, so
-// callers never see bytes from outside a record. A read that fails is
-// remembered in DatabaseFiles::unreadable.
+// callers never see bytes from outside a record. A read that fails, rather
+// than finding the record missing, is kept in DatabaseFiles::unreadable, which
+// is why the reads take the files as they change them.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -127,8 +128,8 @@ bool samedatabase(const DatabaseFiles& db, const std::uint8_t* stamp);
 
 // Individual n (NAME record n + 1), for 1 <= n <= indivcount: a copy, and
 // the record in place, valid until the next write or close of the NAME file.
-std::optional<NameRecord> readindividual(const DatabaseFiles& db, int n);
-std::optional<NameView> viewindividual(const DatabaseFiles& db, int n);
+std::optional<NameRecord> readindividual(DatabaseFiles& db, int n);
+std::optional<NameView> viewindividual(DatabaseFiles& db, int n);
 
 // Reads individual n's record from the NAME file itself under a lock on the
 // record, lets `change` alter it and writes it back whole; it is on the disk
@@ -139,14 +140,14 @@ bool updateindividual(DatabaseFiles& db, int n, const std::function<void(NameRec
 
 // The MISC record a pointer p >= 1 designates (record p + 1). Pointers of 0 or
 // less designate none. A copy, and in place as for an individual.
-std::optional<MiscRecord> readmisc(const DatabaseFiles& db, int pointer);
-std::optional<MiscView> viewmisc(const DatabaseFiles& db, int pointer);
+std::optional<MiscRecord> readmisc(DatabaseFiles& db, int pointer);
+std::optional<MiscView> viewmisc(DatabaseFiles& db, int pointer);
 
 // INDEX entry j (1 <= j <= entrycount): an individual number, which the caller
 // still has to check against indivcount.
-std::optional<int> readindexentry(const DatabaseFiles& db, int j);
+std::optional<int> readindexentry(DatabaseFiles& db, int j);
 
-std::optional<RelRecord> readrelrecord(const DatabaseFiles& db, int r);
-std::optional<SelectRecord> readselectrecord(const DatabaseFiles& db, int r);
+std::optional<RelRecord> readrelrecord(DatabaseFiles& db, int r);
+std::optional<SelectRecord> readselectrecord(DatabaseFiles& db, int r);
 
 }  // namespace ttafel::database

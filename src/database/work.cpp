@@ -4,6 +4,11 @@
 
 namespace ttafel::database {
 
+Display& nodisplay() {
+    static Display none;  // it holds no state: every caller may share it
+    return none;
+}
+
 void closefiles(DatabaseFiles& db) {
     for (auto* file : {&db.namefile, &db.miscfile, &db.indexfile, &db.relfile, &db.selectfile}) {
         if (*file) (*file)->close();

@@ -1,9 +1,11 @@
 #pragma once
-// The view of the database routines: the screen they report on, the files
-// and the clock, the open database and the selection built from it.
+// The view of the database routines: the files and the clock, the open
+// database and the selection built from it, and what they show and ask.
 #include <cstddef>
+#include <string>
+#include <vector>
 
-#include "forms/screen.h"
+#include "database/display.h"
 
 namespace ttafel::platform {
 class FileSystem;
@@ -19,8 +21,8 @@ struct Selection;
 // full-screen program takes the name from.
 inline constexpr std::size_t kRelFieldWidth = 14;
 
-// The database's file names are those of the screen's block.
-struct Work : forms::Screen {
+struct Work {
+    const std::vector<std::string>& fname;  // the hand-over block's file names
     platform::FileSystem& files;
     platform::Clock& clock;
     DatabaseFiles& db;
@@ -29,6 +31,7 @@ struct Work : forms::Screen {
     // the full-screen program takes it; 0 takes it whole, as a command line
     // that names the file by its path does.
     std::size_t relnamewidth = 0;
+    Display& display = nodisplay();
 };
 
 // Closes every open database and work file.

@@ -35,10 +35,6 @@ void clearstatus(const Screen& screen) {
     statusmessage(screen, 1, "");
 }
 
-std::string naming(const Message& m, std::string_view named) {
-    return std::string(m.text).append(named).append(kEllipsis);
-}
-
 int tell(const Screen& screen, const Message& m) {
     colorpair(screen, 1);
     statusmessage(screen, m);

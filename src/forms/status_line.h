@@ -4,21 +4,13 @@
 
 #include "forms/screen.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 
 namespace ttafel::forms {
 
-// A status-line message and the column where it starts; they travel together.
-// A message that names something (a file, a number) holds the text before it.
-struct Message {
-    int column;
-    std::string_view text;
-};
-
-// What ends a message that names something.
-inline constexpr std::string_view kEllipsis = "...";
-
-// `m`'s text, then `named`, then the ellipsis.
-std::string naming(const Message& m, std::string_view named);
+using platform::kEllipsis;
+using platform::Message;
+using platform::naming;
 
 // Replaces the status line (row 25, columns 1-78) with `text` from `column` on,
 // in the colours selected. Text that would pass column 78 is cut there.

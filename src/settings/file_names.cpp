@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "database/base_area.h"
 #include "forms/field_editor.h"
 #include "forms/form_reader.h"
 #include "forms/form_state.h"
@@ -35,14 +34,14 @@ bool takename(const Setup& setup, std::string& stored) {
 
 }  // namespace
 
-FileNameChanges changefilenames(const Setup& setup) {
+FileNameChanges changefilenames(const Setup& setup, HandoverBlock& handed) {
     forms::statusmessage(setup, kChangeFiles);
     forms::editwindow(setup, kFileNamesArea);
     if (setup.form.exitkey == keys::kEsc) return {};
     forms::positionform(setup, forms::start::mainwhole);
     forms::colorpair(setup, 1);
     forms::clearstatus(setup);
-    auto& fname = setup.handed.fname;
+    auto& fname = handed.fname;
     FileNameChanges changes;
     changes.namefile = takename(setup, fname[fnames::kNameFile]);
     takename(setup, fname[fnames::kMiscFile]);

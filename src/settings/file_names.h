@@ -12,6 +12,7 @@ struct FileNameChanges {
 // F1: the six file names edited on the main screen; Esc keeps them all. What
 // was built from a file whose name changed is for the caller to drop, and the
 // file-name area is for it to show again.
-FileNameChanges changefilenames(const Setup& setup);
+// The names are stored into `handed`, the block the view shows.
+FileNameChanges changefilenames(const Setup& setup, HandoverBlock& handed);
 
 }  // namespace ttafel::settings

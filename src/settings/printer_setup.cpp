@@ -94,8 +94,8 @@ std::string slotbytes(const SetupRecord& record, setuptable::Slot slot) {
                        static_cast<std::size_t>(slot.length));
 }
 
-void takesetup(const Setup& setup, const SetupRecord& record) {
-    auto& pstring = setup.handed.pstring;
+void takesetup(const Setup& setup, const SetupRecord& record, HandoverBlock& handed) {
+    auto& pstring = handed.pstring;
     std::string& packed = pstring[0];
     packed[pstring0::kSetup] = static_cast<char>(setup.printer.psetup & 255);
     packed[pstring0::kPrinterByte] = static_cast<char>(record[setuptable::kPrinterByte]);
@@ -138,7 +138,7 @@ void takeblockprinter(PrinterParams& printer, const HandoverBlock& block) {
     printer.flength = packedbyte(packed, pstring0::kLength);
 }
 
-void loadsetup(const Setup& setup) {
+void loadsetup(const Setup& setup, HandoverBlock& handed) {
     SetupRecord record{};
     if (!readsetuprecord(setup, record)) return;
     const std::string_view tag(reinterpret_cast<const char*>(record.data()) + setuptable::kTag,
@@ -152,10 +152,10 @@ void loadsetup(const Setup& setup) {
         forms::clearstatus(setup);
         return;
     }
-    takesetup(setup, record);
+    takesetup(setup, record, handed);
 }
 
-void changeprinter(const Setup& setup) {
+void changeprinter(const Setup& setup, HandoverBlock& handed) {
     forms::statusmessage(setup, kChangePrinter);
     forms::editwindow(setup, kPrinterArea);
     if (setup.form.exitkey == keys::kEsc) {
@@ -167,15 +167,15 @@ void changeprinter(const Setup& setup) {
     forms::colorpair(setup, 1);
     forms::clearstatus(setup);
     auto& printer = setup.printer;
-    std::string& packed = setup.handed.pstring[0];
+    std::string& packed = handed.pstring[0];
 
     forms::readfield(setup);
-    std::string& dest = setup.handed.fname[fnames::kPrinterDest];
+    std::string& dest = handed.fname[fnames::kPrinterDest];
     dest = fitted(setup.form.fieldvalue, dest.size());
 
     printer.psetup = forms::roundednumber(readnumber(setup));
     if (printer.psetup > 0 && printer.psetup != packedbyte(packed, pstring0::kSetup)) {
-        loadsetup(setup);
+        loadsetup(setup, handed);
     }
     // Read after a setup is loaded, so a width or length typed in the same edit wins
     // over the setup's own.

@@ -4,7 +4,9 @@
 namespace ttafel::settings {
 
 // F2: the printer parameters, loading control strings from the printer setup table.
-void changeprinter(const Setup& setup);
+// The destination and the setup's strings are stored into `handed`, the block
+// the view shows.
+void changeprinter(const Setup& setup, HandoverBlock& handed);
 
 // Takes psetup, fwidth and flength from the packed printer bytes of the
 // block's pstring[0], as the program does at start-up.
@@ -14,6 +16,6 @@ void takeblockprinter(PrinterParams& printer, const HandoverBlock& block);
 // number, printer byte, width and length into pstring[0], its control strings
 // into pstring[1] to [5]. A setup not initialised in the table, or a table the
 // user gives up on at the disk prompt, leaves pstring as it was.
-void loadsetup(const Setup& setup);
+void loadsetup(const Setup& setup, HandoverBlock& handed);
 
 }  // namespace ttafel::settings

@@ -39,7 +39,7 @@ void showprinter(const Setup& setup) {
     forms::shownext(setup, picture(p.flength, 3));
     forms::shownext(setup, picture(p.fmargin, 2));
     forms::shownext(setup, picture(p.foffset, 3));
-    database::showbase(setup);
+    database::showbase(setup, setup.sel);
 }
 
 void showheader(const Setup& setup) {

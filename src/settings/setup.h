@@ -1,15 +1,16 @@
 #pragma once
-// The view of the settings routines: the database view, and the values F1, F2
-// and F4 change.
+// The view of the settings routines: the screen and the database view, and
+// the printer parameters and header F2 and F4 change. The routines that change
+// the hand-over block (F1 and F2) take it as it is handed on, beside the view.
 #include "database/work.h"
+#include "forms/screen.h"
 
 namespace ttafel::settings {
 
 struct PrinterParams;
 struct HeaderInfo;
 
-struct Setup : database::Work {
-    HandoverBlock& handed;  // the block handed on; F1 and F2 change its names and strings
+struct Setup : forms::Screen, database::Work {
     PrinterParams& printer;
     HeaderInfo& header;
 };

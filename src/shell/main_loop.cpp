@@ -24,7 +24,7 @@ namespace {
 
 // F2, F4 and F6 run their subsystem's routine as it is.
 void changeprinter(Program& prog) {
-    settings::changeprinter(prog);
+    settings::changeprinter(prog, prog.block);
 }
 void editheader(Program& prog) {
     settings::editheader(prog);
@@ -72,14 +72,14 @@ void printlabel(Program& prog, int code) {
 // Takes the export base's mark off the screen and forgets the choice.
 void dropexportbase(Program& prog) {
     forms::colorpair(prog, 1);
-    database::markbase(prog);
+    database::markbase(prog, prog.sel.exportbase);
     prog.sel.exportbase = database::base::kNone;
 }
 
 }  // namespace
 
 void changefiles(Program& prog) {
-    const settings::FileNameChanges changed = settings::changefilenames(prog);
+    const settings::FileNameChanges changed = settings::changefilenames(prog, prog.block);
     auto& sel = prog.sel;
     if (changed.namefile) {
         // Another NAME file is another database: nothing built from the old one holds.
@@ -98,7 +98,8 @@ void changefiles(Program& prog) {
 }
 
 void buildfrombase(Program& prog) {
-    if (database::chooseexportbase(prog)) surnames::buildtable(prog);
+    const tinytafel::ReportJob view = prog;
+    if (database::chooseexportbase(view, view)) surnames::buildtable(view);
 }
 
 void report(Program& prog) {

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/tone.h"
 #include "settings/settings_state.h"
+#include "shell/status_display.h"
 #include "surnames/surname_table.h"
 #include "tinytafel/report_job.h"
 #include "tinytafel/report_state.h"
@@ -32,6 +33,9 @@ struct Services {
 // report's, and each routine below sees only the part its own view names.
 struct Program {
     Program(Services services, HandoverBlock handed) : io(services), block(std::move(handed)) {}
+    // Its display refers to it: a Program stays where it was made.
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     platform::Console console;
     Services io;
@@ -49,11 +53,12 @@ struct Program {
     database::Selection sel;
     surnames::SurnameTable table;
     tinytafel::ReportState report;
+    shell::StatusDisplay display{*this};
 
     operator tinytafel::ReportJob() {
         const forms::Screen screen{console, io.keyboard, io.tone, block, form, normalattr};
-        const database::Work work{screen, io.files, io.clock, db, sel, database::kRelFieldWidth};
-        const settings::Setup setup{work, block, printer, header};
+        const database::Work work{block.fname, io.files, io.clock, db, sel, database::kRelFieldWidth, display};
+        const settings::Setup setup{screen, work, printer, header};
         return {{setup, table}, report, today};
     }
 };

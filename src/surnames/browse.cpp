@@ -53,7 +53,7 @@ struct Individual {
 Individual readyearandsurname(const Names& names, int n) {
     const auto record = database::readindividual(names.db, n);
     if (!record) return {0, std::string(name::kSurnameLength, ' ')};
-    return {record->year(), groupsurname(names, n, *record)};
+    return {record->year(), groupsurname(names.db, n, *record)};
 }
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
@@ -220,7 +220,7 @@ void browsetable(const Names& names) {
         showpage(names, page);
         // A page shown without its records would mislead: the visit ends there.
         if (names.db.readfailed()) {
-            database::tellreadfailure(names);
+            database::readfailure(names);
             break;
         }
         editpage(names, page);

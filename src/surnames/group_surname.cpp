@@ -1,12 +1,10 @@
 #include "surnames/group_surname.h"
 
 #include "database/database_state.h"
-#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
-database::NameView groupingrecord(const Names& names, int n, database::NameView rec) {
-    const auto& db = names.db;
+database::NameView groupingrecord(database::DatabaseFiles& db, int n, database::NameView rec) {
     if (rec.marrptr() == 0 || !db.marriedidx || !rec.female() || rec.keepownsurname()) return rec;
     const auto marriage = database::viewmisc(db, rec.marrptr());
     if (!marriage) return rec;
@@ -16,8 +14,8 @@ database::NameView groupingrecord(const Names& names, int n, database::NameView 
     return spouserec ? *spouserec : rec;
 }
 
-std::string groupsurname(const Names& names, int n, database::NameView rec) {
-    return groupingrecord(names, n, rec).surname();
+std::string groupsurname(database::DatabaseFiles& db, int n, database::NameView rec) {
+    return groupingrecord(db, n, rec).surname();
 }
 
 }  // namespace ttafel::surnames

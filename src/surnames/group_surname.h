@@ -2,7 +2,6 @@
 #include <string>
 
 #include "database/records.h"
-#include "surnames/names.h"
 
 namespace ttafel::surnames {
 
@@ -10,11 +9,11 @@ namespace ttafel::surnames {
 // `rec`, is grouped. When the INDEX is married-name indexed, a woman who has a
 // marriage record and has not asked to keep her own surname is grouped under
 // her spouse's. A marriage record or spouse that cannot be read leaves her own.
-std::string groupsurname(const Names& names, int n, database::NameView rec);
+std::string groupsurname(database::DatabaseFiles& db, int n, database::NameView rec);
 
 // The NAME record whose surname that is: `rec` itself or the spouse's record
 // in place, valid until the next write or close of the NAME file. Lets a
 // caller that compares many surnames look at the bytes without a copy.
-database::NameView groupingrecord(const Names& names, int n, database::NameView rec);
+database::NameView groupingrecord(database::DatabaseFiles& db, int n, database::NameView rec);
 
 }  // namespace ttafel::surnames

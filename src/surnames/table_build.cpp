@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/open_files.h"
 #include "database/records.h"
 #include "forms/prompts.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
+#include "platform/handover_block.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "surnames/group_surname.h"
@@ -33,13 +35,18 @@ constexpr int kCountColumn = 22;
 constexpr int kHighestLevel = 3;
 constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
 
-bool openfiles(const Names& names) {
-    database::opennamefile(names);
-    if (!names.db.openok || !database::namefilewhole(names)) return false;
-    database::openmiscfile(names);
-    if (!names.db.openok) return false;
-    database::openindexfile(names);
-    return names.db.openok;
+database::Result openfiles(const Names& names) {
+    if (auto opened = database::opennamefile(names); !opened) return opened;
+    if (auto whole = database::namefilewhole(names); !whole) return whole;
+    if (auto opened = database::openmiscfile(names); !opened) return opened;
+    return database::openindexfile(names);
+}
+
+// Tells why the build cannot be made, and gives it back.
+database::Result cannotbuild(const Names& names, const forms::Message& m) {
+    database::Failure failure = database::Failure::about(m, fnames::kNameFile);
+    names.display.tell(failure);
+    return failure;
 }
 
 // Replaces the table by an empty one with room for maxsurnames entries.
@@ -137,7 +144,7 @@ class TableWalk {
         const auto rec = database::viewindividual(names_.db, n);
         if (!rec) return;
         // Compared in place, without a string for every individual.
-        const database::NameView grouping = groupingrecord(names_, n, *rec);
+        const database::NameView grouping = groupingrecord(names_.db, n, *rec);
         const std::string_view surname = grouping.surnameview();
         if (groupsopened_ == 0 || surname != prevsurname_) {
             if (groupsopened_ != 0) closegroup();
@@ -223,19 +230,13 @@ class TableWalk {
 };
 
 // The files open and the INDEX in surname order; otherwise told.
-bool readytobuild(const Names& names) {
+database::Result readytobuild(const Names& names) {
     forms::colorpair(names, 1);
-    if (names.sel.slctcnt == 0) {
-        forms::tell(names, kNoneSelected);
-        return false;
-    }
-    if (!openfiles(names)) return false;
+    if (names.sel.slctcnt == 0) return cannotbuild(names, kNoneSelected);
+    if (auto opened = openfiles(names); !opened) return opened;
     forms::colorpair(names, 1);
-    if (!names.db.surnamefirst) {
-        forms::tell(names, kNotSurnameFirst);
-        return false;
-    }
-    return true;
+    if (!names.db.surnamefirst) return cannotbuild(names, kNotSurnameFirst);
+    return {};
 }
 
 // The walk within the limits set, and its count shown.
@@ -244,14 +245,13 @@ Built walkindex(const Names& names) {
     // A table built without some of its individuals would be wrong: none is kept.
     if (names.db.readfailed()) {
         names.table.NS = 0;
-        database::tellreadfailure(names);
-        return {};
+        return {database::readfailure(names)};
     }
     database::closefiles(names.db);
     forms::statusmessage(names, kCountColumn,
                          "Surname Table contains" + numberout(names.table.NS) + "entries...");
     forms::waitkey(names);
-    return {true, full};
+    return {{}, full};
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ void buildtable(const Names& names) {
 }
 
 Built buildtable(const Names& names, const BuildLimits& limits) {
-    if (!readytobuild(names)) return {};
+    if (auto ready = readytobuild(names); !ready) return {ready};
     takemaximum(names.table, limits.maxsurnames);
     takelevel(names.table, limits.minlevel);
     if (names.table.minlevel == 0) names.table.mingroup = limits.mingroup;

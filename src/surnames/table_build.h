@@ -1,4 +1,5 @@
 #pragma once
+#include "database/failure.h"
 #include "surnames/names.h"
 
 namespace ttafel::surnames {
@@ -14,11 +15,9 @@ struct BuildLimits {
     int mingroup = 1;        // with minlevel 0: the smallest group recorded
 };
 
-// What a build with its limits given gives back.
-struct Built {
-    bool ok = false;    // the table is built (NS entries)
+// What a build with its limits given gives back: true when the table is built.
+struct Built : database::Result {
     bool full = false;  // a surname found no room: "Exceeded Surname Table Size" was told
-    explicit operator bool() const { return ok; }
 };
 
 // The build with its limits given: the same table as the questions answered
@@ -26,8 +25,8 @@ struct Built {
 // after setting sel.exportbase (database::base::kFullFile and so on), as F3
 // does. A caller without a terminal gives the view a platform::NullKeyboard,
 // which no key ever reaches, so the build runs to its end. True when the table
-// is built (NS entries, possibly after "Exceeded Surname Table Size"); false
-// when it could not be, with the reason on the status line of the view's console.
+// is built (NS entries, possibly after "Exceeded Surname Table Size");
+// otherwise the failure, told through the view's display.
 Built buildtable(const Names& names, const BuildLimits& limits);
 
 }  // namespace ttafel::surnames

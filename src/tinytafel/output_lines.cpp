@@ -34,9 +34,16 @@ bool abandon(const ReportJob& job) {
     return false;
 }
 
+// The output named rptname could not be written.
+database::Failure writefailure(const ReportJob& job) {
+    const int file = job.report.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
+    return {messages::kWriteError.column, forms::naming(messages::kWriteError, job.report.rptname), file,
+            "cannot be written"};
+}
+
 void showwriteerror(const ReportJob& job) {
-    forms::statusmessage(job, messages::kWriteError.column,
-                         forms::naming(messages::kWriteError, job.report.rptname));
+    const database::Failure failure = writefailure(job);
+    forms::statusmessage(job, failure.column, failure.text);
 }
 
 // A write to the output failed: asks the user whether to try it again.
@@ -45,7 +52,10 @@ bool writeerror(const ReportJob& job) {
     showwriteerror(job);
     job.form.exitkey = forms::waitkey(job);
     forms::clearstatus(job);
-    if (job.form.exitkey == keys::kEsc) return abandon(job);
+    if (job.form.exitkey == keys::kEsc) {
+        job.report.failure = writefailure(job);
+        return abandon(job);
+    }
     forms::statusmessage(job, messages::kCreating);
     return true;
 }
@@ -147,6 +157,7 @@ void endreport(const ReportJob& job) {
             showwriteerror(job);
             forms::waitkey(job);
             rpt.abandoned = true;
+            rpt.failure = writefailure(job);
         }
     }
     forms::statusmessage(job, messages::kEnd);

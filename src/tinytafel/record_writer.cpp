@@ -156,7 +156,7 @@ Individual individualdata(const ReportJob& job, int n, bool withsurname) {
     Individual ind;
     const auto rec = database::viewindividual(job.db, n);
     if (withsurname) {
-        ind.surname = rec ? surnames::groupingrecord(job, n, *rec).surnameview() : kUnreadableSurname;
+        ind.surname = rec ? surnames::groupingrecord(job.db, n, *rec).surnameview() : kUnreadableSurname;
     }
     if (!rec) return ind;
     ind.year = rec->year();
@@ -200,7 +200,7 @@ void writeentry(const ReportJob& job, int e) {
     putplace(job, p, '/', late.placeptr);
     // A line made without one of its records would be wrong: the report is given up there.
     if (job.db.readfailed()) {
-        database::tellreadfailure(job);
+        job.report.failure = database::readfailure(job).failure;
         job.report.rptline.assign(job.report.rptline.size(), ' ');
         job.report.abandoned = true;
         job.form.exitkey = keys::kEsc;

@@ -5,6 +5,7 @@
 
 #include "database/database_messages.h"
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/open_files.h"
 #include "forms/form_state.h"
 #include "forms/prompts.h"
@@ -155,23 +156,26 @@ bool opendestination(const ReportJob& job) {
     return rpt.output->write("\r");
 }
 
-// "Opening" and one attempt at rptname; a failure is told and waits for a key.
-bool tryopen(const ReportJob& job) {
+// "Opening" and one attempt at rptname. A failure sounds the tone and is
+// told up to the column before the SELECT question's end, where the user
+// chooses again.
+database::Result tryopen(const ReportJob& job) {
     auto& rpt = job.report;
     forms::statusmessage(job, messages::kOpening.column,
                          std::string(messages::kOpening.text) + rpt.rptname);
-    if (opendestination(job)) return true;
+    if (opendestination(job)) return {};
+    const int file = rpt.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
+    const auto failure = database::Failure::unopened(messages::kUnableToOpen, file, rpt.rptname);
     forms::errortone(job);
-    const std::string unable = forms::naming(messages::kUnableToOpen, rpt.rptname);
-    forms::statusmessageto(job, messages::kUnableToOpen.column, unable,
-                           messages::kUnableToOpenLastColumn);
+    forms::statusmessageto(job, failure.column, failure.text, messages::kUnableToOpenLastColumn);
     forms::waitkey(job);
-    return false;
+    return failure;
 }
 
 void startoutput(const ReportJob& job) {
     job.db.openok = false;
     job.report.abandoned = false;
+    job.report.failure.reset();
     job.report.pausereq = false;
 }
 
@@ -181,22 +185,27 @@ void takemargin(const ReportJob& job) {
     rpt.rptmargin = margined ? std::max(job.printer.fmargin, 0) : 0;
 }
 
-// Opens the NAME and MISC files for a report of the table; false (told) when
-// there is no table or a file does not open.
-bool preparereport(const ReportJob& job) {
+// Opens the NAME and MISC files for a report of the table; the failure (told)
+// when there is no table or a file does not open.
+database::Result preparereport(const ReportJob& job) {
     auto& rpt = job.report;
     forms::colorpair(job, 1);
     if (job.table.NS == 0) {
-        forms::tell(job, surnames::kTableEmpty);
-        return false;
+        const auto empty = database::Failure::about(surnames::kTableEmpty, fnames::kNameFile);
+        job.display.tell(empty);
+        return empty;
     }
-    database::opennamefile(job);
-    if (!job.db.openok) return false;
+    if (auto opened = database::opennamefile(job); !opened) return opened;
     // A negative offset has no meaning: taken as none.
     rpt.rptoffset = std::max(job.printer.foffset, 0);
     rpt.pageline = 0;
-    database::openmiscfile(job);
-    return job.db.openok;
+    return database::openmiscfile(job);
+}
+
+// Why a report stopped before its end: what it met, or the user's Esc.
+database::Failure givenup(const ReportJob& job) {
+    if (job.report.failure) return *job.report.failure;
+    return {0, "", fnames::kTtafelFile, "the report could not be written"};
 }
 
 // Writes the report to the open output and closes the files.
@@ -248,21 +257,23 @@ bool createreport(const ReportJob& job) {
     return job.report.rptdest == dest::kScreen;
 }
 
-bool createreport(const ReportJob& job, const ReportAnswers& answers) {
-    if (!preparereport(job)) return false;
+database::Result createreport(const ReportJob& job, const ReportAnswers& answers) {
+    if (auto ready = preparereport(job); !ready) return ready;
     if (!takesequence(job, answers.sequence == kSoundexOrder ? kSoundexOrder : kSurnameOrder)) {
-        return false;
+        return givenup(job);
     }
     takeinterestlevel(job, answers.minlevel);
     takegroupsize(job, answers.mingroup);
     startoutput(job);
     job.report.rptdest = std::clamp(answers.destination, dest::kScreen, dest::kFile);
     takedestination(job);
-    job.db.openok = tryopen(job);
+    const database::Result opened = tryopen(job);
+    job.db.openok = static_cast<bool>(opened);
     takemargin(job);
-    if (!job.db.openok) return false;
+    if (!opened) return opened;
     writeandclose(job);
-    return !job.report.abandoned && job.form.exitkey != keys::kEsc;
+    if (job.report.abandoned || job.form.exitkey == keys::kEsc) return givenup(job);
+    return {};
 }
 
 }  // namespace ttafel::tinytafel

@@ -1,4 +1,5 @@
 #pragma once
+#include "database/failure.h"
 #include "tinytafel/report_job.h"
 #include "tinytafel/report_state.h"
 
@@ -24,8 +25,8 @@ struct ReportAnswers {
 // naming the report file. The destination is taken as given, also where F5
 // would not ask (a printer destination that is the screen). True when the
 // whole report reached its output and the output closed without error;
-// otherwise the reason stands on the status line of the view's console.
-bool createreport(const ReportJob& job, const ReportAnswers& answers);
+// otherwise why not, which has been told.
+database::Result createreport(const ReportJob& job, const ReportAnswers& answers);
 
 // Asks where the report goes (unless the printer destination is the screen)
 // and opens it; openok tells whether it is open. Sets rptdest, rptname,

@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "database/failure.h"
 #include "platform/files.h"
 
 namespace ttafel::tinytafel {
@@ -27,6 +29,8 @@ struct ReportState {
     int rptoffset = 0;
     int pageline = 0;
     bool abandoned = false;
+    // Why the report was given up, when the user did not give it up.
+    std::optional<database::Failure> failure;
     bool pausereq = false;
     int rptentry = 0;  // table index the WAITING prompt shows; 0 before the first surname line
     std::string rptline = std::string(kLineWidth, ' ');

@@ -312,7 +312,7 @@ TEST(OpenNameFile, AFileShorterThanItsHeaderSaysAsksWhetherToGoOn) {
         c.t.typekeys({k.key});
         database::opennamefile(c.t.prog);
         ASSERT_TRUE(c.t.prog.db.openok);
-        EXPECT_EQ(database::namefilewhole(c.t.prog), k.goeson);
+        EXPECT_EQ(static_cast<bool>(database::namefilewhole(c.t.prog)), k.goeson);
         EXPECT_EQ(c.waits, k.shown.empty() ? 0 : 1);
         EXPECT_EQ(c.atwait, k.shown);
         // A "no" leaves the question; a "yes" clears it for the next, shorter one.

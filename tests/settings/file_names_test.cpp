@@ -34,7 +34,7 @@ void builtfrom(Program& prog, int exportbase) {
     prog.sel.selflag.assign(41, 1);
     prog.table.NS = 7;
     forms::colorpair(prog, 5);
-    database::markbase(prog);
+    database::markbase(prog, prog.sel.exportbase);
 }
 
 // Each base letter's place on the main screen.

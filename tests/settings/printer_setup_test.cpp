@@ -76,7 +76,7 @@ TEST(LoadSetup, TakesTheRecordTwoPastTheSetupNumber) {
     writesetuptable(tablepath(t), {{4, SetupEntry{}}, {5, five}});
     t.prog.printer.psetup = 5;
 
-    settings::loadsetup(t.prog);
+    settings::loadsetup(t.prog, t.prog.block);
 
     const auto& ps = t.prog.block.pstring;
     EXPECT_EQ(ps[0], std::string("\x05\x07\x84\x48", 4));
@@ -114,7 +114,7 @@ TEST(LoadSetup, ControlStringsEndAtTheirFirstFillerByteExceptTheLast) {
         entry.controls = c.slots;
         writesetuptable(tablepath(t), {{2, entry}});
         t.prog.printer.psetup = 2;
-        settings::loadsetup(t.prog);
+        settings::loadsetup(t.prog, t.prog.block);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(t.prog.block.pstring[i + 1], c.expected[i]) << i;
     }
 }
@@ -136,7 +136,7 @@ TEST(LoadSetup, SetupWithoutTheTagIsReportedAndChangesNothing) {
         t.typekeys({"x"});
         t.prog.printer.psetup = 3;
 
-        settings::loadsetup(t.prog);
+        settings::loadsetup(t.prog, t.prog.block);
 
         EXPECT_EQ(shown, std::string(17, ' ') + "Table for SETUP 3  has not been initialized..." +
                              std::string(15, ' '));
@@ -156,7 +156,7 @@ TEST(LoadSetup, MissingTableAsksForTheDisketteInTheColoursInForceUntilEsc) {
     t.prog.printer.psetup = 4;
     forms::colorpair(t.prog, 9);  // the colours of the setup field just read
 
-    settings::loadsetup(t.prog);
+    settings::loadsetup(t.prog, t.prog.block);
 
     const std::string prompt = std::string(12, ' ') +
                                "Place diskette with PRINTER.TBL    in default drive..." +
@@ -180,7 +180,7 @@ TEST(LoadSetup, AnyKeyButEscTriesAgainAndLoadsOnceTheTableIsThere) {
     t.typekeys({"x", "y"});
     t.prog.printer.psetup = 6;
 
-    settings::loadsetup(t.prog);
+    settings::loadsetup(t.prog, t.prog.block);
 
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(t.prog.block.pstring[0][0], 6);
@@ -204,7 +204,7 @@ TEST(LoadSetup, RetriesTheStepThatFailedAfterTheDiskPrompt) {
         t.typekeys({"x"});
         prog.printer.psetup = 2;
 
-        settings::loadsetup(prog);
+        settings::loadsetup(prog, prog.block);
 
         EXPECT_EQ(prompts, failat < 4 ? 1 : 0);
         EXPECT_EQ(prog.block.pstring[0][3], 11);

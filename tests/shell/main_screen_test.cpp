@@ -135,7 +135,7 @@ TEST_F(MainScreen, MarksTheChosenExportBase) {
         u.prog.sel.exportbase = m.base;
         u.prog.sel.slctcnt = 12;
         u.prog.sel.filecnt = 345;
-        database::showbase(u.prog);
+        database::showbase(u.prog, u.prog.sel);
         EXPECT_EQ(u.textat(9, 62, 16), "(   12 of   345)");
         EXPECT_EQ(u.prog.console.charat(m.row, m.col), m.letter);
         EXPECT_EQ(u.pairat(m.row, m.col), 5) << m.letter;
@@ -146,13 +146,13 @@ TEST_F(MainScreen, MarksTheChosenExportBase) {
         EXPECT_EQ(marked, 1) << m.letter;
 
         forms::colorpair(u.prog, 1);
-        database::markbase(u.prog);
+        database::markbase(u.prog, u.prog.sel.exportbase);
         EXPECT_EQ(u.pairat(m.row, m.col), 1) << m.letter;
     }
     t.prog.sel.exportbase = 0;
     const std::string before = t.rowtext(10) + t.rowtext(11);
     forms::colorpair(t.prog, 5);
-    database::markbase(t.prog);
+    database::markbase(t.prog, t.prog.sel.exportbase);
     EXPECT_EQ(t.rowtext(10) + t.rowtext(11), before);
     EXPECT_EQ(t.pairat(10, 40), 1);
 }

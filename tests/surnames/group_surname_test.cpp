@@ -42,7 +42,7 @@ std::vector<std::string> groupsurnames(const NameFixture& f) {
     std::vector<std::string> out;
     for (int n = 1; n <= static_cast<int>(f.people.size()); ++n) {
         const auto rec = database::readindividual(tp.prog.db, n);
-        out.push_back(rec ? groupsurname(tp.prog, n, *rec) : "(unreadable)");
+        out.push_back(rec ? groupsurname(tp.prog.db, n, *rec) : "(unreadable)");
     }
     return out;
 }

@@ -45,8 +45,8 @@ struct Headless {
 
     tinytafel::ReportJob job() {
         const forms::Screen screen{console, keyboard, tone, block, form, normalattr};
-        const database::Work work{screen, files, clock, db, sel};
-        const settings::Setup setup{work, block, printer, header};
+        const database::Work work{block.fname, files, clock, db, sel};
+        const settings::Setup setup{screen, work, printer, header};
         return {{setup, table}, report, today};
     }
 
