@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -99,7 +100,7 @@ private:
 };
 
 // The rows of each kind as they go in: header lines, data lines, the words
-// of their places, and my lines' keys for a match.
+// of their places, and the spans of my lines' years for a match.
 constexpr JsonColumn kHeaderFields[] = {{"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
 constexpr JsonColumn kLineFields[] = {
     {"line", "INTEGER"},     {"code", "TEXT"},    {"lowyear", "INTEGER"},   {"highyear", "INTEGER"},
@@ -107,7 +108,7 @@ constexpr JsonColumn kLineFields[] = {
     {"surname", "TEXT"},     {"folded", "TEXT"},  {"earlyplace", "TEXT"},   {"lateplace", "TEXT"},
     {"text", "TEXT"}};
 constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
-constexpr JsonColumn kKeyFields[] = {{"i", "INTEGER"}, {"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
+constexpr JsonColumn kSpanFields[] = {{"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
 
 // Place words a search looks for; each kind of search is a statement kept
 // prepared, so their number is bounded.
@@ -176,13 +177,18 @@ DataLine readline(const Row& row, int first) {
     return line;
 }
 
-// Whether the years of stored line x meet those of my line m, widened by
-// the slack in parameter `slack`.
-std::string yearsmeet(bool undated, std::string_view slack) {
-    const std::string s(slack);
-    std::string dated = "(x.lowyear > 0 AND m.lowyear > 0 AND x.lowyear <= m.highyear + " + s +
-                        " AND m.lowyear - " + s + " <= x.highyear)";
-    return undated ? "(" + dated + " OR x.lowyear = 0 OR m.lowyear = 0)" : dated;
+// The span of the years of my lines with one code, widened by the slack.
+struct YearSpan {
+    std::int64_t low = 0, high = 0;
+};
+// The span of a line without years when undated lines are asked for.
+constexpr YearSpan kAnyYear = {-1000000, 1000000};
+
+// Whether the years of stored line x meet the span of my code m; those
+// without years meet it when undated lines are asked for.
+std::string meetsspan(bool undated) {
+    const std::string dated = "(x.lowyear > 0 AND x.lowyear <= m.highyear AND m.lowyear <= x.highyear)";
+    return undated ? "(" + dated + " OR x.lowyear = 0)" : dated;
 }
 
 StoreError storeerror(const DatabaseError& error) {
@@ -447,97 +453,97 @@ private:
 
         const JsonSource w(dialect, "w", "$2", kWordFields);
         const Value wordvalues[] = {seq, std::string_view(wordsjson)};
+        // CROSS JOIN: SQLite then reads the words once and finds each word's line.
         db.run("INSERT INTO placewords (word, lineid, submission) SELECT " + w.column("word") +
-                   ", s.lineid, s.submission FROM " + w.from() + " JOIN lines s ON s.submission = $1 AND s.line = " +
+                   ", s.lineid, s.submission FROM " + w.from() + " CROSS JOIN lines s WHERE s.submission = $1 AND s.line = " +
                    w.column("line"),
                wordvalues);
     }
 
-    // My lines that can match anything under the rules, as rows i (which
-    // of my lines), code, lowyear, highyear, the source `mine` in the
-    // parameter $1.
+    // The codes of my lines with the spans of their years, as rows code,
+    // lowyear, highyear of the source `mine` in parameter $1.
     static std::string minesource(Dialect dialect) {
-        const JsonSource m(dialect, "k", "$1", kKeyFields);
-        return "WITH mine AS (SELECT " + m.column("i") + " AS i, " + m.column("code") + " AS code, " +
-               m.column("lowyear") + " AS lowyear, " + m.column("highyear") + " AS highyear FROM " + m.from() + ") ";
+        const JsonSource m(dialect, "k", "$1", kSpanFields);
+        return "WITH mine AS (SELECT " + m.column("code") + " AS code, " + m.column("lowyear") + " AS lowyear, " +
+               m.column("highyear") + " AS highyear FROM " + m.from() + ") ";
     }
 
     static Candidates findcandidates(Connection& db, const CandidateQuery& query) {
         Candidates found;
-        found.leftout.assign(query.mine.size(), 0);
         const std::int64_t excluded = query.excluded.empty() ? 0 : seqof(db, query.excluded);
-        JsonRows keys;
-        for (std::size_t i = 0; i < query.mine.size(); ++i) {
-            const matching::LineKey& key = query.mine[i];
-            // A line without years matches nothing unless undated lines are asked for.
-            if (!writtencode(key.code) || (!key.dated() && !query.rules.undated)) continue;
-            const auto [low, high] = span(key);
-            keys.row();
-            keys.field("i", static_cast<std::int64_t>(i));
-            keys.field("code", key.code);
-            keys.field("lowyear", low);
-            keys.field("highyear", high);
-        }
-        const std::string keysjson = keys.done();
-        if (keysjson == "[]") return found;
+        const std::map<std::string, YearSpan> spans = codespans(query);
+        if (spans.empty()) return found;
+        const std::string spansjson = asjson(spans, [](const std::string&) { return true; });
 
-        // For each of my lines, the first `perline` of the stored lines that
-        // meet it, found on the code's index in submission and line order.
+        // For each code, the first of the stored lines that meet its span,
+        // found on the code's index in submission and line order.
         const Dialect dialect = db.dialect();
         const std::string capped = "SELECT x.lineid FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
-                                   yearsmeet(query.rules.undated, "$4") +
-                                   " ORDER BY x.submission, x.line LIMIT $3";
+                                   meetsspan(query.rules.undated) + " ORDER BY x.submission, x.line LIMIT $3";
         const std::string picked =
             dialect == Dialect::Sqlite
                 ? "FROM mine m CROSS JOIN lines c JOIN submissions sub ON sub.seq = c.submission WHERE c.lineid IN (" +
                       capped + ")"
                 : "FROM mine m CROSS JOIN LATERAL (" + capped +
                       ") p JOIN lines c ON c.lineid = p.lineid JOIN submissions sub ON sub.seq = c.submission";
-        const Value values[] = {std::string_view(keysjson), excluded, aslimit(query.perline),
-                                static_cast<std::int64_t>(query.rules.slack)};
-        std::vector<std::uint64_t> taken(query.mine.size(), 0);
-        std::int64_t lastseq = 0, lastline = -1;
-        db.run(minesource(dialect) + "SELECT m.i, c.submission, " + infocolumns("sub") + ", " + linecolumns("c") +
-                   " " + picked + " ORDER BY c.submission, c.line, m.i",
+        const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
+        std::map<std::string, std::uint64_t> taken;
+        std::int64_t lastseq = 0;
+        db.run(minesource(dialect) + "SELECT c.submission, " + infocolumns("sub") + ", " + linecolumns("c") + " " +
+                   picked + " ORDER BY c.submission, c.line",
                values, [&](const Row& row) {
-                   ++taken[static_cast<std::size_t>(row.integer(0))];
-                   const std::int64_t seq = row.integer(1);
+                   const std::int64_t seq = row.integer(0);
                    if (seq != lastseq) {
-                       found.submissions.push_back(readinfo(row, 2));
-                       lastseq = seq, lastline = -1;
+                       found.submissions.push_back(readinfo(row, 1));
+                       lastseq = seq;
                    }
-                   const std::int64_t line = row.integer(2 + kInfoColumns);
-                   if (line == lastline) return;  // met by another of my lines too
-                   lastline = line;
                    found.lines.push_back({static_cast<std::uint32_t>(found.submissions.size() - 1),
-                                          readline(row, 2 + kInfoColumns)});
+                                          readline(row, 1 + kInfoColumns)});
+                   ++taken[found.lines.back().line.code];
                });
+        if (query.percode == 0) return found;
 
-        // How many more would have met the lines that reached the cap.
-        JsonRows full;
-        bool anyfull = false;
-        for (std::size_t i = 0; i < query.mine.size() && query.perline > 0; ++i) {
-            if (taken[i] < query.perline) continue;
-            const auto [low, high] = span(query.mine[i]);
-            full.row();
-            full.field("i", static_cast<std::int64_t>(i));
-            full.field("code", query.mine[i].code);
-            full.field("lowyear", low);
-            full.field("highyear", high);
-            anyfull = true;
-        }
-        if (!anyfull) return found;
-        const std::string fulljson = full.done();
-        const Value countvalues[] = {std::string_view(fulljson), excluded,
-                                     static_cast<std::int64_t>(query.rules.slack)};
-        db.run(minesource(dialect) + "SELECT m.i, COUNT(*) FROM mine m JOIN lines x ON x.code = m.code AND "
-                                     "x.submission <> $2 AND " + yearsmeet(query.rules.undated, "$3") +
-                   " GROUP BY m.i",
+        // How many more would have been candidates of the codes that reached the cap.
+        const std::string fulljson =
+            asjson(spans, [&](const std::string& code) { return taken[code] >= query.percode; });
+        if (fulljson == "[]") return found;
+        const Value countvalues[] = {std::string_view(fulljson), excluded};
+        db.run(minesource(dialect) + "SELECT m.code, COUNT(*) FROM mine m JOIN lines x ON x.code = m.code AND "
+                                     "x.submission <> $2 AND " + meetsspan(query.rules.undated) +
+                   " GROUP BY m.code ORDER BY m.code",
                countvalues, [&](const Row& row) {
-                   const auto i = static_cast<std::size_t>(row.integer(0));
-                   found.leftout[i] = static_cast<std::uint64_t>(row.integer(1)) - taken[i];
+                   const std::string code(row.text(0));
+                   found.leftout.push_back({code, static_cast<std::uint64_t>(row.integer(1)) - taken[code]});
                });
         return found;
+    }
+
+    // The years of my lines with each code, widened by the slack: only the
+    // codes of lines that can match under the rules.
+    static std::map<std::string, YearSpan> codespans(const CandidateQuery& query) {
+        std::map<std::string, YearSpan> spans;
+        for (const matching::LineKey& key : query.mine) {
+            if (!writtencode(key.code) || (!key.dated() && !query.rules.undated)) continue;
+            const auto [low, high] = span(key);
+            YearSpan years = key.dated() ? YearSpan{low - query.rules.slack, high + query.rules.slack}
+                                         : YearSpan{kAnyYear.low, kAnyYear.high};  // meets every dated line
+            const auto [at, added] = spans.emplace(std::string(key.code), years);
+            if (!added) at->second = {std::min(at->second.low, years.low), std::max(at->second.high, years.high)};
+        }
+        return spans;
+    }
+
+    template <class Wanted>
+    static std::string asjson(const std::map<std::string, YearSpan>& spans, Wanted wanted) {
+        JsonRows rows;
+        for (const auto& [code, years] : spans) {
+            if (!wanted(code)) continue;
+            rows.row();
+            rows.field("code", code);
+            rows.field("lowyear", years.low);
+            rows.field("highyear", years.high);
+        }
+        return rows.done();
     }
 
     static LinePage findlines(Connection& db, const LineSearch& search) {

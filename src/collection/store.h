@@ -84,15 +84,18 @@ struct SubmissionList {
     std::uint64_t total = 0;
 };
 
-// Which stored lines may match my lines: for each of my lines, the stored
-// lines with the same written Soundex code whose years meet mine under the
-// rules (as Matcher::wants decides), at most `perline` of them, oldest
-// submission first, then in line order.
+// Which stored lines may match my lines. My lines are taken by their code:
+// for each code, the stored lines with that written Soundex code whose years
+// meet the span from the earliest to the latest year of my lines with it,
+// widened by the slack (lines without years as the rules say), at most
+// `percode` of them, oldest submission first, then in line order. A Matcher
+// offered them finds every match of my lines among them, so that several
+// of my lines with a common code cost one search, not one each.
 struct CandidateQuery {
     std::vector<matching::LineKey> mine;  // views into the caller's lines
     matching::MatchRules rules;
     std::string excluded;                 // a submission whose lines are left out; empty: none
-    std::size_t perline = 1000;           // 0: no cap
+    std::size_t percode = 1000;           // 0: no cap
 };
 
 struct Candidates {
@@ -102,13 +105,16 @@ struct Candidates {
         std::uint32_t submission = 0;  // index into submissions
         matching::DataLine line;
     };
-    // Each stored line once, however many of my lines it meets, in the
-    // order of their submissions, then in line order: the order in which a
-    // Matcher is offered them.
+    // Each stored line once, in the order of their submissions, then in line
+    // order: the order in which a Matcher is offered them.
     std::vector<Line> lines;
-    // For each of my lines, in the query's order: the lines that would have
-    // met it beyond the cap.
-    std::vector<std::uint64_t> leftout;
+    // The codes that reached the cap, in the order of the codes, with how
+    // many more stored lines would have been candidates.
+    struct LeftOut {
+        std::string code;
+        std::uint64_t lines = 0;
+    };
+    std::vector<LeftOut> leftout;
 };
 
 // A search of the stored lines. Empty fields search for anything.

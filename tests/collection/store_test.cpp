@@ -252,40 +252,57 @@ TEST_P(StoreTest, CandidatesGiveAMatcherWhatEveryLineGivesIt) {
         for (const DataLine& line : mine) candidates.addmine(line);
         std::vector<std::string> owners;
         for (const SubmissionInfo& info : found.submissions) owners.push_back(info.id);
-        for (const Candidates::Line& line : found.lines) {
-            EXPECT_TRUE(everything.wants(line.line.key())) << line.line.text;
-            candidates.offer(line.line, line.submission);
-        }
+        for (const Candidates::Line& line : found.lines) candidates.offer(line.line, line.submission);
         EXPECT_EQ(shown(candidates, owners), shown(everything, ids));
         EXPECT_FALSE(shown(candidates, owners).empty());
-        EXPECT_EQ(found.leftout, std::vector<std::uint64_t>(mine.size(), 0));
+        EXPECT_TRUE(found.leftout.empty());
     }
 }
 
-TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerLineWithTheRestCounted) {
-    const std::string a = add(submission("A", {"K530 1800 1850 Kennedy", "K530 1801 1851 Kenedy"}));
+TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
+    const std::string a = add(submission("A", {"K530 1800 1850 Kennedy", "K530 1801 1851 Kenedy",
+                                               "S530 1700 1700 Smith", "S530 1600 1600 Smith"}));
     const std::string b = add(submission("B", {"K530 1802 1852 Kennedy", "K530 1900 1950 Kennedy"}));
-    const std::string c = add(submission("C", {"K530 1803 1853 Canady"}));
-    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1860 Kennedy", "K530 1940 1940 Kennedy"}).lines;
-    CandidateQuery query{{mine[0].key(), mine[1].key()}, {}, {}, 2};
+    const std::string c = add(submission("C", {"K530 1803 1853 Canady", "K530 1990 1999 Kennedy"}));
+    // My K530 lines span 1800 to 1940, which five of theirs meet; my S530
+    // line meets one.
+    const std::vector<DataLine> mine =
+        submission("Me", {"K530 1800 1860 Kennedy", "S530 1700 1700 Smith", "K530 1940 1940 Kennedy"}).lines;
+    CandidateQuery query{{mine[0].key(), mine[1].key(), mine[2].key()}, {}, {}, 2};
+    const auto taken = [&](const Candidates& found) {
+        std::vector<std::string> out;
+        for (const Candidates::Line& line : found.lines)
+            out.push_back(found.submissions[line.submission].name + " " + line.line.code + " " +
+                          std::to_string(line.line.earliest));
+        return out;
+    };
+    const auto leftout = [](const Candidates& found) {
+        std::vector<std::string> out;
+        for (const Candidates::LeftOut& code : found.leftout) out.push_back(code.code + " " + std::to_string(code.lines));
+        return out;
+    };
+
     const Candidates found = ok(store->candidates(query));
-    // My first line meets four, of which the two oldest are taken; my second
-    // meets one, B's second line.
-    ASSERT_EQ(found.submissions.size(), 2u);
+    ASSERT_EQ(found.submissions.size(), 1u);
     EXPECT_EQ(found.submissions[0].id, a);
-    EXPECT_EQ(found.submissions[1].id, b);
-    std::vector<std::string> surnames;
-    for (const Candidates::Line& line : found.lines)
-        surnames.push_back(found.submissions[line.submission].name + " " + std::to_string(line.line.earliest));
-    EXPECT_EQ(surnames, (std::vector<std::string>{"A 1800", "A 1801", "B 1900"}));
-    EXPECT_EQ(found.leftout, (std::vector<std::uint64_t>{2, 0}));
+    EXPECT_EQ(taken(found), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700"}));
+    EXPECT_EQ(leftout(found), std::vector<std::string>{"K530 3"});
 
     query.excluded = a;
     const Candidates others = ok(store->candidates(query));
-    ASSERT_EQ(others.submissions.size(), 2u);
+    ASSERT_EQ(others.submissions.size(), 1u);
     EXPECT_EQ(others.submissions[0].id, b);
-    EXPECT_EQ(others.submissions[1].id, c);
-    EXPECT_EQ(others.leftout, (std::vector<std::uint64_t>{0, 0}));
+    EXPECT_EQ(taken(others), (std::vector<std::string>{"B K530 1802", "B K530 1900"}));
+    EXPECT_EQ(leftout(others), std::vector<std::string>{"K530 1"});
+
+    query.excluded.clear();
+    query.percode = 0;
+    const Candidates all = ok(store->candidates(query));
+    EXPECT_EQ(taken(all), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700", "B K530 1802",
+                                                    "B K530 1900", "C K530 1803"}));
+    ASSERT_EQ(all.submissions.size(), 3u);
+    EXPECT_EQ(all.submissions[2].id, c);
+    EXPECT_TRUE(all.leftout.empty());
 
     query.excluded = "nobody's id";
     EXPECT_EQ(failure(store->candidates(query)), StoreError::Kind::NotFound);
