@@ -30,7 +30,7 @@ constexpr OptionEntry kOptions[] = {
     {"idle", 0, "SECONDS", "how long a connection is kept open for the next request (default 2)"},
     {"workers", 0, "N", "connections served at once (default 16)"},
     {"queue", 0, "N", "connections waiting for a worker; more are answered busy (default 64)"},
-    {"candidates", 0, "N", "stored lines each line is ranked against in a match (default 1000)"},
+    {"candidates", 0, "N", "stored lines of each Soundex code of mine ranked in a match (default 1000)"},
 };
 
 // A numeric option: its name, its bounds, and the limit it sets.
@@ -46,7 +46,7 @@ constexpr NumberOption kNumbers[] = {
     {"idle", 1, 3600, &service::Limits::idleseconds},
     {"workers", 1, 1024, &service::Limits::workers},
     {"queue", 1, 100'000, &service::Limits::queued},
-    {"candidates", 1, 1'000'000, &service::Limits::candidatesperline},
+    {"candidates", 1, 1'000'000, &service::Limits::candidatespercode},
 };
 constexpr int kLargestBody = 1 << 30;
 

@@ -354,7 +354,7 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
     for (const DataLine& line : matcher.mine()) query.mine.push_back(line.key());
     query.rules = rules;
     query.excluded = std::string(excluded);
-    query.perline = static_cast<std::size_t>(limits_.candidatesperline);
+    query.percode = static_cast<std::size_t>(limits_.candidatespercode);
     const StoreResult<collection::Candidates> found = store_.candidates(query);
     if (const auto* error = std::get_if<StoreError>(&found)) return storeerror(*error);
     const collection::Candidates& candidates = std::get<collection::Candidates>(found);
@@ -373,7 +373,7 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
     std::vector<matching::MatchSource> sources;
     for (const collection::SubmissionInfo& s : candidates.submissions) sources.push_back({s.id, s.name});
     std::uint64_t leftout = 0;
-    for (const std::uint64_t n : candidates.leftout) leftout += n;
+    for (const collection::Candidates::LeftOut& code : candidates.leftout) leftout += code.lines;
 
     const matching::MatchList list{minewhere, matcher.mine(), sources, rows, matching::SourceKind::Submission};
     std::ostringstream written;
@@ -386,11 +386,10 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
     }
     TextBuffer out;
     out << "{\"total\": " << ranked.size() << ", \"offset\": " << page.offset << ", \"limit\": " << page.limit
-        << ", \"candidates_left_out\": " << leftout << ", \"left_out_by_line\": [";
+        << ", \"candidates_left_out\": " << leftout << ", \"left_out_by_code\": [";
     const char* separator = "";
-    for (std::size_t i = 0; i < candidates.leftout.size(); ++i) {
-        if (candidates.leftout[i] == 0) continue;
-        out << separator << "{\"line\": " << matcher.mine(i).line << ", \"left_out\": " << candidates.leftout[i] << '}';
+    for (const collection::Candidates::LeftOut& code : candidates.leftout) {
+        out << separator << "{\"code\": \"" << code.code << "\", \"left_out\": " << code.lines << '}';
         separator = ", ";
     }
     std::string matches = std::move(written).str();

@@ -13,7 +13,7 @@ struct Limits {
     int idleseconds = 2;                  // a connection kept open for the next request
     int workers = 16;                     // connections served at once
     int queued = 64;                      // connections waiting for a worker; more are refused
-    int candidatesperline = 1000;         // stored lines a line of mine is ranked against
+    int candidatespercode = 1000;         // stored lines of each code of mine ranked in a match
     int pagelimit = 1000;                 // matches or lines in one answer at most
 };
 

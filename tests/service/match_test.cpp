@@ -84,7 +84,7 @@ TEST_P(CollectionMatch, PagesTheMatchesWithTheirTotal) {
 
     const Reply json = f.call("POST", "/api/match?slack=50&limit=2&offset=3", kMine);
     EXPECT_EQ(jsonfield(json.body, "total"), std::to_string(wholerows.size() - 1));
-    EXPECT_TRUE(has(json.body, "\"offset\": 3, \"limit\": 2, \"candidates_left_out\": 0, \"left_out_by_line\": []"))
+    EXPECT_TRUE(has(json.body, "\"offset\": 3, \"limit\": 2, \"candidates_left_out\": 0, \"left_out_by_code\": []"))
         << json.body;
     EXPECT_TRUE(has(json.body, "\"submission\": \"")) << json.body;
     std::size_t matches = 0;
@@ -96,14 +96,14 @@ TEST_P(CollectionMatch, PagesTheMatchesWithTheirTotal) {
     EXPECT_TRUE(has(beyond.body, "\"matches\": []")) << beyond.body;
 }
 
-TEST_P(CollectionMatch, CapsTheCandidatesOfEachLineAndSaysHowManyWereLeftOut) {
+TEST_P(CollectionMatch, CapsTheCandidatesOfEachCodeAndSaysHowManyWereLeftOut) {
     service::Limits limits;
-    limits.candidatesperline = 1;
+    limits.candidatespercode = 1;
     ApiFixture f(GetParam(), limits);
     submitall(f);
     const Reply reply = f.call("POST", "/api/match", tafel("Me", {"B260 1700 1900 BAKER"}));
     EXPECT_EQ(jsonfield(reply.body, "total"), "1");
-    EXPECT_TRUE(has(reply.body, "\"candidates_left_out\": 2, \"left_out_by_line\": [{\"line\": 9, \"left_out\": 2}]"))
+    EXPECT_TRUE(has(reply.body, "\"candidates_left_out\": 2, \"left_out_by_code\": [{\"code\": \"B260\", \"left_out\": 2}]"))
         << reply.body;
     EXPECT_TRUE(has(f.call("POST", "/api/match?format=csv", tafel("Me", {"B260 1700 1900 BAKER"})).headers[1].second,
                     "2"));
