@@ -14,6 +14,7 @@ inline constexpr int kStatusTrouble = platform::kUsageStatus;
 
 // The one rule of check and match, as their help ends.
 inline constexpr std::string_view kTafelStatusHelp =
+    "\n"
     "Exit status: 0 when the answer is yes (check: every file is usable for\n"
     "matching; match: a line matched), 1 when it is no (check: a file is not;\n"
     "match: nothing matched), 2 on a usage error or when a file could not be used:\n"

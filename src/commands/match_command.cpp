@@ -32,10 +32,10 @@ constexpr int kLargestSlack = 1000;
 constexpr OptionEntry kOptions[] = {
     {"slack", 0, "N", "let year ranges miss each other by up to N years (default 0)"},
     {"undated", 0, "", "let lines without years match on their Soundex code alone"},
-    {"min-interest", 0, "N", "only matches of interest N or more (0-6: both lines' highest levels, added)"},
+    {"min-interest", 0, "N", "only matches of interest N or more (0-6)"},
     {"limit", 0, "N", "only the best N matches"},
     {"format", 0, "FORMAT", "text (default), csv or json"},
-    {"output", 'o', "FILE", "write the matches to FILE, whole or not at all; - or none: standard output"},
+    {"output", 'o', "FILE", "write to FILE, whole or not at all (-: standard output)"},
 };
 
 struct MatchOptions {
@@ -244,7 +244,8 @@ constexpr std::string_view kDetails =
     "code, both lines, their file and the N line of the researcher to write to.\n"
     "OTHER may be a directory: its files ending in .tt (any case) are read, at any\n"
     "depth. Each file is read once, however often it is named; MINE is not matched\n"
-    "against itself. MINE - reads standard input.\n";
+    "against itself. MINE - reads standard input. The interest of a match is the\n"
+    "highest interest level of each line, added: 0 to 6.\n";
 
 }  // namespace
 
