@@ -84,6 +84,12 @@ TafelFiles tafelfiles(std::span<const std::string> operands) {
         std::sort(found.begin(), found.end());
         files.paths.insert(files.paths.end(), found.begin(), found.end());
     }
+    // A folder searched twice (named twice, or inside another one named)
+    // names what it could not use once.
+    std::vector<std::string> told;
+    for (std::string& problem : files.problems)
+        if (std::find(told.begin(), told.end(), problem) == told.end()) told.push_back(std::move(problem));
+    files.problems = std::move(told);
     return files;
 }
 

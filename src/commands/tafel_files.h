@@ -29,7 +29,7 @@ std::string shownname(const std::string& path);
 // other operand is taken as a file. What the search cannot use is named in
 // `problems`, each a message: a directory that cannot be read or holds no
 // such file, an entry of that name that is a dangling link or no regular
-// file.
+// file; each once.
 struct TafelFiles {
     std::vector<std::string> paths;
     std::vector<std::string> problems;

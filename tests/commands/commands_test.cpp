@@ -244,10 +244,12 @@ TEST_F(Commands, CheckAndMatchNameEveryFileTheyCouldNotUseAndGiveStatus2) {
         std::vector<std::string> args{command};
         if (args[0] == "match") args.push_back(mine);
         args.push_back(collected.string());
+        args.push_back(collected.string());  // twice: what it cannot use is named once
         const Ran r = run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "ttafel "s + command + ": " + dangling + ": cannot read: No such file or directory\n");
         EXPECT_NE(r.out.find("smith.TT"), std::string::npos) << r.out;  // the rest is still read
+        args.pop_back();
         args.back() = dangling;
         const Ran direct = run(args);
         EXPECT_EQ(direct.status, 2);
