@@ -6,13 +6,16 @@
 //     and ttafel export of the same, as a whole command, against the NAME and
 //     INDEX files read with read() by a fresh process;
 //   velmora-db import --married-names, as a whole command, against a process
-//     that reads the GEDCOM file with read() and splits its lines and levels.
+//     that reads the GEDCOM file with read() and splits its lines and levels;
+//     the same on one processor, where it reads on one thread; and the same
+//     import in a process that measures its peak of anonymous memory.
 //
 // Every session and every floor runs in a fresh process of its own, so that
 // each pays for its first use of memory as a run of the program does and the
 // resident-set high-water mark is that of one whole run; each figure is the
 // median over the runs of one size.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "floors.h"
+#include "import_memory.h"
 #include "platform/default_block.h"
 #include "platform/files.h"
 #include "platform/handover_block.h"
@@ -46,7 +50,8 @@ using ttafel::bench::Figures;
 // The ratios the program and the importer aim for.
 constexpr double kWorkGoal = 5;    // F3 A + sort + F5 against the read() floor
 constexpr double kImportGoal = 6;  // the import against the line split
-constexpr double kImportMemoryGoal = 2;  // the import's memory against the GEDCOM's size
+constexpr double kImportMemoryGoal = 1.5;  // the import's anonymous memory against the GEDCOM's size
+constexpr double kThreadCpuGoal = 1.2;     // the threaded import's CPU time against the one-thread import's
 
 struct Options {
     std::vector<int> sizes{1000, 8000, 32767};
@@ -54,13 +59,15 @@ struct Options {
     unsigned seed = 7;
     std::string dir;  // where the data goes; empty: a temporary directory, removed afterwards
     std::string svg;  // where the plot goes; empty: no plot
+    std::string trees;  // where N.ged is the GEDCOM of N individuals; empty, or no such file: a synthetic tree
 };
 
 void usage() {
-    std::cerr << "usage: ttafel_bench [--sizes N,N,...] [--runs R] [--seed S] [--dir DIR] [--svg FILE]\n"
+    std::cerr << "usage: ttafel_bench [--sizes N,N,...] [--runs R] [--seed S] [--dir DIR] [--svg FILE] [--trees DIR]\n"
                  "       ttafel_bench --session DIR      one session over the database in DIR\n"
                  "       ttafel_bench --read-floor DIR   the read() floor of the database in DIR\n"
-                 "       ttafel_bench --split-floor FILE the line split of the GEDCOM FILE\n";
+                 "       ttafel_bench --split-floor FILE the line split of the GEDCOM FILE\n"
+                 "       ttafel_bench --import-memory FILE DIR  the import's peak anonymous memory, in KB\n";
 }
 
 std::optional<std::vector<int>> parsesizes(const std::string& text) {
@@ -98,6 +105,8 @@ std::optional<Options> parseoptions(int argc, char** argv) {
                 o.dir = value;
             } else if (arg == "--svg") {
                 o.svg = value;
+            } else if (arg == "--trees") {
+                o.trees = value;
             } else {
                 return std::nullopt;
             }
@@ -109,7 +118,16 @@ std::optional<Options> parseoptions(int argc, char** argv) {
 }
 
 // The child modes: one measurement, printed on one line.
-int runchildmode(const std::string& mode, const std::string& target) {
+int runchildmode(const std::string& mode, const std::string& target, const std::string& dir = "") {
+    if (mode == "--import-memory") {
+        const auto kb = ttafel::bench::importanonymouskb(target, dir);
+        if (!kb) {
+            std::cerr << "ttafel_bench: " << target << ": the import's memory could not be measured\n";
+            return 1;
+        }
+        std::cout << *kb << "\n";
+        return 0;
+    }
     if (mode == "--read-floor") {
         const auto floor = ttafel::bench::readfloor(target);
         if (!floor) {
@@ -139,16 +157,38 @@ int runchildmode(const std::string& mode, const std::string& target) {
 }
 
 // A program run to its end in a process of its own: what it printed, its
-// time from the start of the process to its exit, and its peak resident set.
+// time from the start of the process to its exit, the processor time of all
+// its threads and its peak resident set.
 struct ChildRun {
     std::string out;
     double ms = 0;
+    double cpums = 0;
     long peakkb = 0;
 };
 
-// Nothing when it could not be started or did not exit with 0. Without
-// `witherrors` what it says on its standard error is not shown.
-std::optional<ChildRun> runprocess(const std::vector<std::string>& args, bool witherrors = true) {
+// How a child runs: with its standard error shown or not, and on every
+// processor this process may run on or on the first of them alone.
+struct ChildSetup {
+    bool witherrors = true;
+    bool oneprocessor = false;
+};
+
+// The mask of the calling thread narrowed to its first processor.
+void keeptooneprocessor() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &mask)) ++first;
+    CPU_ZERO(&mask);
+    CPU_SET(first, &mask);
+    sched_setaffinity(0, sizeof mask, &mask);
+}
+
+double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; }
+
+// Nothing when it could not be started or did not exit with 0.
+std::optional<ChildRun> runprocess(const std::vector<std::string>& args, ChildSetup setup = {}) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -161,10 +201,11 @@ std::optional<ChildRun> runprocess(const std::vector<std::string>& args, bool wi
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        if (!witherrors) {
+        if (!setup.witherrors) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
         }
+        if (setup.oneprocessor) keeptooneprocessor();
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -179,6 +220,7 @@ std::optional<ChildRun> runprocess(const std::vector<std::string>& args, bool wi
     wait4(child, &status, 0, &usage);
     run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                  .count();
+    run.cpums = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     run.peakkb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return run;
@@ -198,7 +240,11 @@ struct Row {
     double splitfloor = 0;
     double import = 0;
     double importbest = 0;  // the fastest run, in the medians
+    double importcpu = 0;   // the processor time of all its threads
+    double onethread = 0;   // the import on one processor, which reads on one thread
+    double onethreadcpu = 0;
     long importpeakkb = 0;
+    long importanonkb = 0;  // its peak anonymous memory
 };
 
 std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
@@ -216,13 +262,15 @@ std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
     // Its reports on the lines of the tree are not the benchmark's.
     const std::vector<std::string> importcommand{importerpath(), "import",  gedcom,
                                                  "--dir",        importdir, "--married-names"};
-    const auto import = runprocess(importcommand, false);
-    if (!import) {
+    const auto import = runprocess(importcommand, {.witherrors = false});
+    const auto onethread = runprocess(importcommand, {.witherrors = false, .oneprocessor = true});
+    if (!import || !onethread) {
         std::cerr << "ttafel_bench: failed:";
         for (const std::string& a : importcommand) std::cerr << ' ' << a;
         std::cerr << "\n";
     }
-    if (!session || !exported || !readfloor || !split || !import) return std::nullopt;
+    const auto anonymous = runprocess({self, "--import-memory", gedcom, importdir});
+    if (!session || !exported || !readfloor || !split || !import || !onethread || !anonymous) return std::nullopt;
     auto figures = ttafel::bench::parsefigures(session->out);
     if (!figures) return std::nullopt;
     Row row;
@@ -231,7 +279,11 @@ std::optional<Row> measure(const std::string& dbdir, const std::string& gedcom,
     row.readfloor = std::stod(readfloor->out);
     row.splitfloor = split->ms;
     row.import = import->ms;
+    row.importcpu = import->cpums;
+    row.onethread = onethread->ms;
+    row.onethreadcpu = onethread->cpums;
     row.importpeakkb = import->peakkb;
+    row.importanonkb = std::stol(anonymous->out);
     return row;
 }
 
@@ -248,7 +300,12 @@ bool makedatabase(int size, unsigned seed, const std::string& dir) {
     return true;
 }
 
-bool makegedcom(int size, const std::string& path) {
+// The GEDCOM of `size` individuals at `path`: a copy of TREES/SIZE.ged when
+// there is one, else a synthetic tree.
+bool placegedcom(int size, const std::string& trees, const std::string& path) {
+    const fs::path given = fs::path(trees) / (std::to_string(size) + ".ged");
+    std::error_code ec;
+    if (!trees.empty() && fs::is_regular_file(given, ec)) return fs::copy_file(given, path, ec);
     std::ofstream out(path, std::ios::binary);
     out << ttafel::bench::synthetictree(size);
     return static_cast<bool>(out.flush());
@@ -283,7 +340,11 @@ Row medians(const std::vector<Row>& runs) {
     m.importbest = std::min_element(runs.begin(), runs.end(), [](const Row& a, const Row& b) {
                        return a.import < b.import;
                    })->import;
+    m.importcpu = of([](const Row& r) { return r.importcpu; });
+    m.onethread = of([](const Row& r) { return r.onethread; });
+    m.onethreadcpu = of([](const Row& r) { return r.onethreadcpu; });
     m.importpeakkb = static_cast<long>(of([](const Row& r) { return r.importpeakkb; }));
+    m.importanonkb = static_cast<long>(of([](const Row& r) { return r.importanonkb; }));
     return m;
 }
 
@@ -299,10 +360,9 @@ struct Size {
     Row row;
 };
 
-// The importer's peak resident sets that the sizes' are set against.
+// What an import of a GEDCOM without records takes: the sizes' memory is set against it.
 struct ImporterBase {
-    long versionkb = 0;  // of velmora-db --version
-    long emptykb = 0;    // of an import of a file with no records
+    long anonymouskb = 0;  // its peak anonymous memory
 };
 
 void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& base) {
@@ -324,24 +384,36 @@ void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& b
                 "of the same table and report, the whole command, and its ratio to read().\n",
                 kWorkGoal);
 
-    std::printf("\nThe importer: velmora-db import --married-names of a synthetic GEDCOM, the whole command;\n"
+    std::printf("\nThe importer: velmora-db import --married-names of the GEDCOM, the whole command;\n"
                 "split: a process that reads the GEDCOM with read() and splits its lines and levels.\n\n");
-    std::printf("%11s %9s %7s %7s %6s %7s %6s %7s %8s %7s %8s\n", "individuals", "GEDCOM MB", "split",
-                "import", "ratio", "best", "ratio", "peak MB", "above MB", "x GED", "fixed MB");
-    const double fixed = megabytes(static_cast<double>(base.emptykb - base.versionkb));
+    std::printf("%11s %9s %7s %7s %6s %7s %6s %7s %7s %6s\n", "individuals", "GEDCOM MB", "split", "import",
+                "ratio", "best", "ratio", "peak MB", "anon MB", "x GED");
     for (const Size& s : sizes) {
         const double gedcommb = static_cast<double>(s.gedcombytes) / (1024.0 * 1024.0);
-        const double above = megabytes(static_cast<double>(s.row.importpeakkb - base.versionkb));
-        std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.2f %6.1f %7.1f %8.1f %7.2f %8.1f\n", s.individuals,
-                    gedcommb, s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor,
-                    s.row.importbest, s.row.importbest / s.row.splitfloor,
-                    megabytes(static_cast<double>(s.row.importpeakkb)), above, above / gedcommb, fixed);
+        const double anonymous = megabytes(static_cast<double>(s.row.importanonkb - base.anonymouskb));
+        std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.2f %6.1f %7.1f %7.2f %6.2f\n", s.individuals, gedcommb,
+                    s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor, s.row.importbest,
+                    s.row.importbest / s.row.splitfloor, megabytes(static_cast<double>(s.row.importpeakkb)),
+                    anonymous, anonymous / gedcommb);
     }
-    std::printf("\nratio: import / split, the goal at most %.0f; best: the fastest run, and its ratio; above MB:\n"
-                "the peak resident set above that of velmora-db --version (%.1f MB); x GED: that over the\n"
-                "GEDCOM's size, the goal at most %.0f; fixed MB: of it, what an import of a file without\n"
-                "records takes as well (code, buffers).\n",
-                kImportGoal, megabytes(static_cast<double>(base.versionkb)), kImportMemoryGoal);
+    std::printf("\nratio: import / split, the goal at most %.0f; best: the fastest run, and its ratio; peak MB: the\n"
+                "command's peak resident set; anon MB: the import's peak anonymous memory (heap and stacks, the\n"
+                "pages of code left out) above that of an import of a GEDCOM without records (%.2f MB); x GED:\n"
+                "that over the GEDCOM's size, the goal at most %.1f.\n",
+                kImportGoal, megabytes(static_cast<double>(base.anonymouskb)), kImportMemoryGoal);
+
+    std::printf("\nThe importer's threads: the same command on one processor, where it reads on one thread.\n\n");
+    std::printf("%11s %7s %7s %8s %7s %6s %6s\n", "individuals", "import", "CPU", "1 thread", "CPU", "gain",
+                "CPU x");
+    for (const Size& s : sizes) {
+        std::printf("%11d %7.2f %7.2f %8.2f %7.2f %6.2f %6.2f\n", s.individuals, s.row.import, s.row.importcpu,
+                    s.row.onethread, s.row.onethreadcpu, s.row.onethread / s.row.import,
+                    s.row.importcpu / s.row.onethreadcpu);
+    }
+    std::printf("\nCPU: the processor time of all the command's threads; gain: the one-thread command's time over\n"
+                "the threaded one's; CPU x: the threaded command's processor time over the one-thread one's, the\n"
+                "goal at most %.1f.\n",
+                kThreadCpuGoal);
 
     if (sizes.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the data.
@@ -413,13 +485,12 @@ int runbenchmark(const Options& o) {
         }
         root = templ;
     }
-    const auto importerversion = runprocess({importerpath(), "--version"});
     const fs::path emptygedcom = root / "empty.ged";
     std::ofstream(emptygedcom, std::ios::binary) << "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n";
     const auto importerempty =
-        runprocess({importerpath(), "import", emptygedcom.string(), "--dir", (root / "empty").string()});
-    if (!importerversion || !importerempty) {
-        std::cerr << "ttafel_bench: cannot run " << importerpath() << "\n";
+        runprocess({ownpath().string(), "--import-memory", emptygedcom.string(), (root / "empty").string()});
+    if (!importerempty) {
+        std::cerr << "ttafel_bench: cannot measure an import of " << emptygedcom.string() << "\n";
         return 1;
     }
     std::vector<Size> sizes;
@@ -430,7 +501,7 @@ int runbenchmark(const Options& o) {
                           importdir = (dir / "imported").string();
         std::cerr << "ttafel_bench: " << individuals << " individuals: generating";
         fs::create_directories(dir);
-        if (!makedatabase(individuals, o.seed, dbdir) || !makegedcom(individuals, gedcom)) {
+        if (!makedatabase(individuals, o.seed, dbdir) || !placegedcom(individuals, o.trees, gedcom)) {
             status = 1;
             break;
         }
@@ -452,7 +523,7 @@ int runbenchmark(const Options& o) {
     }
     if (temporary) fs::remove_all(root);
     if (status != 0) return status;
-    printtables(sizes, o.runs, {importerversion->peakkb, importerempty->peakkb});
+    printtables(sizes, o.runs, {std::stol(importerempty->out)});
     if (!o.svg.empty() && !writeplot(sizes, o.svg)) {
         std::cerr << "ttafel_bench: cannot write " << o.svg << "\n";
         return 1;
@@ -468,6 +539,9 @@ int main(int argc, char** argv) {
         if (mode == "--session" || mode == "--read-floor" || mode == "--split-floor") {
             return runchildmode(mode, argv[2]);
         }
+    }
+    if (argc == 4 && std::string(argv[1]) == "--import-memory") {
+        return runchildmode(argv[1], argv[2], argv[3]);
     }
     const auto options = parseoptions(argc, argv);
     if (!options) {
