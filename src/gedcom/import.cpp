@@ -1,14 +1,11 @@
 #include "gedcom/import.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <streambuf>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -16,7 +13,6 @@
 #include "gedcom/lines.h"
 #include "gedcom/read_ahead.h"
 #include "gedcom/record_reader.h"
-#include "platform/threads.h"
 
 namespace ttafel::gedcom {
 
@@ -199,83 +195,6 @@ public:
 
 private:
     std::uint64_t hash_ = 14695981039346656037ull;
-};
-
-// The stamp's hash, worked out on a thread of its own while the records of a
-// large file are read: the hash takes the bytes one at a time, each waiting
-// for the one before, which would cost the reading a tenth more. The first
-// megabyte, and all of a file when no thread is to be had, is hashed as the
-// blocks come.
-class StampHasher {
-public:
-    explicit StampHasher(platform::ThreadBudget* threads) : budget_(threads) {}
-    ~StampHasher() { finish(); }
-    StampHasher(const StampHasher&) = delete;
-    StampHasher& operator=(const StampHasher&) = delete;
-
-    void add(std::string_view bytes) {
-        if (!thread_.joinable() && (hashedhere_ < kHashedHere || !startthread())) {
-            stamp_.add(bytes);
-            hashedhere_ += bytes.size();
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return waiting_.size() < kMostWaiting; });
-        waiting_.emplace_back(bytes);
-        ready_.notify_one();
-    }
-    // Once every byte is given.
-    decltype(DatabaseModel::stamp) stamp() {
-        finish();
-        return stamp_.stamp();
-    }
-
-private:
-    static constexpr std::size_t kHashedHere = 1 << 20;  // a thread pays off only beyond this
-    static constexpr std::size_t kMostWaiting = 8;       // blocks queued before the reading waits
-
-    bool startthread() {
-        if (!budget_ || threadrefused_) return false;
-        lease_ = budget_->lease(1);
-        if (lease_.count() == 1 && platform::startworker(thread_, threadrefused_, [this] { work(); })) return true;
-        lease_.keep(0);
-        return false;
-    }
-
-    void work() {
-        for (;;) {
-            std::string block;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !waiting_.empty() || done_; });
-                if (waiting_.empty()) return;
-                block = std::move(waiting_.front());
-                waiting_.pop_front();
-                room_.notify_one();
-            }
-            stamp_.add(block);
-        }
-    }
-    void finish() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ready_.notify_one();
-        if (thread_.joinable()) thread_.join();
-        lease_.keep(0);
-    }
-
-    FileStamp stamp_;
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;
-    std::deque<std::string> waiting_;
-    bool done_ = false;
-    std::size_t hashedhere_ = 0;
-    platform::ThreadBudget* const budget_;
-    platform::ThreadLease lease_;  // of thread_
-    bool threadrefused_ = false;
-    std::thread thread_;
 };
 
 class Importer {
@@ -541,7 +460,9 @@ bool Importer::makeworkfiles() {
 }
 
 bool Importer::run(std::istream& in, std::optional<std::size_t> size) {
-    StampHasher stamp(options_.threads);
+    // The bytes are hashed as the stream is read: on the thread that cuts the
+    // file into pieces once the reading is threaded.
+    FileStamp stamp;
     GedcomReader reader(in, options_.stoponmalformed, [&](std::string_view bytes) { stamp.add(bytes); });
     const GedcomReading reading = readrecords(reader, size);
     if (!finishreading(reading, reader.encoding())) return false;

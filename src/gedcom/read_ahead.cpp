@@ -103,7 +103,7 @@ bool ReadAhead::startthreads() {
     // larger file, so that a thread that falls behind holds up the others
     // less: memory the file's size allows.
     batches_.setahead(readers + 1 +
-                      (filesize_ ? std::min<std::size_t>(readers, *filesize_ / sizes_.bytesperextrabatch) : readers));
+                      (filesize_ ? std::min<std::size_t>(readers, *filesize_ / sizes_.extrabatchbytes) : readers));
     // The reading threads first: until the cutting begins, the reader is
     // untouched and can read on here.
     bool refused = false;
@@ -247,7 +247,8 @@ void ReadAhead::OrderedBatches::setahead(std::size_t ahead) {
 
 bool ReadAhead::OrderedBatches::begin(std::size_t& number) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
+    // Once none is free, it waits for several: one wake-up for them all.
+    if (begun_ == taken_ + ahead_) room_.wait(lock, [&] { return begun_ + refill() <= taken_ + ahead_ || stopping_; });
     if (stopping_) return false;
     number = begun_++;
     assert(begun_ - taken_ <= kSlots);
@@ -269,6 +270,7 @@ void ReadAhead::OrderedBatches::deliver(Batch batch, std::size_t number) {
 }
 
 bool ReadAhead::OrderedBatches::take(Batch& batch) {
+    bool roomenough = false;
     {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[taken_ % kSlots];
@@ -278,8 +280,9 @@ bool ReadAhead::OrderedBatches::take(Batch& batch) {
         batch = std::move(slot.batch);
         slot.ready = false;
         ++taken_;
+        roomenough = begun_ + refill() <= taken_ + ahead_;
     }
-    room_.notify_one();
+    if (roomenough) room_.notify_one();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The records of a GEDCOM file read ahead of the import: those of a large
 // file on threads of their own, each with what the import keeps of it.
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -33,20 +34,22 @@ struct ReadRecord {
 
 // When threads pay off and how far they read ahead. The import's are the
 // defaults; a test makes them small, to see many pieces in a small file.
+// Each piece costs the threads a wake-up or two, which cost more than
+// reading a few kilobytes: a piece holds a hundred records or more.
 struct ReadAheadSizes {
-    std::size_t readhere = 512;               // records read before threads are started
-    std::size_t piecesize = 8 << 10;          // bytes of a piece, about
-    std::size_t restbatch = 64;               // records of a batch of a rest read record by record
-    std::size_t bytesperreader = 512 << 10;   // of the file, for each reading thread
-    std::size_t bytesperextrabatch = 2 << 20; // of the file, for a batch more ahead
+    std::size_t readhere = 512;              // records read before threads are started
+    std::size_t piecesize = 32 << 10;        // bytes of a piece, about
+    std::size_t restbatch = 64;              // records of a batch of a rest read record by record
+    std::size_t bytesperreader = 1 << 20;    // of the file, for each reading thread
+    std::size_t extrabatchbytes = 2 << 20;   // of the file, for each batch more ahead
 };
 
 // The records of a file after its header, in the order of the file. Those of
 // a large file are read ahead on threads while the importer works through
-// the ones before: reading takes more time than importing. One thread cuts
-// the file into pieces of whole records, the others read a piece each. The
-// first records, and all of them when no thread is to be had, are read as
-// they are asked for.
+// the ones before: reading takes more time than importing. One thread reads
+// the stream and cuts it into pieces of whole records, the others read a
+// piece each. The first records, and all of them when no thread is to be
+// had, are read as they are asked for.
 class ReadAhead {
 public:
     // `charset`: the file's, when it is known from its header; `filesize`:
@@ -73,7 +76,9 @@ public:
     GedcomReading finish();
 
 private:
-    static constexpr unsigned kMostReaders = 6;   // threads that read pieces
+    // Threads that read pieces: two read faster than the importer takes the
+    // records in, a third would mostly wait.
+    static constexpr unsigned kMostReaders = 2;
     static constexpr std::size_t kFetchAhead = 2;  // records
 
     // Records read on a thread: handed on, not copied. A batch comes back to
@@ -135,6 +140,9 @@ private:
             Batch batch;
             bool ready = false;
         };
+        // How many must be free before the thread that begins them, once it
+        // waits, is woken again.
+        std::size_t refill() const { return std::max<std::size_t>(1, ahead_ / 2); }
 
         std::mutex mutex_;
         std::condition_variable room_, ready_;

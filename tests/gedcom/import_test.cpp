@@ -488,7 +488,7 @@ TEST(GedcomImport, AStreamThatFailsOnAReadingThreadFailsTheImportWithItsReason) 
 }
 
 TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
-    // Megabytes of notes, so that most of the file is hashed beside the reading.
+    // Megabytes of notes, so that most of the file is read, and hashed, on the thread that cuts it.
     std::string notes;
     for (int i = 0; notes.size() < (2u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
     const std::string file = gedcom(notes + kFamily);
@@ -503,7 +503,7 @@ TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
     const auto stamp = stampof(file);
     DatabaseModel alone;
     ASSERT_TRUE(import(file, alone).ok);
-    EXPECT_EQ(alone.stamp, stamp);  // hashed as the blocks come, on the importer's thread
+    EXPECT_EQ(alone.stamp, stamp);  // read on the importer's thread alone
     std::string changed = file;
     changed[changed.size() * 3 / 4] ^= 1;  // one byte inside a note, far into the file
     EXPECT_NE(stampof(changed), stamp);

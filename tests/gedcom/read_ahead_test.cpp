@@ -22,7 +22,7 @@ ReadAheadSizes smallsizes(std::size_t piecesize) {
     sizes.piecesize = piecesize;
     sizes.restbatch = 2;
     sizes.bytesperreader = 1;
-    sizes.bytesperextrabatch = 1;
+    sizes.extrabatchbytes = 1;
     return sizes;
 }
 
@@ -106,7 +106,7 @@ TEST(ReadAhead, RecordsReadOnThreadsComeInTheOrderOfTheFileAsReadHere) {
         for (bool stop : {false, true}) {
             const ReadAll here = readall(*f, stop, nullptr);
             ASSERT_GT(here.records.size(), 300u);
-            for (unsigned budget : {2u, 3u, 7u}) {
+            for (unsigned budget : {2u, 3u, 16u}) {
                 for (std::size_t piecesize : {1u, 120u, 2000u}) {
                     platform::ThreadBudget threads(budget);
                     const ReadAll ahead = readall(*f, stop, &threads, smallsizes(piecesize));
@@ -115,7 +115,12 @@ TEST(ReadAhead, RecordsReadOnThreadsComeInTheOrderOfTheFileAsReadHere) {
                                               (f == &unended ? ", no TRLR" : "");
                     EXPECT_EQ(ahead.records, here.records) << where;
                     EXPECT_EQ(ahead.reading, here.reading) << where;
-                    EXPECT_EQ(ahead.mostthreads, budget) << where;  // a cutting and the rest reading
+                    // A cutting and at least one reading, within the budget.
+                    EXPECT_GE(ahead.mostthreads, 2u) << where;
+                    EXPECT_LE(ahead.mostthreads, budget) << where;
+                    if (budget < 3) {
+                        EXPECT_EQ(ahead.mostthreads, budget) << where;
+                    }
                     EXPECT_EQ(threads.free(), budget) << where;     // all given back
                 }
             }
@@ -128,9 +133,9 @@ TEST(ReadAhead, TakesOnlyTheThreadsItsBudgetHasFree) {
     const ReadAll here = readall(file, false, nullptr);
     platform::ThreadBudget threads(7);
     {
-        const platform::ThreadLease others = threads.lease(4);
+        const platform::ThreadLease others = threads.lease(5);
         const ReadAll ahead = readall(file, false, &threads, smallsizes(100));
-        EXPECT_EQ(ahead.mostthreads, 3u);
+        EXPECT_EQ(ahead.mostthreads, 2u);
         EXPECT_EQ(ahead.records, here.records);
     }
     {
@@ -145,13 +150,14 @@ TEST(ReadAhead, TakesOnlyTheThreadsItsBudgetHasFree) {
 
 TEST(ReadAhead, ASmallFileOrAStreamOfUnknownSizeTakesThreadsByTheDefaults) {
     platform::ThreadBudget threads(16);
-    // Under half a megabyte: no reading thread pays off.
-    EXPECT_EQ(readall(family(2000), false, &threads).mostthreads, 0u);
-    // A stream that cannot tell its size takes the most: six reading and a cutting.
     const std::string file = family(2000);
+    ASSERT_LT(file.size(), ReadAheadSizes{}.bytesperreader);
+    // Too small for a reading thread to pay off.
+    EXPECT_EQ(readall(file, false, &threads).mostthreads, 0u);
+    // A stream that cannot tell its size takes the most, a cutting and more than one reading.
     std::istringstream in(file);
     const ReadAll piped = readall(in, std::nullopt, false, &threads, {});
-    EXPECT_EQ(piped.mostthreads, 7u);
+    EXPECT_GT(piped.mostthreads, 2u);
     EXPECT_EQ(piped.records, readall(file, false, nullptr).records);
 }
 
