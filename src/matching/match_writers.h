@@ -7,8 +7,8 @@
 //   writematches(list, MatchFormat::Json, out);
 //
 // Every text from a Tiny Tafel or a file name leaves escaped for where it
-// goes: caret forms of control bytes in text, quoted CSV fields, JSON
-// strings.
+// goes: caret forms of control bytes in text, quoted CSV fields (in caret
+// form too for a terminal), JSON strings.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
