@@ -148,6 +148,7 @@ std::string readtafelfile(const std::string& path, matching::TafelReader& reader
                           FileIdentity* identity) {
     if (path == kStandardInput) {
         if (!standardinput) return "standard input is not at hand";
+        if (identity) *identity = {0, 0, true};  // no file on disk has inode 0
         return readstream(*standardinput, reader);
     }
     const std::string problem = readpieces(path, identity, [&](std::string_view piece) {

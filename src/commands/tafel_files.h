@@ -50,8 +50,8 @@ FileIdentity fileidentity(const std::string& path);
 // The files read so far, by identity.
 class SeenFiles {
 public:
-    // Whether the file was not seen before; a file of unknown identity
-    // (standard input) is new each time.
+    // Whether the file was not seen before; a file of unknown identity (one
+    // that could not be opened) is new each time.
     bool first(const FileIdentity& file);
     bool seen(const FileIdentity& file) const { return file.known && seen_.contains(file); }
 
@@ -62,7 +62,8 @@ private:
 // Feeds the whole file to the reader and finishes it; stops early when the
 // reader refuses the file. The path kStandardInput reads `standardinput`.
 // Gives an empty text, or what the system said when the file could not be
-// read. `identity`, when given, gets the identity of the file opened.
+// read. `identity`, when given, gets the identity of the file opened, one
+// of its own for standard input.
 std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
                           FileIdentity* identity = nullptr);
 

@@ -285,7 +285,7 @@ TEST_F(Commands, EachFileIsReadOnceHoweverOftenItIsNamed) {
 }
 
 TEST_F(Commands, CheckAndMineReadStandardInput) {
-    const Ran checked = run({"check", "-"}, kTheirs);
+    const Ran checked = run({"check", "-", "-"}, kTheirs);
     EXPECT_EQ(checked.status, 0);
     EXPECT_EQ(checked.out, "(standard input): note: lines end in LF only\n(standard input): 3 data lines, 0 errors, "
                            "0 warnings, 1 note: usable for matching\n");
