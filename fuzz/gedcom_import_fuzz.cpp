@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (n < 1 || n > count) std::abort();
     }
     if (model.selection && static_cast<int>(model.selection->size()) != count) std::abort();
+    if (data[0] & 16) model.misclayout = MiscLayout::Shared;
+    const MiscPlan misc = miscplan(model);
+    if (misc.records.size() > static_cast<std::size_t>(kMaxMiscPointer)) std::abort();
+    if (model.misclayout == MiscLayout::Shared && misc.unkeptmarriages + misc.unkeptplaces != 0) std::abort();
     namefilebytes(model);
     miscfilebytes(model);
     indexfilebytes(model);

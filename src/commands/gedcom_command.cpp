@@ -28,7 +28,8 @@ std::variant<GedcomRequest, UsageError> readgedcomrequest(const Arguments& args)
     if (auto* error = std::get_if<UsageError>(&report)) return *error;
     auto import = readimportrequest(args);
     if (auto* error = std::get_if<UsageError>(&import)) return *error;
-    GedcomRequest request{std::move(std::get<ImportRequest>(import)), std::move(std::get<ReportRequest>(report))};
+    GedcomRequest request{std::move(std::get<ImportRequest>(import)),
+                          std::move(std::get<ReportRequest>(report))};
     // The work file of base B or C exists only when the import makes it.
     if (request.report.base == database::base::kSelectFile && request.import.options.select.empty())
         return UsageError{"--base B reports the select work file, which only --select makes"};
@@ -43,13 +44,15 @@ std::vector<GuardedFile> guardedfiles(const std::string& gedcomfile, const Repor
     std::vector<GuardedFile> guarded{{gedcomfile, "the GEDCOM file"}, {start.blockpath, "the hand-over block"}};
     for (int f : {fnames::kNameFile, fnames::kMiscFile, fnames::kIndexFile, fnames::kSelectFile, fnames::kRelFile,
                   fnames::kSetupTable})
-        guarded.push_back({std::string(platform::trimname(start.block.fname[f])), "a file of the suite's database"});
+        guarded.push_back({std::string(platform::trimname(start.block.fname[f])),
+                           "a file of the suite's database"});
     return guarded;
 }
 
 // The report of the imported database, which exists in memory only, under
 // the names the import gives its files.
-ReportOutcome reportofmodel(const gedcom::DatabaseModel& model, const ReportRequest& request, ReportStart& start) {
+ReportOutcome reportofmodel(const gedcom::DatabaseModel& model, const ReportRequest& request,
+                            ReportStart& start) {
     platform::MemoryFileSystem files;
     ReportOutcome failed;
     if (!gedcom::writedatabase(model, files, failed.problem)) return failed;
@@ -76,10 +79,12 @@ int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
         return kStatusFailed;
     // No other program reads the database: its records may be shared.
     gedcom::DatabaseModel model;
-    if (!importfile(request.import, gedcom::MiscLayout::Shared, prefix, io, model)) return kStatusFailed;
+    if (!importfile(request.import, gedcom::MiscLayout::Shared, prefix, io, model))
+        return kStatusFailed;
     const ReportOutcome outcome = reportofmodel(model, request.report, start);
     if (!outcome.ok) {
-        io.err << prefix << printable(request.import.gedcomfile) << ": " << printable(outcome.problem) << '\n';
+        io.err << prefix << printable(request.import.gedcomfile) << ": "
+               << printable(outcome.problem) << '\n';
         return kStatusFailed;
     }
     platform::PosixFileSystem disk;

@@ -40,7 +40,8 @@ std::variant<ImportRequest, UsageError> readimportrequest(const Arguments& args)
     const auto base = args.value("name");
     request.base = base ? std::string(*base) : gedcom::basenamefrom(request.gedcomfile);
     if (!gedcom::validbasename(request.base))
-        return UsageError{"the base name must be 1 to 8 letters, digits, '_' or '-', not " + request.base};
+        return UsageError{"the base name must be 1 to 8 letters, digits, '_' or '-', not " +
+                          request.base};
     return request;
 }
 
@@ -57,7 +58,8 @@ std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::
     if (io.errterminal) {
         request.options.progress = [&](int done) {
             if (done < kProgressFrom) return;
-            const std::string line = std::string(prefix) + std::to_string(done) + " individuals read";
+            const std::string line =
+                std::string(prefix) + std::to_string(done) + " individuals read";
             io.err << '\r' << line << std::flush;
             progresswidth = line.size();
         };
@@ -76,7 +78,8 @@ std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::
     }
     gedcom::namefiles(model.files, request.base);
     model.misclayout = layout;
-    for (const std::string& part : gedcom::unkeptparts(model)) io.err << shown << ": warning: " << part << '\n';
+    for (const std::string& part : gedcom::unkeptparts(model))
+        io.err << shown << ": warning: " << part << '\n';
     return result.summary;
 }
 

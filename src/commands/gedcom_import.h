@@ -14,10 +14,12 @@
 namespace ttafel::commands {
 
 inline constexpr std::array<OptionEntry, 6> kImportOptions = {{
-    {"name", 0, "BASE", "the database's base name: 1-8 letters, digits, _ or - (default from FILE.ged)"},
+    {"name", 0, "BASE",
+     "the database's base name: 1-8 letters, digits, _ or - (default from FILE.ged)"},
     {"married-names", 0, "", "index married women under their husbands' surnames"},
     {"select", 0, "WHO", "ancestors:XREF or descendants:XREF into the select work file (base B)"},
-    {"list", 0, "WHO", "ancestors:XREF or descendants:XREF as a list of the relative work file (base C)"},
+    {"list", 0, "WHO",
+     "ancestors:XREF or descendants:XREF as a list of the relative work file (base C)"},
     {"charset", 0, "SET", "read the texts as UTF-8, ANSEL, ANSI or IBMPC, whatever the file says"},
     {"stop-on-error", 0, "", "stop at a malformed line instead of leaving it out"},
 }};

@@ -94,9 +94,10 @@ MiscPlan separaterecords(const DatabaseModel& model) {
 MiscPlan sharedrecords(const DatabaseModel& model) {
     MiscPlan plan;
     std::unordered_map<std::string, int> placerecord;  // by the text as its field holds it
-    std::unordered_map<int, int> spouserecord;          // by the spouse's individual number
+    std::unordered_map<int, int> spouserecord;         // by the spouse's individual number
     auto recordof = [&](auto& records, auto key) {
-        const auto [at, added] = records.try_emplace(std::move(key), static_cast<int>(records.size()) + 1);
+        const auto [at, added] =
+            records.try_emplace(std::move(key), static_cast<int>(records.size()) + 1);
         if (at->second > static_cast<int>(plan.records.size())) plan.records.emplace_back();
         return std::pair(at->second, added);
     };
@@ -115,7 +116,8 @@ MiscPlan sharedrecords(const DatabaseModel& model) {
         }
         int place = 0;
         if (!ind.birthplace.empty()) {
-            const auto [r, added] = recordof(placerecord, fitted(ind.birthplace, layout::misc::kPlaceLength));
+            const auto [r, added] =
+                recordof(placerecord, fitted(ind.birthplace, layout::misc::kPlaceLength));
             if (added) plan.records[static_cast<std::size_t>(r - 1)].place = ind.birthplace;
             place = r;
         }
@@ -302,7 +304,8 @@ Bytes miscfilebytes(const DatabaseModel& model) {
     w.stamp(header, misc::kStamp, model.stamp);
     for (const MiscPlan::Record& record : plan.records) {
         int r = w.add();
-        w.byte(r, writerlayout::kMiscKind, record.place.empty() ? writerlayout::kMarriageKind : writerlayout::kPlaceKind);
+        w.byte(r, writerlayout::kMiscKind,
+               record.place.empty() ? writerlayout::kMarriageKind : writerlayout::kPlaceKind);
         w.int16(r, misc::kSpouse1, record.spouse1);
         w.int16(r, misc::kSpouse2, record.spouse2);
         if (!record.place.empty()) w.text(r, misc::kPlaceText, record.place, misc::kPlaceLength);
@@ -378,8 +381,10 @@ RelPlan relplan(const std::vector<RelList>& lists, int blocksize) {
         longest = std::max(longest, list.size());
     }
     if (records > static_cast<std::size_t>(kMaxRelRecords))
-        plan.blocksize = static_cast<int>(std::min<std::size_t>(longest, std::numeric_limits<std::int16_t>::max()));
-    std::size_t room = static_cast<std::size_t>(kMaxRelRecords) - std::min<std::size_t>(kHeaders + lists.size(), kMaxRelRecords);
+        plan.blocksize = static_cast<int>(
+            std::min<std::size_t>(longest, std::numeric_limits<std::int16_t>::max()));
+    std::size_t room = static_cast<std::size_t>(kMaxRelRecords) -
+                       std::min<std::size_t>(kHeaders + lists.size(), kMaxRelRecords);
     for (const RelList& list : lists) {
         // Whole blocks with their headers, then a header and what follows it.
         const std::size_t size = static_cast<std::size_t>(plan.blocksize);
@@ -461,18 +466,24 @@ std::string modelproblem(const DatabaseModel& model) {
 std::vector<std::string> unkeptparts(const DatabaseModel& model) {
     std::vector<std::string> unkept;
     const MiscPlan misc = miscplan(model);
-    const auto places = std::count_if(model.individuals.begin(), model.individuals.end(),
-                                      [](const Individual& ind) { return !ind.birthplace.empty(); });
-    const std::string miscreach = " not kept: the MISC file's pointers reach " + std::to_string(kMaxMiscPointer) +
-                                  " records, and the tree has " + std::to_string(model.marriages.size()) +
-                                  " marriages and " + std::to_string(places) + " birth places";
-    if (misc.unkeptmarriages > 0) unkept.push_back(std::to_string(misc.unkeptmarriages) + " marriages" + miscreach);
-    if (misc.unkeptplaces > 0) unkept.push_back(std::to_string(misc.unkeptplaces) + " birth places" + miscreach);
+    const auto places =
+        std::count_if(model.individuals.begin(), model.individuals.end(),
+                      [](const Individual& ind) { return !ind.birthplace.empty(); });
+    const std::string miscreach = " not kept: the MISC file's pointers reach " +
+                                  std::to_string(kMaxMiscPointer) + " records, and the tree has " +
+                                  std::to_string(model.marriages.size()) + " marriages and " +
+                                  std::to_string(places) + " birth places";
+    if (misc.unkeptmarriages > 0)
+        unkept.push_back(std::to_string(misc.unkeptmarriages) + " marriages" + miscreach);
+    if (misc.unkeptplaces > 0)
+        unkept.push_back(std::to_string(misc.unkeptplaces) + " birth places" + miscreach);
     if (model.lists) {
         const RelPlan rel = relplan(*model.lists, model.relblocksize);
         if (rel.unkept > 0)
-            unkept.push_back(std::to_string(rel.unkept) + " entries of the relative lists not kept: a relative work file "
-                             "reaches " + std::to_string(kMaxRelRecords) + " records");
+            unkept.push_back(std::to_string(rel.unkept) +
+                             " entries of the relative lists not kept: a relative work file "
+                             "reaches " +
+                             std::to_string(kMaxRelRecords) + " records");
     }
     return unkept;
 }

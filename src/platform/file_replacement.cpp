@@ -58,7 +58,8 @@ int writeall(SystemCalls& calls, int fd, std::string_view bytes) {
 
 // A rename reaches the disk only with its folder; 0, or the error.
 int syncfolder(SystemCalls& calls, const std::string& folder) {
-    const int fd = calls.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int fd =
+        calls.open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return errno;
     // Some file systems cannot flush a folder; their renames are as safe as they get.
     const int error = calls.fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
@@ -190,7 +191,8 @@ bool FileSetReplacement::add(const std::string& name, std::string_view bytes) {
     file.target = (std::filesystem::path(folder_) / name).string();
     struct stat st;
     if (::lstat(file.target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return fail("cannot replace " + file.target, EISDIR);
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return fail("cannot replace " + file.target, EISDIR);
         // A second name keeps the old file whatever its own comes to hold;
         // where the file system has no links, the old file moves to that
         // name at its turn.
@@ -230,7 +232,8 @@ bool FileSetReplacement::commit() {
         file.old.clear();
     }
     if (const int error = syncfolder(calls_, folder_); error != 0) {
-        problem_ = "the new files are in place, but " + folder_ + " cannot be flushed to the disk: " + errortext(error);
+        problem_ = "the new files are in place, but " + folder_ +
+                   " cannot be flushed to the disk: " + errortext(error);
         return false;
     }
     return true;
@@ -264,8 +267,9 @@ bool FileSetReplacement::putback(std::size_t placed) {
     std::string unrestored;
     for (std::size_t i = 0; i < placed; ++i) {
         File& file = files_[i];
-        const bool restored = file.old.empty() ? calls_.unlink(file.target.c_str()) == 0
-                                               : calls_.rename(file.old.c_str(), file.target.c_str()) == 0;
+        const bool restored = file.old.empty()
+                                  ? calls_.unlink(file.target.c_str()) == 0
+                                  : calls_.rename(file.old.c_str(), file.target.c_str()) == 0;
         if (!restored) {
             unrestored += "; " + file.target + " could not be put back (" + errortext(errno) + ")";
             if (!file.old.empty()) unrestored += " and its old file is " + file.old;

@@ -99,7 +99,8 @@ private:
         std::string target;
         std::string beside;  // the new file until it is put in place
         std::string old;     // the old file's second name; empty when it had none
-        bool linked = false; // the second name is a link, and the old file keeps its own until the rename
+        // The second name is a link, and the old file keeps its own until the rename.
+        bool linked = false;
     };
     // True, with the problem said, when a held signal waits.
     bool stopped();

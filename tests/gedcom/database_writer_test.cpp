@@ -136,7 +136,8 @@ ReadBack readback(const Bytes& name, const Bytes& misc, int n) {
     const database::NameView rec(name.data() + n * layout::name::kRecordLength);
     const auto miscrecord = [&](int p) {
         EXPECT_GT(p, 0);
-        EXPECT_LT(static_cast<std::size_t>(p), misc.size() / layout::misc::kRecordLength) << "individual " << n;
+        EXPECT_LT(static_cast<std::size_t>(p), misc.size() / layout::misc::kRecordLength)
+            << "individual " << n;
         return database::MiscView(misc.data() + p * layout::misc::kRecordLength);
     };
     ReadBack back;
@@ -147,7 +148,9 @@ ReadBack readback(const Bytes& name, const Bytes& misc, int n) {
 
 TEST(DatabaseWriter, NoPointerWrapsAndWhatTheSuitesFilesCannotHoldIsTold) {
     DatabaseModel m = fulldatabase();
-    const auto townof = [](int n) { return fitted("Town " + std::to_string(n), database::layout::misc::kPlaceLength); };
+    const auto townof = [](int n) {
+        return fitted("Town " + std::to_string(n), database::layout::misc::kPlaceLength);
+    };
     const auto spouseof = [](int n) { return n == kMaxIndividuals ? 0 : n % 2 ? n + 1 : n - 1; };
 
     // In the suite's files, the marriages first, then the places that fit.
@@ -159,10 +162,11 @@ TEST(DatabaseWriter, NoPointerWrapsAndWhatTheSuitesFilesCannotHoldIsTold) {
         ASSERT_EQ(back.spouse, spouseof(n)) << n;
     }
     EXPECT_EQ(unkeptparts(m),
-              (std::vector<std::string>{
-                  "16383 birth places not kept: the MISC file's pointers reach 32767 records, and the tree has "
-                  "16383 marriages and 32767 birth places",
-                  "4 entries of the relative lists not kept: a relative work file reaches 32767 records"}));
+              (std::vector<std::string>{"16383 birth places not kept: the MISC file's pointers "
+                                        "reach 32767 records, and the tree has "
+                                        "16383 marriages and 32767 birth places",
+                                        "4 entries of the relative lists not kept: a relative work "
+                                        "file reaches 32767 records"}));
 
     // In a database that only this program reads, every place and marriage.
     m.misclayout = MiscLayout::Shared;
@@ -180,17 +184,21 @@ TEST(DatabaseWriter, SharedRecordsServeEveryIndividualWithTheSameTextOrSpouse) {
     DatabaseModel m;
     m.misclayout = MiscLayout::Shared;
     // A man married three times: each wife's marriage record names him.
-    m.individuals = {person("KING", "", 1800, 'M', 1), person("ASH", "", 1801, 'F', 1), person("BAY", "", 1802, 'F', 2),
-                     person("COE", "", 1803, 'F', 3), person("DAY", "", 1804, 'M', 0)};
+    m.individuals = {person("KING", "", 1800, 'M', 1), person("ASH", "", 1801, 'F', 1),
+                     person("BAY", "", 1802, 'F', 2), person("COE", "", 1803, 'F', 3),
+                     person("DAY", "", 1804, 'M', 0)};
     m.marriages = {{1, 2}, {3, 1}, {1, 4}};
-    const char* places[] = {"Bath", "", "Bath", "York, a town whose name is long", "York, a town whose name is cut"};
+    const char* places[] = {"Bath", "", "Bath", "York, a town whose name is long",
+                            "York, a town whose name is cut"};
     for (std::size_t i = 0; i < m.individuals.size(); ++i) m.individuals[i].birthplace = places[i];
     const Bytes name = namefilebytes(m), misc = miscfilebytes(m);
     const int expectedspouse[] = {2, 1, 1, 1, 0};
     for (int n = 1; n <= 5; ++n) {
         const ReadBack back = readback(name, misc, n);
         const std::string place = places[n - 1];
-        EXPECT_EQ(back.place, place.empty() ? "" : fitted(place, database::layout::misc::kPlaceLength)) << n;
+        EXPECT_EQ(back.place,
+                  place.empty() ? "" : fitted(place, database::layout::misc::kPlaceLength))
+            << n;
         EXPECT_EQ(back.spouse, expectedspouse[n - 1]) << n;
     }
     // Two place texts (the two Yorks are one once cut) and two spouses (the king, his first wife).

@@ -156,12 +156,11 @@ TEST_F(FileReplacementTest, AFileTheUserMayNotWriteStaysAsItIs) {
     EXPECT_EQ(contents("kept.tt"), "old");
 }
 
-
 // The system's calls with what FaultyCalls cannot script: links refused, as
 // file systems without them refuse them; several renames failing; and a
 // signal raised right after a chosen call, as one sent from outside arrives.
 class ScriptedCalls : public SystemCalls {
-public:
+  public:
     bool nolinks = false;
     std::set<int> failingrenames;  // counted from 1
     std::string signalafter;       // "write" or "rename"
@@ -186,7 +185,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     void counted(const std::string& call) {
         if (call == signalafter && ++seen_[call] == signalnth) ::raise(signal);
     }
@@ -195,7 +194,7 @@ private:
 };
 
 class FileSetTest : public FileReplacementTest {
-protected:
+  protected:
     // A new C first, then A and B over old ones: the order in which they are put in place.
     static constexpr const char* kNames[] = {"C", "A", "B"};
 
@@ -268,7 +267,8 @@ TEST_F(FileSetTest, AnyFailureLeavesEveryOldFileAndNothingBeside) {
     }
     FileSetReplacement set(dir.string());
     EXPECT_FALSE(set.add("A", "new A") && set.add("folder/B", "new B"));
-    EXPECT_EQ(set.problem(), "cannot write " + at("folder/B") + ": " + errortext(ENOENT) + leftasitwas());
+    EXPECT_EQ(set.problem(),
+              "cannot write " + at("folder/B") + ": " + errortext(ENOENT) + leftasitwas());
     expectold();
 }
 
@@ -318,8 +318,9 @@ TEST_F(FileSetTest, AnOldFileThatCannotBePutBackIsNamed) {
     ASSERT_EQ(left.size(), 3u);  // A stays new, its old file beside it, B as it was
     const std::string old = left[0];
     EXPECT_TRUE(old.starts_with(".A.")) << old;
-    EXPECT_EQ(set.problem(), "cannot put the new " + at("B") + " in place: " + errortext(EIO) + "; " + at("A") +
-                                 " could not be put back (" + errortext(EIO) + ") and its old file is " + at(old));
+    EXPECT_EQ(set.problem(), "cannot put the new " + at("B") + " in place: " + errortext(EIO) +
+                                 "; " + at("A") + " could not be put back (" + errortext(EIO) +
+                                 ") and its old file is " + at(old));
     EXPECT_EQ(contents(old), "old A");
     EXPECT_EQ(contents("A"), "new A");
     EXPECT_EQ(contents("B"), "old B");

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "database/database_fixture.h"
+#include "run_program.h"
 #include "surnames/surname_table.h"
 #include "surnames/table_build.h"
-#include "run_program.h"
 #include "test_program.h"
 
 namespace ttafel::dbtool {
@@ -142,9 +142,11 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
     std::ofstream(tp.path("big.ged")) << big;
     CommandRun r = runimport({tp.path("big.ged"), "--dir", tp.dir.string(), "--name", "DEMO"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "velmora-db import: " + tp.path("big.ged") +
-                         ": the file holds 32768 individuals; a database holds at most 32767, so nothing was "
-                         "written\n");
+    EXPECT_EQ(
+        r.err,
+        "velmora-db import: " + tp.path("big.ged") +
+            ": the file holds 32768 individuals; a database holds at most 32767, so nothing was "
+            "written\n");
 
     // A stop at a malformed line.
     r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO", "--stop-on-error"});
@@ -155,8 +157,8 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
     fs::create_directory(tp.path("DEMO.IDX"));
     r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.ends_with("velmora-db import: cannot replace " + tp.path("DEMO.IDX") + ": Is a directory; " +
-                                tp.dir.string() + " was left as it was\n"))
+    EXPECT_TRUE(r.err.ends_with("velmora-db import: cannot replace " + tp.path("DEMO.IDX") +
+                                ": Is a directory; " + tp.dir.string() + " was left as it was\n"))
         << r.err;
     fs::remove(tp.path("DEMO.IDX"));
 
@@ -184,7 +186,8 @@ TEST(GedcomImportCommand, WorkFilesAndNames) {
         {{kFamily, "--name", "../X"}, "the base name must be"},
         {{kFamily, "--select", "cousins:I1"}, "--select takes ancestors:XREF or descendants:XREF"},
         {{kFamily, "--dir"}, "the option --dir needs a value"},
-        {{kFamily, "--charset", "EBCDIC"}, "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not EBCDIC"},
+        {{kFamily, "--charset", "EBCDIC"},
+         "--charset takes UTF-8, ANSEL, ANSI or IBMPC, not EBCDIC"},
         {{kFamily, "--frobnicate"}, "unknown option --frobnicate"},
         {{kFamily, "other.ged"}, "too many arguments"},
     };
@@ -216,8 +219,9 @@ TEST(GedcomImportCommand, FileNamesAndContentsReachTheTerminalEscapedFromBothPro
             const testing::ProgramRun r = testing::runbuilt(run.program, args, tp.dir);
             EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.err;
             EXPECT_EQ(r.out.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.out;
-            const std::string said = file == hostile ? shown + ": line 5: malformed line (tag followed by '^[')"
-                                                     : "no" + shown + ": cannot read";
+            const std::string said = file == hostile
+                                         ? shown + ": line 5: malformed line (tag followed by '^[')"
+                                         : "no" + shown + ": cannot read";
             EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
         }
     }

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "database_dump.h"
-#include "folder_writer.h"
 #include "description.h"
-#include "generator.h"
+#include "folder_writer.h"
 #include "gedcom_command.h"
+#include "generator.h"
 #include "platform/command_line.h"
 #include "platform/text_forms.h"
 
@@ -85,8 +85,8 @@ int create(Args args) {
     DescriptionError error;
     auto model = parsedescription(text, error);
     if (!model) {
-        std::cerr << printable(args[0]) << (error.line > 0 ? ":" + std::to_string(error.line) : "") << ": "
-                  << printable(error.message) << "\n";
+        std::cerr << printable(args[0]) << (error.line > 0 ? ":" + std::to_string(error.line) : "")
+                  << ": " << printable(error.message) << "\n";
         return 1;
     }
     return writeinto(*model, dir);
@@ -151,9 +151,11 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives", create},
+    {"create", "create DESCRIPTION.txt [--dir DIR]   write the database a description gives",
+     create},
     {"dump", "dump FILE... [--kind KIND]            show files in readable form", dump},
-    {"generate", "generate N [--seed S] [--married] [--dir DIR]   write a large realistic database", generate},
+    {"generate", "generate N [--seed S] [--married] [--dir DIR]   write a large realistic database",
+     generate},
     {"import", kImportUsage, import, true},
 };
 
@@ -178,7 +180,8 @@ int runcommand(int argc, char** argv) {
     for (const Command& c : kCommands) {
         if (c.name != name) continue;
         Args args(argv + 2, argv + argc);
-        if (!c.ownhelp && std::find(args.begin(), args.end(), platform::kHelpOption) != args.end()) {
+        if (!c.ownhelp &&
+            std::find(args.begin(), args.end(), platform::kHelpOption) != args.end()) {
             std::cout << "usage: velmora-db " << c.usage << "\n";
             return 0;
         }

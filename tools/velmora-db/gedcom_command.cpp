@@ -24,7 +24,8 @@ constexpr std::string_view kDetails =
     "is complete. Exit status 0 when the database was written, 1 when not, 2 for\n"
     "a usage error.\n";
 
-int runimport(const commands::CommandEntry& entry, const commands::Arguments& args, commands::Streams& io) {
+int runimport(const commands::CommandEntry& entry, const commands::Arguments& args,
+              commands::Streams& io) {
     const std::string prefix = std::string(entry.program) + " " + std::string(entry.name) + ": ";
     auto parsed = commands::readimportrequest(args);
     if (auto* error = std::get_if<commands::UsageError>(&parsed)) {
@@ -32,9 +33,11 @@ int runimport(const commands::CommandEntry& entry, const commands::Arguments& ar
         return platform::kUsageStatus;
     }
     commands::ImportRequest& request = std::get<commands::ImportRequest>(parsed);
-    // The suite's other programs edit the database: each record belongs to one marriage or one individual.
+    // The suite's other programs edit the database: each record belongs to one marriage or one
+    // individual.
     gedcom::DatabaseModel model;
-    const auto summary = commands::importfile(request, gedcom::MiscLayout::Separate, prefix, io, model);
+    const auto summary =
+        commands::importfile(request, gedcom::MiscLayout::Separate, prefix, io, model);
     if (!summary) return 1;
 
     // SIGINT, SIGTERM and SIGHUP wait from here until the folder holds the
