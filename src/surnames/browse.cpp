@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/open_files.h"
 #include "database/record_layouts.h"
 #include "database/records.h"
@@ -14,6 +15,7 @@
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/console.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
 #include "surnames/group_surname.h"
@@ -50,10 +52,10 @@ struct Individual {
     std::string surname;  // blank when the record cannot be read
 };
 
-Individual readyearandsurname(const Names& names, int n) {
-    const auto record = database::readindividual(names.db, n);
+Individual readyearandsurname(database::DatabaseFiles& db, int n) {
+    const auto record = database::readindividual(db, n);
     if (!record) return {0, std::string(name::kSurnameLength, ' ')};
-    return {record->year(), groupsurname(names.db, n, *record)};
+    return {record->year(), groupsurname(db, n, *record)};
 }
 
 // Years show their last four digits, "0"-padded: 1820 "1820", 5 "0005".
@@ -68,63 +70,62 @@ int levelof(char c) {
 }
 
 // Prints `text` into the next field of the form being read, in its colours.
-void printfield(const Names& names, std::string_view text) {
-    forms::nextfield(names);
-    names.console.print(text);
+void printfield(const forms::Screen& screen, std::string_view text) {
+    forms::nextfield(screen);
+    screen.console.print(text);
 }
 
-void showline(const Names& names, int r, int i) {
-    const auto& table = names.table;
-    const Individual early = readyearandsurname(names, table.earlyindiv[i]);
-    const Individual late = readyearandsurname(names, table.lateindiv[i]);
+// Line r shows entry i with the years of its individuals.
+void showline(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table, int r, int i) {
+    const Individual early = readyearandsurname(db, table.earlyindiv[i]);
+    const Individual late = readyearandsurname(db, table.lateindiv[i]);
     const int f = table.tflags[i];
-    names.form.rowoffset = kLineRowBase + r;
-    forms::positionform(names, forms::start::browseline);
-    printfield(names, (f & tflag::kDeleted) ? "X" : " ");
-    printfield(names, rightaligned(numtext(table.RCNT[i]), kNumberWidth));
-    printfield(names, yeartext(early.year));
-    printfield(names, symbol((f & tflag::kAil) >> 2));
-    printfield(names, yeartext(late.year));
-    printfield(names, symbol(f & tflag::kDil));
-    printfield(names, early.surname.substr(0, kSurnameShown));
-    names.form.rowoffset = 0;
+    screen.form.rowoffset = kLineRowBase + r;
+    forms::positionform(screen, forms::start::browseline);
+    printfield(screen, (f & tflag::kDeleted) ? "X" : " ");
+    printfield(screen, rightaligned(numtext(table.RCNT[i]), kNumberWidth));
+    printfield(screen, yeartext(early.year));
+    printfield(screen, symbol((f & tflag::kAil) >> 2));
+    printfield(screen, yeartext(late.year));
+    printfield(screen, symbol(f & tflag::kDil));
+    printfield(screen, early.surname.substr(0, kSurnameShown));
+    screen.form.rowoffset = 0;
 }
 
-void showpage(const Names& names, Page& page) {
-    const int ns = names.table.NS;
-    names.form.rowoffset = 0;
-    forms::positionform(names, forms::start::browsecounts);
-    printfield(names, rightaligned(numtext(page.topentry), kNumberWidth));
-    printfield(names, rightaligned(numtext(ns), kNumberWidth));
+void showpage(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table, Page& page) {
+    const int ns = table.NS;
+    screen.form.rowoffset = 0;
+    forms::positionform(screen, forms::start::browsecounts);
+    printfield(screen, rightaligned(numtext(page.topentry), kNumberWidth));
+    printfield(screen, rightaligned(numtext(ns), kNumberWidth));
     page.pagerows = std::min(ns - page.topentry + 1, kLinesPerPage);
-    for (int r = 1; r <= page.pagerows; ++r) showline(names, r, page.topentry + r - 1);
-    forms::colorpair(names, 1);
+    for (int r = 1; r <= page.pagerows; ++r) showline(screen, db, table, r, page.topentry + r - 1);
+    forms::colorpair(screen, 1);
     const std::string blanks(kLineRight - kLineLeft + 1, ' ');
     for (int r = page.pagerows + 1; r <= kLinesPerPage; ++r) {
-        names.console.locate(kLineRowBase + r, kLineLeft);
-        names.console.print(blanks);
+        screen.console.locate(kLineRowBase + r, kLineLeft);
+        screen.console.print(blanks);
     }
 }
 
-void editpage(const Names& names, const Page& page) {
+void editpage(const forms::Screen& screen, const Page& page) {
     const int top = kLineRowBase + 1;
     const int bottom = kLineRowBase + page.pagerows;
-    forms::editwindow(names, {top, bottom, kEditLeft, kEditRight, top, kEditLeft});
+    forms::editwindow(screen, {top, bottom, kEditLeft, kEditRight, top, kEditLeft});
 }
 
 // Takes the delete mark and the two levels of line r back from the screen into
 // the entry's flags, marking a changed level for the write-back.
-void readbackline(const Names& names, int r, int i) {
-    auto& table = names.table;
-    names.form.rowoffset = kLineRowBase + r;
-    forms::positionform(names, forms::start::browseedit);
-    forms::readfield(names);
-    const char dflag = names.form.fieldvalue[0];
-    forms::readfield(names);
-    const int newail = levelof(names.form.fieldvalue[0]);
-    forms::readfield(names);
-    const int newdil = levelof(names.form.fieldvalue[0]);
-    names.form.rowoffset = 0;
+void readbackline(const forms::Screen& screen, SurnameTable& table, int r, int i) {
+    screen.form.rowoffset = kLineRowBase + r;
+    forms::positionform(screen, forms::start::browseedit);
+    forms::readfield(screen);
+    const char dflag = screen.form.fieldvalue[0];
+    forms::readfield(screen);
+    const int newail = levelof(screen.form.fieldvalue[0]);
+    forms::readfield(screen);
+    const int newdil = levelof(screen.form.fieldvalue[0]);
+    screen.form.rowoffset = 0;
 
     int f = table.tflags[i];
     f = dflag == ' ' ? f & ~tflag::kDeleted : f | tflag::kDeleted;
@@ -160,20 +161,20 @@ void gotoletter(const SurnameTable& table, Page& page, char letter) {
     }
 }
 
-void actonkey(const Names& names, Page& page, int key) {
-    const int ns = names.table.NS;
+void actonkey(const forms::Screen& screen, SurnameTable& table, Page& page, int key) {
+    const int ns = table.NS;
     switch (key) {
         case keys::kPgUp:
             page.topentry -= kPageStep;
             if (page.topentry < 1) {
-                forms::errortone(names);
+                forms::errortone(screen);
                 page.topentry = 1;
             }
             break;
         case keys::kPgDn:
             page.topentry += kPageStep;
             if (page.topentry > ns) {
-                forms::errortone(names);
+                forms::errortone(screen);
                 page.topentry -= kPageStep;
             }
             break;
@@ -185,21 +186,21 @@ void actonkey(const Names& names, Page& page, int key) {
             page.topentry = std::max(ns - kPageStep, 1);
             break;
         case keys::kAlt0:
-            toggleundated(names.table);
+            toggleundated(table);
             break;
         default:
-            if (char letter = keys::letterofalt(key)) gotoletter(names.table, page, letter);
+            if (char letter = keys::letterofalt(key)) gotoletter(table, page, letter);
             break;
     }
 }
 
-void drawscreen(const Names& names) {
-    forms::frameboxes(names, true);
-    forms::clearframe(names, forms::kHeaderBox);
-    forms::showform(names, forms::start::browseheading);
-    forms::showform(names, forms::start::browsecounts);
-    forms::colorpair(names, 1);
-    forms::statusmessage(names, kBrowseKeys);
+void drawscreen(const forms::Screen& screen) {
+    forms::frameboxes(screen, true);
+    forms::clearframe(screen, forms::kHeaderBox);
+    forms::showform(screen, forms::start::browseheading);
+    forms::showform(screen, forms::start::browsecounts);
+    forms::colorpair(screen, 1);
+    forms::statusmessage(screen, kBrowseKeys);
 }
 
 }  // namespace
@@ -207,17 +208,14 @@ void drawscreen(const Names& names) {
 void browsetable(const Names& names) {
     forms::colorpair(names, 1);
     if (names.table.NS == 0) {
-        forms::tell(names, kTableEmpty);
+        names.display.tell(database::Failure::about(kTableEmpty, fnames::kNameFile));
         return;
     }
-    database::opennamefile(names);
-    if (!names.db.openok) return;
-    database::openmiscfile(names);
-    if (!names.db.openok) return;
+    if (!database::opennamefile(names) || !database::openmiscfile(names)) return;
     drawscreen(names);
     Page page;
     for (;;) {
-        showpage(names, page);
+        showpage(names, names.db, names.table, page);
         // A page shown without its records would mislead: the visit ends there.
         if (names.db.readfailed()) {
             database::readfailure(names);
@@ -226,9 +224,9 @@ void browsetable(const Names& names) {
         editpage(names, page);
         const int key = names.form.exitkey;
         if (key == keys::kEsc) break;  // the page's edits are not taken
-        for (int r = 1; r <= page.pagerows; ++r) readbackline(names, r, page.topentry + r - 1);
+        for (int r = 1; r <= page.pagerows; ++r) readbackline(names, names.table, r, page.topentry + r - 1);
         if (key == keys::kF1) break;
-        actonkey(names, page, key);
+        actonkey(names, names.table, page, key);
     }
     writeback(names);
 }

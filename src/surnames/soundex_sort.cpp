@@ -30,8 +30,7 @@ std::string signednumber(int v) {
 // order this procedure gives.
 class SoundexSort {
   public:
-    explicit SoundexSort(const Names& names)
-        : names_(names), table_(names.table), NS_(names.table.NS) {}
+    SoundexSort(const forms::Screen& screen, SurnameTable& table) : screen_(screen), table_(table), NS_(table.NS) {}
 
     // False when the user abandoned the sort with Esc.
     bool run() {
@@ -74,8 +73,8 @@ class SoundexSort {
 
     // Looks for a key without waiting; a key shows the progress line. False on Esc.
     bool poll(bool inserting) {
-        const auto key = names_.keyboard.poll();
-        names_.form.exitkey = key ? key->code : 0;
+        const auto key = screen_.keyboard.poll();
+        screen_.form.exitkey = key ? key->code : 0;
         return !key || showprogress(*key, inserting);
     }
 
@@ -84,11 +83,11 @@ class SoundexSort {
         std::string progress = "NS=" + signednumber(NS_) + ",D=" + signednumber(D_) +
                                ",IX=" + signednumber(IX_) + ",JX=" + signednumber(JX_);
         if (inserting) progress += ",KX=" + signednumber(KX_);
-        forms::statusmessageto(names_, kProgressColumn, progress, kProgressLastColumn);
+        forms::statusmessageto(screen_, kProgressColumn, progress, kProgressLastColumn);
         return key.code != keys::kEsc;
     }
 
-    const Names& names_;
+    const forms::Screen& screen_;
     SurnameTable& table_;
     const int NS_;
     int D_ = 0;   // current gap
@@ -103,7 +102,7 @@ void soundexsort(const Names& names) {
     names.form.exitkey = 0;
     forms::colorpair(names, 1);
     forms::statusmessage(names, kSorting);
-    if (SoundexSort(names).run()) return;
+    if (SoundexSort(names, names.table).run()) return;
     auto& table = names.table;
     for (int k = 1; k <= table.NS; ++k) table.seq[k] = static_cast<std::int16_t>(k);
     table.curseq = 1;

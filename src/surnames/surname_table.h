@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/status_line.h"
+#include "platform/messages.h"
 #include "surnames/interest_levels.h"
 
 namespace ttafel::surnames {
@@ -19,7 +19,7 @@ inline constexpr int kDeleted = 128;     // DFLAG: left out of the report
 }  // namespace tflag
 
 // Shown by the functions that need a built table when there is none.
-inline constexpr forms::Message kTableEmpty{27, "Surname Table is Empty..."};
+inline constexpr platform::Message kTableEmpty{27, "Surname Table is Empty..."};
 
 // One entry per surname group, in parallel arrays indexed 1 to NS.
 struct SurnameTable {

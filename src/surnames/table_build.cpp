@@ -35,17 +35,17 @@ constexpr int kCountColumn = 22;
 constexpr int kHighestLevel = 3;
 constexpr int kNoYear = 9999;  // grpearlyyear while the group has no earliest
 
-database::Result openfiles(const Names& names) {
-    if (auto opened = database::opennamefile(names); !opened) return opened;
-    if (auto whole = database::namefilewhole(names); !whole) return whole;
-    if (auto opened = database::openmiscfile(names); !opened) return opened;
-    return database::openindexfile(names);
+database::Result openfiles(const database::Work& work) {
+    if (auto opened = database::opennamefile(work); !opened) return opened;
+    if (auto whole = database::namefilewhole(work); !whole) return whole;
+    if (auto opened = database::openmiscfile(work); !opened) return opened;
+    return database::openindexfile(work);
 }
 
 // Tells why the build cannot be made, and gives it back.
-database::Result cannotbuild(const Names& names, const forms::Message& m) {
+database::Result cannotbuild(const database::Work& work, const forms::Message& m) {
     database::Failure failure = database::Failure::about(m, fnames::kNameFile);
-    names.display.tell(failure);
+    work.display.tell(failure);
     return failure;
 }
 
@@ -72,20 +72,19 @@ void takelevel(SurnameTable& table, int minlevel) {
 }
 
 // Asks for the three limits.
-bool asklimits(const Names& names) {
-    auto& table = names.table;
-    const auto maximum = forms::numericprompt(names, kAskMaximum, table.maxsurnames);
-    forms::colorpair(names, 1);
+bool asklimits(const forms::Screen& screen, SurnameTable& table) {
+    const auto maximum = forms::numericprompt(screen, kAskMaximum, table.maxsurnames);
+    forms::colorpair(screen, 1);
     if (!maximum) return false;
     takemaximum(table, forms::truncatednumber(*maximum));
 
-    forms::statusmessage(names, kAskLevel);
-    const int key = forms::waitkey(names);
+    forms::statusmessage(screen, kAskLevel);
+    const int key = forms::waitkey(screen);
     if (key == keys::kEsc) return false;
     takelevel(table, key >= '0' && key <= '9' ? key - '0' : 0);
     if (table.minlevel > 0) return true;
-    const auto groupsize = forms::numericprompt(names, kAskGroupSize, table.mingroup);
-    forms::colorpair(names, 1);
+    const auto groupsize = forms::numericprompt(screen, kAskGroupSize, table.mingroup);
+    forms::colorpair(screen, 1);
     if (!groupsize) return false;
     table.mingroup = forms::truncatednumber(*groupsize);
     return true;
@@ -95,22 +94,24 @@ bool asklimits(const Names& names) {
 // every group that passes the limits.
 class TableWalk {
   public:
-    explicit TableWalk(const Names& names) : names_(names), table_(names.table) {}
+    TableWalk(const forms::Screen& screen, database::DatabaseFiles& db, const database::Selection& sel,
+              SurnameTable& table)
+        : screen_(screen), db_(db), sel_(sel), table_(table) {}
 
     // True when a surname found no room in the table.
     bool run() {
-        forms::statusmessage(names_, kBuilding);
+        forms::statusmessage(screen_, kBuilding);
         table_.curseq = 1;
         table_.NS = 0;
         table_.changespending = false;
         table_.deltoggle = true;
-        for (int j = 1; j <= names_.db.entrycount; ++j) {
-            const auto n = database::readindexentry(names_.db, j);
+        for (int j = 1; j <= db_.entrycount; ++j) {
+            const auto n = database::readindexentry(db_, j);
             if (n && selected(*n)) take(*n);
-            if (names_.db.readfailed()) return false;
+            if (db_.readfailed()) return false;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
-                forms::tell(names_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
+                forms::tell(screen_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
                                                            numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
                 return true;
@@ -124,27 +125,27 @@ class TableWalk {
   private:
     // An INDEX entry outside the selection table is not selected.
     bool selected(int n) const {
-        const auto& selflag = names_.sel.selflag;
+        const auto& selflag = sel_.selflag;
         return n >= 1 && n < static_cast<int>(selflag.size()) && selflag[n] != 0;
     }
 
     // True on Esc; any other key shows how far the walk has come.
     bool pollkeyboard(int j) {
-        const auto key = names_.keyboard.poll();
+        const auto key = screen_.keyboard.poll();
         if (!key) return false;
         if (key->code == keys::kEsc) return true;
         forms::statusmessage(
-            names_, kProgressColumn,
+            screen_, kProgressColumn,
             "Processing Sequence #" + numtext(j) + " (" + numtext(table_.NS) + " Table entries)");
         return false;
     }
 
     // Individual n, whose NAME record cannot be read, is not taken.
     void take(int n) {
-        const auto rec = database::viewindividual(names_.db, n);
+        const auto rec = database::viewindividual(db_, n);
         if (!rec) return;
         // Compared in place, without a string for every individual.
-        const database::NameView grouping = groupingrecord(names_.db, n, *rec);
+        const database::NameView grouping = groupingrecord(db_, n, *rec);
         const std::string_view surname = grouping.surnameview();
         if (groupsopened_ == 0 || surname != prevsurname_) {
             if (groupsopened_ != 0) closegroup();
@@ -215,7 +216,9 @@ class TableWalk {
         table_.sdxkey[i] = static_cast<std::int16_t>(key);
     }
 
-    const Names& names_;
+    const forms::Screen& screen_;
+    database::DatabaseFiles& db_;
+    const database::Selection& sel_;
     SurnameTable& table_;
 
     // The group being collected.
@@ -230,42 +233,41 @@ class TableWalk {
 };
 
 // The files open and the INDEX in surname order; otherwise told.
-database::Result readytobuild(const Names& names) {
-    forms::colorpair(names, 1);
-    if (names.sel.slctcnt == 0) return cannotbuild(names, kNoneSelected);
-    if (auto opened = openfiles(names); !opened) return opened;
-    forms::colorpair(names, 1);
-    if (!names.db.surnamefirst) return cannotbuild(names, kNotSurnameFirst);
+database::Result readytobuild(const forms::Screen& screen, const database::Work& work) {
+    forms::colorpair(screen, 1);
+    if (work.sel.slctcnt == 0) return cannotbuild(work, kNoneSelected);
+    if (auto opened = openfiles(work); !opened) return opened;
+    forms::colorpair(screen, 1);
+    if (!work.db.surnamefirst) return cannotbuild(work, kNotSurnameFirst);
     return {};
 }
 
 // The walk within the limits set, and its count shown.
-Built walkindex(const Names& names) {
-    const bool full = TableWalk(names).run();
+Built walkindex(const forms::Screen& screen, const database::Work& work, SurnameTable& table) {
+    const bool full = TableWalk(screen, work.db, work.sel, table).run();
     // A table built without some of its individuals would be wrong: none is kept.
-    if (names.db.readfailed()) {
-        names.table.NS = 0;
-        return {database::readfailure(names)};
+    if (work.db.readfailed()) {
+        table.NS = 0;
+        return {database::readfailure(work)};
     }
-    database::closefiles(names.db);
-    forms::statusmessage(names, kCountColumn,
-                         "Surname Table contains" + numberout(names.table.NS) + "entries...");
-    forms::waitkey(names);
+    database::closefiles(work.db);
+    forms::statusmessage(screen, kCountColumn, "Surname Table contains" + numberout(table.NS) + "entries...");
+    forms::waitkey(screen);
     return {{}, full};
 }
 
 }  // namespace
 
 void buildtable(const Names& names) {
-    if (readytobuild(names) && asklimits(names)) walkindex(names);
+    if (readytobuild(names, names) && asklimits(names, names.table)) walkindex(names, names, names.table);
 }
 
 Built buildtable(const Names& names, const BuildLimits& limits) {
-    if (auto ready = readytobuild(names); !ready) return {ready};
+    if (auto ready = readytobuild(names, names); !ready) return {ready};
     takemaximum(names.table, limits.maxsurnames);
     takelevel(names.table, limits.minlevel);
     if (names.table.minlevel == 0) names.table.mingroup = limits.mingroup;
-    return walkindex(names);
+    return walkindex(names, names, names.table);
 }
 
 }  // namespace ttafel::surnames

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "database/database_state.h"
+#include "database/failure.h"
 #include "database/records.h"
 #include "forms/form_reader.h"
 #include "forms/form_state.h"
 #include "forms/frames.h"
 #include "forms/status_line.h"
+#include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -29,8 +31,8 @@ constexpr forms::Message kNotUpdated{8, "Unable to update NAME File at individua
 // run of this one, may have changed it since the build), and writes the record
 // back whole. Only that byte differs from the record as read, so even a write
 // that stops partway leaves every other byte as it was.
-bool putlevel(const Names& names, int n, int levelmask, int flags) {
-    return database::updateindividual(names.db, n, [&](database::NameRecord& record) {
+bool putlevel(database::DatabaseFiles& db, int n, int levelmask, int flags) {
+    return database::updateindividual(db, n, [&](database::NameRecord& record) {
         record.setintflags((record.intflags() & ~levelmask) | (flags & levelmask));
     });
 }
@@ -38,8 +40,7 @@ bool putlevel(const Names& names, int n, int levelmask, int flags) {
 // Writes entry i's changed levels, the latest end first, clearing each change
 // mark once its record is written. Returns the individual whose record could
 // not be updated, or 0.
-int writeentry(const Names& names, int i) {
-    auto& table = names.table;
+int writeentry(database::DatabaseFiles& db, SurnameTable& table, int i) {
     struct End {
         int changed;
         int level;
@@ -49,7 +50,7 @@ int writeentry(const Names& names, int i) {
                         {tflag::kAilChanged, tflag::kAil, table.earlyindiv[i]}};
     for (const End& end : ends) {
         if ((table.tflags[i] & end.changed) == 0) continue;
-        if (!putlevel(names, end.indiv, end.level, table.tflags[i])) return end.indiv;
+        if (!putlevel(db, end.indiv, end.level, table.tflags[i])) return end.indiv;
         table.tflags[i] = static_cast<std::int16_t>(table.tflags[i] & ~end.changed);
     }
     return 0;
@@ -58,47 +59,43 @@ int writeentry(const Names& names, int i) {
 // Writes the entries in table order until all are written or Esc is pressed.
 // A record that cannot be updated stops the writing; its change and every later
 // one stay pending.
-void writelevels(const Names& names) {
-    auto& table = names.table;
+void writelevels(const forms::Screen& screen, const database::Work& work, SurnameTable& table) {
     for (int i = 1; i <= table.NS; ++i) {
-        if (int failed = writeentry(names, i)) {
-            forms::colorpair(names, 1);
-            forms::statusmessage(names, kNotUpdated.column,
-                                 std::string(kNotUpdated.text) + numtext(failed) + "...");
-            forms::waitkey(names);
+        if (int failed = writeentry(work.db, table, i)) {
+            work.display.tell({kNotUpdated.column, forms::naming(kNotUpdated, numtext(failed)), fnames::kNameFile,
+                               "cannot be written"});
             return;
         }
-        if (auto key = names.keyboard.poll()) {
+        if (auto key = screen.keyboard.poll()) {
             if (key->code == keys::kEsc) break;
-            forms::statusmessage(names, kProcessing.column,
-                                 std::string(kProcessing.text) + numtext(i));
+            forms::statusmessage(screen, kProcessing.column, std::string(kProcessing.text) + numtext(i));
         }
     }
     table.changespending = false;
 }
 
-void restoremainscreen(const Names& names) {
-    names.form.rowoffset = 0;
-    forms::clearframe(names, forms::kHeaderBox);
-    forms::showform(names, forms::start::headerwhole);
-    settings::showheader(names);
-    forms::colorpair(names, 1);
-    forms::clearstatus(names);
-    forms::frameboxes(names, false);
-    names.form.rowoffset = 0;
+void restoremainscreen(const settings::Setup& setup) {
+    setup.form.rowoffset = 0;
+    forms::clearframe(setup, forms::kHeaderBox);
+    forms::showform(setup, forms::start::headerwhole);
+    settings::showheader(setup);
+    forms::colorpair(setup, 1);
+    forms::clearstatus(setup);
+    forms::frameboxes(setup, false);
+    setup.form.rowoffset = 0;
 }
 
-bool userwantsupdate(const Names& names) {
-    forms::colorpair(names, 1);
-    forms::statusmessage(names, kUpdateQuestion);
-    const platform::Key key = forms::waitforkey(names);
+bool userwantsupdate(const forms::Screen& screen) {
+    forms::colorpair(screen, 1);
+    forms::statusmessage(screen, kUpdateQuestion);
+    const platform::Key key = forms::waitforkey(screen);
     return !key.extended() && upchar(std::string(1, static_cast<char>(key.code))) == "Y";
 }
 
 }  // namespace
 
 void writeback(const Names& names) {
-    if (names.table.changespending && userwantsupdate(names)) writelevels(names);
+    if (names.table.changespending && userwantsupdate(names)) writelevels(names, names, names.table);
     restoremainscreen(names);
 }
 

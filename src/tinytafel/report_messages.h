@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "database/database_messages.h"
-#include "forms/status_line.h"
+#include "platform/messages.h"
 
 namespace ttafel::tinytafel::messages {
 
-using forms::Message;
+using platform::Message;
 
 inline constexpr Message kSequence{20, "Select Sequence:  1) Surname  2) Soundex"};
 inline constexpr Message kInterestLevel{21, "Minimum Interest Level to Report (0-3)"};
