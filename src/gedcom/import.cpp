@@ -254,9 +254,10 @@ private:
 // charset is known from the start); the others wait for the end of the file,
 // whose bytes decide the charset.
 GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::size_t> size) {
-    // Room for as many as a database holds, so that the list never moves:
-    // memory is only taken as individuals fill it.
-    model_.individuals.reserve(kMaxIndividuals);
+    // Room for as many as a file of its size holds, seldom moved: a record of
+    // an individual with a name and a birth takes 64 bytes or more.
+    constexpr std::size_t kLeastIndividualBytes = 64;
+    if (size) model_.individuals.reserve(std::min<std::size_t>(kMaxIndividuals, *size / kLeastIndividualBytes));
     std::vector<GedcomLine> header;
     if (reader.nextrecord(header)) {
         readheader(header, reader);

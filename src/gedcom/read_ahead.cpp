@@ -99,11 +99,9 @@ bool ReadAhead::startthreads() {
     }
     readers = lease_.count() - 1;
     reading_ = reader_.takereading();  // what the records read here met, before the rest
-    // A batch ahead for each reading thread, one being cut, and more for a
-    // larger file, so that a thread that falls behind holds up the others
-    // less: memory the file's size allows.
-    batches_.setahead(readers + 1 +
-                      (filesize_ ? std::min<std::size_t>(readers, *filesize_ / sizes_.extrabatchbytes) : readers));
+    // A batch ahead for each reading thread and one being cut: more would
+    // hold more memory and keep more of it out of the processors' caches.
+    batches_.setahead(readers + 1);
     // The reading threads first: until the cutting begins, the reader is
     // untouched and can read on here.
     bool refused = false;
@@ -247,8 +245,7 @@ void ReadAhead::OrderedBatches::setahead(std::size_t ahead) {
 
 bool ReadAhead::OrderedBatches::begin(std::size_t& number) {
     std::unique_lock lock(mutex_);
-    // Once none is free, it waits for several: one wake-up for them all.
-    if (begun_ == taken_ + ahead_) room_.wait(lock, [&] { return begun_ + refill() <= taken_ + ahead_ || stopping_; });
+    room_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
     if (stopping_) return false;
     number = begun_++;
     assert(begun_ - taken_ <= kSlots);
@@ -270,7 +267,6 @@ void ReadAhead::OrderedBatches::deliver(Batch batch, std::size_t number) {
 }
 
 bool ReadAhead::OrderedBatches::take(Batch& batch) {
-    bool roomenough = false;
     {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[taken_ % kSlots];
@@ -280,9 +276,8 @@ bool ReadAhead::OrderedBatches::take(Batch& batch) {
         batch = std::move(slot.batch);
         slot.ready = false;
         ++taken_;
-        roomenough = begun_ + refill() <= taken_ + ahead_;
     }
-    if (roomenough) room_.notify_one();
+    room_.notify_one();
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The records of a GEDCOM file read ahead of the import: those of a large
 // file on threads of their own, each with what the import keeps of it.
-#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -35,13 +34,12 @@ struct ReadRecord {
 // When threads pay off and how far they read ahead. The import's are the
 // defaults; a test makes them small, to see many pieces in a small file.
 // Each piece costs the threads a wake-up or two, which cost more than
-// reading a few kilobytes: a piece holds a hundred records or more.
+// reading a few kilobytes: a piece holds a hundred records or so.
 struct ReadAheadSizes {
-    std::size_t readhere = 512;              // records read before threads are started
-    std::size_t piecesize = 32 << 10;        // bytes of a piece, about
-    std::size_t restbatch = 64;              // records of a batch of a rest read record by record
-    std::size_t bytesperreader = 1 << 20;    // of the file, for each reading thread
-    std::size_t extrabatchbytes = 2 << 20;   // of the file, for each batch more ahead
+    std::size_t readhere = 512;            // records read before threads are started
+    std::size_t piecesize = 16 << 10;      // bytes of a piece, about
+    std::size_t restbatch = 64;            // records of a batch of a rest read record by record
+    std::size_t bytesperreader = 1 << 20;  // of the file, for each reading thread
 };
 
 // The records of a file after its header, in the order of the file. Those of
@@ -117,7 +115,7 @@ private:
     // and taken in that order.
     class OrderedBatches {
     public:
-        static constexpr std::size_t kSlots = 2 * kMostReaders + 1;
+        static constexpr std::size_t kSlots = kMostReaders + 1;
 
         // How many may be begun and not yet taken, at most kSlots.
         void setahead(std::size_t ahead);
@@ -140,9 +138,6 @@ private:
             Batch batch;
             bool ready = false;
         };
-        // How many must be free before the thread that begins them, once it
-        // waits, is woken again.
-        std::size_t refill() const { return std::max<std::size_t>(1, ahead_ / 2); }
 
         std::mutex mutex_;
         std::condition_variable room_, ready_;

@@ -22,7 +22,6 @@ ReadAheadSizes smallsizes(std::size_t piecesize) {
     sizes.piecesize = piecesize;
     sizes.restbatch = 2;
     sizes.bytesperreader = 1;
-    sizes.extrabatchbytes = 1;
     return sizes;
 }
 
