@@ -202,7 +202,8 @@ bool FileSetReplacement::add(const std::string& name, std::string_view bytes) {
             file.linked = calls_.link(file.target.c_str(), file.old.c_str()) == 0;
             if (!file.linked && errno != EEXIST) break;
         }
-        if (!file.linked && errno == EEXIST) return fail("cannot keep the old " + file.target, EEXIST);
+        if (!file.linked && errno == EEXIST)
+            return fail("cannot keep the old " + file.target, EEXIST);
     }
     const int fd = openbeside(calls_, file.target, file.beside);
     if (fd < 0) return fail("cannot write " + file.target, errno);
@@ -273,7 +274,8 @@ bool FileSetReplacement::putback(std::size_t placed) {
                                   : calls_.rename(file.old.c_str(), file.target.c_str()) == 0;
         if (!restored) {
             unrestored += "; " + file.target + " could not be " +
-                          (file.old.empty() ? "removed" : "put back") + " (" + errortext(errno) + ")";
+                          (file.old.empty() ? "removed" : "put back") + " (" +
+                          errortext(errno) + ")";
             if (!file.old.empty()) unrestored += " and its old file is " + file.old;
         }
         file.old.clear();  // back in place, or left for the user under its second name
