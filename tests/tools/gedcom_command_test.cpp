@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +162,22 @@ TEST(GedcomImportCommand, AFailedImportLeavesTheDirectoryAsItWas) {
                                 ": Is a directory; " + tp.dir.string() + " was left as it was\n"))
         << r.err;
     fs::remove(tp.path("DEMO.IDX"));
+
+    // A SIGTERM that came during the import, held back here as the import
+    // holds it back, and taken before it ends the tests.
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &before);
+    ::raise(SIGTERM);
+    r = runimport({kFamily, "--dir", tp.dir.string(), "--name", "DEMO"});
+    const timespec now{};
+    EXPECT_EQ(sigtimedwait(&term, nullptr, &now), SIGTERM);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.ends_with("velmora-db import: stopped by SIGTERM; " + tp.dir.string() +
+                                " was left as it was\n"))
+        << r.err;
 
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(tp.dir)) left.push_back(e.path().filename().string());
