@@ -14,6 +14,7 @@
 #include "collection/tokens.h"
 #include "matching/ranking.h"
 #include "platform/charsets.h"
+#include "platform/text_forms.h"
 #include "surnames/soundex.h"
 
 namespace ttafel::collection {
@@ -22,42 +23,23 @@ namespace {
 
 using matching::DataLine;
 
-// Rows go in, and keys for a match, as one JSON document bound to one
-// parameter: a submission is a few statements however many lines it has,
-// and a match is one join however many lines I have.
-void appendjson(std::string& out, std::string_view text) {
-    constexpr std::string_view hex = "0123456789abcdef";
-    out += '"';
-    for (char c : cleantext(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-// A JSON array of objects, written one field at a time.
+// Rows go in, and the spans of my lines for a match, as one JSON array of
+// objects bound to one parameter: a submission is a few statements however
+// many lines it has, and a match is one join however many lines I have.
 class JsonRows {
 public:
     JsonRows() : text_("[") {}
     void row() { text_ += text_.size() == 1 ? "{" : "},{"; first_ = true; }
     void field(std::string_view name, std::int64_t value) { key(name); text_ += std::to_string(value); }
-    void field(std::string_view name, std::string_view value) { key(name); appendjson(text_, value); }
+    // Without NUL, which neither back end keeps in a text.
+    void field(std::string_view name, std::string_view value) { key(name); text_ += jsonstring(cleantext(value)); }
     std::string done() { return text_ + (text_.size() == 1 ? "]" : "}]"); }
 
 private:
     void key(std::string_view name) {
         if (!first_) text_ += ',';
         first_ = false;
-        appendjson(text_, name);
+        text_ += jsonstring(name);
         text_ += ':';
     }
     std::string text_;
@@ -101,7 +83,8 @@ private:
 
 // The rows of each kind as they go in: header lines, data lines, the words
 // of their places, and the spans of my lines' years for a match.
-constexpr JsonColumn kHeaderFields[] = {{"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
+constexpr JsonColumn kHeaderFields[] = {
+    {"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
 constexpr JsonColumn kLineFields[] = {
     {"line", "INTEGER"},     {"code", "TEXT"},    {"lowyear", "INTEGER"},   {"highyear", "INTEGER"},
     {"earliest", "INTEGER"}, {"latest", "INTEGER"}, {"earlylevel", "INTEGER"}, {"latelevel", "INTEGER"},
@@ -113,14 +96,6 @@ constexpr JsonColumn kSpanFields[] = {{"code", "TEXT"}, {"lowyear", "INTEGER"}, 
 // Place words a search looks for; each kind of search is a statement kept
 // prepared, so their number is bounded.
 constexpr std::size_t kMostPlaceWords = 4;
-
-// The years a line covers: one year when only one is known; 0 to 0 for none.
-std::pair<int, int> span(const matching::LineKey& line) {
-    if (!line.dated()) return {0, 0};
-    const int a = line.earliest > 0 ? line.earliest : line.latest;
-    const int b = line.latest > 0 ? line.latest : line.earliest;
-    return {std::min(a, b), std::max(a, b)};
-}
 
 bool writtencode(std::string_view code) {
     return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
@@ -412,12 +387,11 @@ private:
         matching::RankingKey folded;
         for (const DataLine& line : submission.lines) {
             folded.assign(line);
-            const auto [low, high] = span(line.key());
             lines.row();
             lines.field("line", line.line);
             lines.field("code", line.code);
-            lines.field("lowyear", low);
-            lines.field("highyear", high);
+            lines.field("lowyear", line.key().firstyear());
+            lines.field("highyear", line.key().lastyear());
             lines.field("earliest", line.earliest);
             lines.field("latest", line.latest);
             lines.field("earlylevel", line.earlylevel);
@@ -455,8 +429,8 @@ private:
         const Value wordvalues[] = {seq, std::string_view(wordsjson)};
         // CROSS JOIN: SQLite then reads the words once and finds each word's line.
         db.run("INSERT INTO placewords (word, lineid, submission) SELECT " + w.column("word") +
-                   ", s.lineid, s.submission FROM " + w.from() + " CROSS JOIN lines s WHERE s.submission = $1 AND s.line = " +
-                   w.column("line"),
+                   ", s.lineid, s.submission FROM " + w.from() +
+                   " CROSS JOIN lines s WHERE s.submission = $1 AND s.line = " + w.column("line"),
                wordvalues);
     }
 
@@ -524,9 +498,10 @@ private:
         std::map<std::string, YearSpan> spans;
         for (const matching::LineKey& key : query.mine) {
             if (!writtencode(key.code) || (!key.dated() && !query.rules.undated)) continue;
-            const auto [low, high] = span(key);
-            YearSpan years = key.dated() ? YearSpan{low - query.rules.slack, high + query.rules.slack}
-                                         : YearSpan{kAnyYear.low, kAnyYear.high};  // meets every dated line
+            // A line without years meets every dated line.
+            YearSpan years = key.dated() ? YearSpan{key.firstyear() - query.rules.slack,
+                                                    key.lastyear() + query.rules.slack}
+                                         : kAnyYear;
             const auto [at, added] = spans.emplace(std::string(key.code), years);
             if (!added) at->second = {std::min(at->second.low, years.low), std::max(at->second.high, years.high)};
         }

@@ -26,10 +26,7 @@ std::vector<std::size_t> bucketstarts(const std::deque<Match>& matches, std::siz
 }  // namespace
 
 inline Matcher::Years Matcher::yearsof(const LineKey& line) {
-    // A line with one year covers that year.
-    const int a = line.earliest > 0 ? line.earliest : line.latest;
-    const int b = line.latest > 0 ? line.latest : line.earliest;
-    return {std::min(a, b), std::max(a, b), line.dated()};
+    return {line.firstyear(), line.lastyear(), line.dated()};
 }
 
 inline bool Matcher::yearsmeet(const Years& a, const Years& b) const {

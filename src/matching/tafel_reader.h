@@ -3,6 +3,7 @@
 // variants met in circulated files. Bytes go in by the chunk, so memory stays
 // bounded whatever the input; data lines come out one by one, and what breaks
 // the format is kept as findings.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -39,6 +40,10 @@ struct LineKey {
     int latest = 0;         // birth year of the latest descendant; 0 unknown
 
     bool dated() const { return earliest > 0 || latest > 0; }
+    // The years the line covers, which another line's years meet: one year
+    // when only one is known; 0 when neither is.
+    int firstyear() const { return std::min(earliest > 0 ? earliest : latest, latest > 0 ? latest : earliest); }
+    int lastyear() const { return std::max(earliest > 0 ? earliest : latest, latest > 0 ? latest : earliest); }
 };
 
 // One data line: a line of research on one surname. Texts are in UTF-8.

@@ -278,7 +278,8 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     };
     const auto leftout = [](const Candidates& found) {
         std::vector<std::string> out;
-        for (const Candidates::LeftOut& code : found.leftout) out.push_back(code.code + " " + std::to_string(code.lines));
+        for (const Candidates::LeftOut& code : found.leftout)
+            out.push_back(code.code + " " + std::to_string(code.lines));
         return out;
     };
 
@@ -402,7 +403,8 @@ TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
     // Version v of a submission: v + 1 lines, each with the surname V<v>.
     const auto version = [](int v) {
         std::vector<std::string> lines;
-        for (int i = 0; i <= v; ++i) lines.push_back("K530 1800 1850 V" + std::to_string(v) + "\\Place " + std::to_string(i));
+        for (int i = 0; i <= v; ++i)
+            lines.push_back("K530 1800 1850 V" + std::to_string(v) + "\\Place " + std::to_string(i));
         return submission("Version " + std::to_string(v), lines);
     };
     constexpr int kWriters = 4, kReaders = 4, kRounds = 15;
