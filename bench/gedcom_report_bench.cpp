@@ -72,8 +72,11 @@ int main(int argc, char** argv) {
     const double gedcomms = bestms([&] {
         std::ostringstream out, err;
         commands::Streams io{out, err, false};
+        platform::PosixFileSystem files;
+        const platform::Environment environment;
+        commands::System system{files, environment};
         const std::vector<std::string> args{"gedcom", path.string(), "--date", "2000-01-01"};
-        if (commands::runcommandline(args, io) != 0) {
+        if (commands::runcommandline(args, io, system) != 0) {
             problem = err.str();
             return false;
         }

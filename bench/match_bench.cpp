@@ -132,9 +132,12 @@ int main(int argc, char** argv) {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         std::ostringstream err;
         ttafel::commands::Streams io{out, err, false};
+        ttafel::platform::PosixFileSystem files;
+        const ttafel::platform::Environment environment;
+        ttafel::commands::System system{files, environment};
         const std::vector<std::string> args{"match", "--format", "csv", tafel, collection.string()};
         int s = 0;
-        const double ms = milliseconds([&] { s = ttafel::commands::runcommandline(args, io); });
+        const double ms = milliseconds([&] { s = ttafel::commands::runcommandline(args, io, system); });
         if (tafel == mine) status = s, outbytes = static_cast<std::size_t>(out.tellp());
         return ms;
     };

@@ -14,12 +14,15 @@
 
 #include "commands/command_line.h"
 #include "commands/report_request.h"
+#include "platform/memory_files.h"
 
 namespace {
 
 void checkrequest(const ttafel::commands::Arguments& args, const std::string& epoch) {
     using namespace ttafel::commands;
-    const auto read = readreportoptions(args, epoch.c_str());
+    ttafel::platform::Environment environment;
+    environment.set("SOURCE_DATE_EPOCH", epoch);
+    const auto read = readreportoptions(args, environment);
     const auto* r = std::get_if<ReportRequest>(&read);
     if (!r) return;
     const bool within = r->base >= 1 && r->base <= 3 && r->limits.maxsurnames >= 1 &&
@@ -35,6 +38,10 @@ void checkrequest(const ttafel::commands::Arguments& args, const std::string& ep
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ttafel::commands;
+    // No file of the disk is reached: a command that got so far finds none.
+    ttafel::platform::MemoryFileSystem files;
+    const ttafel::platform::Environment environment;
+    System system{files, environment};
     std::vector<std::string> words(1);
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
@@ -61,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (entry->name == "export" || entry->name == "gedcom") checkrequest(*args, words.back());
                 continue;
             }
-            if (runcommandline(line, io) != 0 || out.str() != helptext(*entry)) std::abort();
-        } else if (runcommandline(line, io) != 2 || !out.str().empty() || err.str().empty()) {
+            if (runcommandline(line, io, system) != 0 || out.str() != helptext(*entry)) std::abort();
+        } else if (runcommandline(line, io, system) != 2 || !out.str().empty() || err.str().empty()) {
             std::abort();
         }
     }
@@ -70,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (words[0].empty() || words[0][0] == '-') {
         std::ostringstream out, err;
         Streams io{out, err, false};
-        const int status = runcommandline(words, io);
+        const int status = runcommandline(words, io, system);
         if (status != 0 && (status != 2 || !out.str().empty())) std::abort();
     }
     return 0;

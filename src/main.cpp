@@ -15,8 +15,9 @@
 int main(int argc, char** argv) {
     // Commands run headless: no hand-over block, no terminal.
     if (argc > 1) return ttafel::commands::runmain(argc, argv);
+    ttafel::platform::PosixFileSystem files(ttafel::platform::devicesfromenvironment());
     const std::string path = ttafel::platform::blockpath();
-    ttafel::BlockFile handed = ttafel::readblockfile(path);
+    ttafel::BlockFile handed = ttafel::readblockfile(files, path);
     if (handed.status == ttafel::BlockFile::Status::kFailed) {
         std::fprintf(stderr, "ttafel: %s\n", ttafel::printable(handed.problem).c_str());
         return 2;
@@ -24,7 +25,6 @@ int main(int argc, char** argv) {
 
     ttafel::platform::Terminal terminal;
     ttafel::platform::SystemClock clock;
-    ttafel::platform::PosixFileSystem files(ttafel::platform::devicesfromenvironment());
     ttafel::platform::ExecHandoff handoff([&] { terminal.suspend(); }, [&] { terminal.resume(); });
     ttafel::Program prog(ttafel::Services{terminal, terminal, clock, files, handoff},
                          std::move(handed.block));

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         return platform::kUsageStatus;
     }
     const std::string path = ttafel::platform::blockpath();
-    const ttafel::BlockFile handed = ttafel::readblockfile(path);
+    ttafel::platform::PosixFileSystem files;
+    const ttafel::BlockFile handed = ttafel::readblockfile(files, path);
     if (handed.status == ttafel::BlockFile::Status::kMissing) {
         std::fprintf(stderr, "VELMENU: no hand-over block at %s; run velinit first\n", ttafel::printable(path).c_str());
         return 1;

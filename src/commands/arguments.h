@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "commands/program_name.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace ttafel::commands {
 
@@ -56,8 +58,15 @@ struct Arguments {
     std::optional<std::string_view> value(std::string_view name) const;
 };
 
+// What a command reaches besides its streams, as the entry point gives it:
+// the files and the environment's variables.
+struct System {
+    platform::FileSystem& files;
+    const platform::Environment& environment;
+};
+
 struct CommandEntry;
-using CommandRun = int (*)(const CommandEntry& entry, const Arguments& args, Streams& io);
+using CommandRun = int (*)(const CommandEntry& entry, const Arguments& args, Streams& io, System& system);
 
 // A command's entry in the command table: what it takes and its routine.
 struct CommandEntry {

@@ -29,7 +29,7 @@ void showfindings(const std::string& shownname, const matching::TafelSummary& s,
         << counted(s.notes, "note") << ": " << (s.usable() ? "usable" : "not usable") << " for matching\n";
 }
 
-int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
     const TafelFiles files = tafelfiles(args.operands);
     for (const std::string& p : files.problems) io.err << command << ": " << p << '\n';
@@ -40,7 +40,7 @@ int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < files.paths.size(); progress.done(++i)) {
         matching::TafelReader reader([](matching::DataLine&&) {});
         FileIdentity identity;
-        const std::string problem = readtafelfile(files.paths[i], reader, io.in, &identity);
+        const std::string problem = readtafelfile(system.files, files.paths[i], reader, io.in, &identity);
         if (!seen.first(identity)) continue;  // the same file under another name
         const std::string shown = shownname(files.paths[i]);
         if (!problem.empty()) {

@@ -68,7 +68,7 @@ private:
     std::string problem_;
 };
 
-int runadd(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string prefix = prefixof(entry, "add");
     if (args.operands.size() < 2) {
         showusageerror(entry, "collection add takes the Tiny Tafels to add", io.err);
@@ -89,7 +89,7 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io) {
     for (std::size_t i = 0; i < files.paths.size(); progress.done(++i)) {
         const std::string& path = files.paths[i];
         std::string bytes;
-        if (const std::string problem = readwholefile(path, bytes); !problem.empty()) {
+        if (const std::string problem = readwholefile(system.files, path, bytes); !problem.empty()) {
             io.err << prefix << printable(path) << ": cannot read: " << problem << '\n';
             trouble = true;
             continue;
@@ -124,7 +124,7 @@ std::string isodate(collection::Timestamp seconds) {
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc));
 }
 
-int runlist(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runlist(const CommandEntry& entry, const Arguments& args, Streams& io, System&) {
     const std::string prefix = prefixof(entry, "list");
     if (args.operands.size() > 1) {
         showusageerror(entry, "collection list takes no more operands", io.err);
@@ -148,7 +148,7 @@ int runlist(const CommandEntry& entry, const Arguments& args, Streams& io) {
     return kStatusSuccess;
 }
 
-int runremove(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runremove(const CommandEntry& entry, const Arguments& args, Streams& io, System&) {
     const std::string prefix = prefixof(entry, "remove");
     if (args.operands.size() < 2) {
         showusageerror(entry, "collection remove takes the ids of the submissions to remove", io.err);
@@ -179,14 +179,14 @@ struct Action {
 };
 constexpr Action kActions[] = {{"add", runadd}, {"list", runlist}, {"remove", runremove}};
 
-int runcollection(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runcollection(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     for (const Action& action : kActions) {
         if (args.operands[0] != action.name) continue;
         if (action.name != "add" && (args.has("tokens") || args.has("public"))) {
             showusageerror(entry, "--tokens and --public are for collection add", io.err);
             return kStatusTrouble;
         }
-        return action.run(entry, args, io);
+        return action.run(entry, args, io, system);
     }
     showusageerror(entry, "the first operand is add, list or remove, not " + printable(args.operands[0]), io.err);
     return kStatusTrouble;

@@ -53,7 +53,7 @@ const CommandEntry* findcommand(std::string_view name) {
 
 }  // namespace
 
-int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io) {
+int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io, System& system) {
     auto parsed = parsearguments(entry, args);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
         showusageerror(entry, error->message, io.err);
@@ -64,7 +64,7 @@ int runcommand(const CommandEntry& entry, std::span<const std::string> args, Str
         io.out << helptext(entry);
         return kStatusSuccess;
     }
-    return entry.run(entry, arguments, io);
+    return entry.run(entry, arguments, io, system);
 }
 
 std::span<const CommandEntry* const> commandtable() {
@@ -74,7 +74,7 @@ std::span<const CommandEntry* const> commandtable() {
     return table;
 }
 
-int runcommandline(std::span<const std::string> args, Streams& io) {
+int runcommandline(std::span<const std::string> args, Streams& io, System& system) {
     int status;
     const std::string& first = args.empty() ? std::string() : args[0];
     if (first == "--help" || first == "-h") {
@@ -84,7 +84,7 @@ int runcommandline(std::span<const std::string> args, Streams& io) {
         io.out << kProgramName << ' ' << platform::version() << '\n';
         status = kStatusSuccess;
     } else if (const CommandEntry* entry = findcommand(first)) {
-        status = runcommand(*entry, args.subspan(1), io);
+        status = runcommand(*entry, args.subspan(1), io, system);
     } else {
         programusageerror((!first.empty() && first[0] == '-' ? "unknown option " : "unknown command ") +
                               printable(first),
@@ -103,7 +103,10 @@ int runmain(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     Streams io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, &std::cin};
-    return runcommandline(args, io);
+    platform::PosixFileSystem files;
+    const platform::Environment environment(environ);
+    System system{files, environment};
+    return runcommandline(args, io, system);
 }
 
 }  // namespace ttafel::commands

@@ -12,13 +12,14 @@ std::span<const CommandEntry* const> commandtable();
 
 // Runs one command with its arguments (without the program and command
 // names): its options read by the table, its help, or its usage error.
-int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io);
+int runcommand(const CommandEntry& entry, std::span<const std::string> args, Streams& io, System& system);
 
-// Runs the command the arguments (without the program name) ask for and
-// gives its exit status.
-int runcommandline(std::span<const std::string> args, Streams& io);
+// Runs the command the arguments (without the program name) ask for on the
+// system given, and gives its exit status.
+int runcommandline(std::span<const std::string> args, Streams& io, System& system);
 
-// runcommandline on the process's own arguments and standard streams.
+// runcommandline on the process's own arguments, standard streams, disk
+// and environment.
 int runmain(int argc, char** argv);
 
 }  // namespace ttafel::commands

@@ -1,6 +1,5 @@
 #include "commands/export_command.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -42,7 +41,8 @@ constexpr DatabaseFile kDatabaseFiles[] = {
 // goes by its own name, which the report's F line shows, wherever it lies.
 class NamedFiles : public platform::FileSystem {
   public:
-    explicit NamedFiles(std::map<std::string, std::string, std::less<>> paths) : paths_(std::move(paths)) {}
+    NamedFiles(platform::FileSystem& disk, std::map<std::string, std::string, std::less<>> paths)
+        : disk_(disk), paths_(std::move(paths)) {}
     bool exists(std::string_view name) override { return disk_.exists(path(name)); }
     std::unique_ptr<platform::RecordFile> openrecords(std::string_view name, int reclen,
                                                       platform::Access access) override {
@@ -50,6 +50,9 @@ class NamedFiles : public platform::FileSystem {
     }
     std::unique_ptr<platform::OutputChannel> openoutput(std::string_view name) override {
         return disk_.openoutput(path(name));
+    }
+    std::unique_ptr<platform::InputFile> openinput(std::string_view name) override {
+        return disk_.openinput(path(name));
     }
     std::unique_ptr<platform::Replacement> openreplacement(std::string_view name) override {
         return disk_.openreplacement(path(name));
@@ -63,7 +66,7 @@ class NamedFiles : public platform::FileSystem {
     }
 
   private:
-    platform::PosixFileSystem disk_;
+    platform::FileSystem& disk_;
     std::map<std::string, std::string, std::less<>> paths_;
 };
 
@@ -84,16 +87,16 @@ void tellnodatabase(const ReportStart& start, const std::string& prefix, std::os
         << prefix << "name the database's NAME file, as in: " << kProgramName << " export MYTREE.NAM\n";
 }
 
-int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runexport(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
-    auto parsed = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
+    auto parsed = readreportoptions(args, system.environment);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         showusageerror(entry, error->message, io.err);
         return kStatusTrouble;
     }
     const ReportRequest& request = std::get<ReportRequest>(parsed);
     ReportStart start;
-    if (!startreport(request, prefix, io, start)) return kStatusFailed;
+    if (!startreport(system, request, prefix, io, start)) return kStatusFailed;
     HandoverBlock& block = start.block;
 
     // The paths as the user gave them, and the names the block holds.
@@ -115,7 +118,7 @@ int runexport(const CommandEntry& entry, const Arguments& args, Streams& io) {
     }
     if (refusesoutput(request, guarded, prefix, io)) return kStatusFailed;
 
-    NamedFiles files(paths);
+    NamedFiles files(system.files, paths);
     if (namefile.empty() && !files.exists(block.fname[fnames::kNameFile])) {
         tellnodatabase(start, prefix, io.err);
         return kStatusFailed;

@@ -1,6 +1,5 @@
 #include "commands/gedcom_command.h"
 
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -23,8 +22,9 @@ struct GedcomRequest {
     ReportRequest report;
 };
 
-std::variant<GedcomRequest, UsageError> readgedcomrequest(const Arguments& args) {
-    auto report = readreportoptions(args, std::getenv("SOURCE_DATE_EPOCH"));
+std::variant<GedcomRequest, UsageError> readgedcomrequest(const Arguments& args,
+                                                          const platform::Environment& environment) {
+    auto report = readreportoptions(args, environment);
     if (auto* error = std::get_if<UsageError>(&report)) return *error;
     auto import = readimportrequest(args);
     if (auto* error = std::get_if<UsageError>(&import)) return *error;
@@ -65,21 +65,21 @@ ReportOutcome reportofmodel(const gedcom::DatabaseModel& model, const ReportRequ
     return writeheadless(files, block, request, start.header, reportday(request));
 }
 
-int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
-    auto parsed = readgedcomrequest(args);
+    auto parsed = readgedcomrequest(args, system.environment);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
         showusageerror(entry, error->message, io.err);
         return kStatusTrouble;
     }
     GedcomRequest& request = std::get<GedcomRequest>(parsed);
     ReportStart start;
-    if (!startreport(request.report, prefix, io, start)) return kStatusFailed;
+    if (!startreport(system, request.report, prefix, io, start)) return kStatusFailed;
     if (refusesoutput(request.report, guardedfiles(request.import.gedcomfile, start), prefix, io))
         return kStatusFailed;
     // No other program reads the database: its records may be shared.
     gedcom::DatabaseModel model;
-    if (!importfile(request.import, gedcom::MiscLayout::Shared, prefix, io, model))
+    if (!importfile(system.files, request.import, gedcom::MiscLayout::Shared, prefix, io, model))
         return kStatusFailed;
     const ReportOutcome outcome = reportofmodel(model, request.report, start);
     if (!outcome.ok) {
@@ -87,8 +87,7 @@ int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io) {
                << printable(outcome.problem) << '\n';
         return kStatusFailed;
     }
-    platform::PosixFileSystem disk;
-    return deliverreport(disk, outcome, request.report, prefix, io);
+    return deliverreport(system.files, outcome, request.report, prefix, io);
 }
 
 constexpr std::string_view kDetails =

@@ -1,13 +1,11 @@
 #include "commands/gedcom_import.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 
 #include "gedcom/charset.h"
 #include "gedcom/database_writer.h"
 #include "gedcom/lines.h"
+#include "platform/input_stream.h"
 #include "platform/text_forms.h"
 #include "platform/threads.h"
 
@@ -45,13 +43,14 @@ std::variant<ImportRequest, UsageError> readimportrequest(const Arguments& args)
     return request;
 }
 
-std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::MiscLayout layout,
+std::optional<gedcom::ImportSummary> importfile(platform::FileSystem& files, ImportRequest& request,
+                                                gedcom::MiscLayout layout,
                                                 std::string_view prefix, Streams& io,
                                                 gedcom::DatabaseModel& model) {
     const std::string shown = printable(request.gedcomfile);
-    std::ifstream in(request.gedcomfile, std::ios::binary);
-    if (!in) {
-        io.err << prefix << shown << ": cannot read: " << std::strerror(errno) << '\n';
+    platform::InputStream in(files.openinput(request.gedcomfile));
+    if (!in.problem().empty()) {
+        io.err << prefix << shown << ": cannot read: " << in.problem() << '\n';
         return std::nullopt;
     }
     std::size_t progresswidth = 0;  // of the progress line shown; cleared after the import
@@ -71,6 +70,11 @@ std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::
     request.options.progress = nullptr;
     request.options.threads = nullptr;
     if (progresswidth > 0) io.err << '\r' << std::string(progresswidth, ' ') << '\r' << std::flush;
+    // A read that failed ended the file early: what was imported is not all of it.
+    if (!in.problem().empty()) {
+        io.err << prefix << shown << ": cannot read: " << in.problem() << '\n';
+        return std::nullopt;
+    }
     for (const std::string& m : result.messages) io.err << shown << ": " << printable(m) << '\n';
     if (!result.ok) {
         io.err << prefix << shown << ": " << printable(result.error) << '\n';

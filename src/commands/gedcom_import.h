@@ -33,12 +33,13 @@ struct ImportRequest {
 // The import's options of a command line whose first operand is the GEDCOM file.
 std::variant<ImportRequest, UsageError> readimportrequest(const Arguments& args);
 
-// Imports the request's file into `model`, its files named after the
+// Imports the request's file of `files` into `model`, its files named after the
 // request's base and its MISC records in `layout`. A count of the individuals
 // read shows on a terminal; the reports of lines and the warnings (among them
 // what the database's files cannot hold), and why nothing can be made, go to
 // standard error after the file's name, escaped. Nothing when the import failed.
-std::optional<gedcom::ImportSummary> importfile(ImportRequest& request, gedcom::MiscLayout layout,
+std::optional<gedcom::ImportSummary> importfile(platform::FileSystem& files, ImportRequest& request,
+                                                gedcom::MiscLayout layout,
                                                 std::string_view prefix, Streams& io,
                                                 gedcom::DatabaseModel& model);
 

@@ -42,6 +42,9 @@ class HeldReport : public platform::FileSystem {
         bytes_.clear();
         return std::make_unique<Channel>(bytes_);
     }
+    std::unique_ptr<platform::InputFile> openinput(std::string_view path) override {
+        return files_.openinput(path);
+    }
     std::unique_ptr<platform::Replacement> openreplacement(std::string_view path) override {
         return files_.openreplacement(path);
     }
@@ -157,9 +160,12 @@ std::string reportday(const ReportRequest& request) {
     return makedate(date.year, date.month * 100 + date.day);
 }
 
-bool startreport(const ReportRequest& request, const std::string& prefix, Streams& io, ReportStart& start) {
-    start.blockpath = platform::blockpath();
-    const BlockFile handed = readblockfile(start.blockpath);
+bool startreport(const System& system, const ReportRequest& request, const std::string& prefix, Streams& io,
+                 ReportStart& start) {
+    platform::FileSystem& files = system.files;
+    const platform::Environment& environment = system.environment;
+    start.blockpath = platform::blockpath(environment);
+    const BlockFile handed = readblockfile(files, start.blockpath);
     if (handed.status == BlockFile::Status::kFailed) {
         io.err << prefix << printable(handed.problem) << '\n';
         return false;
@@ -167,7 +173,7 @@ bool startreport(const ReportRequest& request, const std::string& prefix, Stream
     start.blockgiven = handed.status == BlockFile::Status::kRead && handed.block.tonefreq != 0;
     start.block = start.blockgiven ? handed.block : defaultblock();
     if (request.headerfile.empty()) return true;
-    if (const std::string problem = readheaderfile(request.headerfile, start.header); !problem.empty()) {
+    if (const std::string problem = readheaderfile(files, request.headerfile, start.header); !problem.empty()) {
         io.err << prefix << printable(problem) << '\n';
         return false;
     }

@@ -24,9 +24,10 @@ struct ReportStart {
     settings::HeaderInfo header;
 };
 
-// Reads the block and the request's header file; false, told, when either
-// cannot be read or is damaged.
-bool startreport(const ReportRequest& request, const std::string& prefix, Streams& io, ReportStart& start);
+// Reads the block (where the environment says) and the request's header
+// file; false, told, when either cannot be read or is damaged.
+bool startreport(const System& system, const ReportRequest& request, const std::string& prefix, Streams& io,
+                 ReportStart& start);
 
 struct ReportOutcome {
     bool ok = false;

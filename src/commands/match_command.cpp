@@ -97,10 +97,11 @@ std::optional<MatchOptions> readoptions(const CommandEntry& entry, const Argumen
 
 // Gives my lines to the matcher; false, with the message shown, when my
 // file cannot be read or holds nothing to match.
-bool readmine(const std::string& path, Matcher& matcher, FileIdentity& identity, std::string_view prefix,
+bool readmine(platform::FileSystem& files, const std::string& path, Matcher& matcher, FileIdentity& identity,
+              std::string_view prefix,
               Streams& io) {
     matching::TafelReader reader([&](DataLine&& line) { matcher.addmine(std::move(line)); });
-    if (const std::string problem = readtafelfile(path, reader, io.in, &identity); !problem.empty()) {
+    if (const std::string problem = readtafelfile(files, path, reader, io.in, &identity); !problem.empty()) {
         io.err << prefix << shownname(path) << ": cannot read: " << problem << '\n';
         return false;
     }
@@ -127,7 +128,8 @@ struct TheirFiles {
 // Offers the lines of every file the operands name to the matcher, each
 // file once and mine not at all; names each one that could not be read or
 // is no Tiny Tafel.
-TheirFiles offerothers(std::span<const std::string> operands, Matcher& matcher, const FileIdentity& mine,
+TheirFiles offerothers(platform::FileSystem& files, std::span<const std::string> operands, Matcher& matcher,
+                       const FileIdentity& mine,
                        const std::string& command, Streams& io) {
     const std::string prefix = command + ": ";
     TheirFiles read;
@@ -144,7 +146,7 @@ TheirFiles offerothers(std::span<const std::string> operands, Matcher& matcher, 
                                      matching::LineFilter(matcher),
                                      matching::TafelReader::Findings::OnlyRefusal);
         FileIdentity theirs;
-        const std::string problem = readtafelfile(path, reader, io.in, &theirs);
+        const std::string problem = readtafelfile(files, path, reader, io.in, &theirs);
         if (!seen.first(theirs)) {  // mine, or a file offered before under another name
             matcher.dropfile(file);
             continue;
@@ -190,7 +192,8 @@ std::vector<matching::MatchRow> matchrows(const Matcher& matcher, const MatchOpt
 
 // Writes the matches to standard output or in place of the -o file, which
 // may be none of the Tiny Tafels read.
-bool writeoutput(const matching::MatchList& list, const MatchOptions& options, const SeenFiles& read,
+bool writeoutput(platform::FileSystem& files, const matching::MatchList& list, const MatchOptions& options,
+                 const SeenFiles& read,
                  const std::string& prefix, Streams& io) {
     if (options.output.empty()) {
         matching::writematches(list, options.format, io.out, io.outterminal);
@@ -202,20 +205,19 @@ bool writeoutput(const matching::MatchList& list, const MatchOptions& options, c
     }
     std::ostringstream bytes;
     matching::writematches(list, options.format, bytes);
-    platform::PosixFileSystem disk;
-    return replacefile(disk, options.output, bytes.view(), prefix, io.err);
+    return replacefile(files, options.output, bytes.view(), prefix, io.err);
 }
 
-int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
     const std::optional<MatchOptions> options = readoptions(entry, args, io.err);
     if (!options) return kStatusTrouble;
     Matcher matcher(options->rules);
     const std::string& minepath = args.operands[0];
     FileIdentity mine;
-    if (!readmine(minepath, matcher, mine, command + ": ", io)) return kStatusTrouble;
+    if (!readmine(system.files, minepath, matcher, mine, command + ": ", io)) return kStatusTrouble;
     const TheirFiles theirs =
-        offerothers(std::span<const std::string>(args.operands).subspan(1), matcher, mine, command, io);
+        offerothers(system.files, std::span<const std::string>(args.operands).subspan(1), matcher, mine, command, io);
     if (theirs.offered == 0 && !theirs.trouble) {
         io.err << command << ": " << shownname(minepath)
                << " was the only file offered: name other Tiny Tafels, or folders of them, to match it against\n";
@@ -229,7 +231,7 @@ int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io) {
                              matcher.mine(), sources, {}};
     const std::vector<matching::MatchRow> rows = matchrows(matcher, *options, list.unshown);
     list.rows = rows;
-    if (!writeoutput(list, *options, theirs.seen, command + ": ", io)) return kStatusTrouble;
+    if (!writeoutput(system.files, list, *options, theirs.seen, command + ": ", io)) return kStatusTrouble;
     if (theirs.trouble) return kStatusTrouble;
     return rows.empty() ? kStatusNegative : kStatusSuccess;
 }

@@ -1,12 +1,10 @@
 #include "commands/report_request.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "forms/field_editor.h"
+#include "platform/input_stream.h"
 #include "platform/text.h"
 #include "tinytafel/record_writer.h"
 
@@ -76,7 +74,7 @@ std::string epochdate(std::string_view seconds) {
 }  // namespace
 
 std::variant<ReportRequest, UsageError> readreportoptions(const Arguments& args,
-                                                          const char* sourcedateepoch) {
+                                                          const platform::Environment& environment) {
     ReportRequest r;
     std::string problem;
     if (const auto base = args.value("base")) {
@@ -105,11 +103,11 @@ std::variant<ReportRequest, UsageError> readreportoptions(const Arguments& args,
     if (const auto date = args.value("date")) {
         r.today = parsedate(*date);
         if (r.today.empty()) return UsageError{"--date takes a day as YYYY-MM-DD, not " + std::string(*date)};
-    } else if (sourcedateepoch && *sourcedateepoch) {
-        r.today = epochdate(sourcedateepoch);
+    } else if (const auto epoch = environment.value("SOURCE_DATE_EPOCH"); epoch && !epoch->empty()) {
+        r.today = epochdate(*epoch);
         if (r.today.empty())
             return UsageError{"SOURCE_DATE_EPOCH is no count of seconds since 1970 that a W line can date: " +
-                              std::string(sourcedateepoch)};
+                              std::string(*epoch)};
     }
     if (const auto header = args.value("header")) {
         if (header->empty()) return UsageError{"--header needs a file name"};
@@ -167,9 +165,9 @@ bool takeheaderline(std::string_view line, settings::HeaderInfo& header, bool (&
 
 }  // namespace
 
-std::string readheaderfile(const std::string& path, settings::HeaderInfo& header) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot read: " + std::strerror(errno);
+std::string readheaderfile(platform::FileSystem& files, const std::string& path, settings::HeaderInfo& header) {
+    platform::InputStream in(files.openinput(path));
+    if (!in.problem().empty()) return path + ": cannot read: " + in.problem();
     bool filled[std::size(tinytafel::kHeaderLines)] = {};
     std::string line;
     int lineno = 1;
@@ -200,7 +198,7 @@ std::string readheaderfile(const std::string& path, settings::HeaderInfo& header
         if (c == '\r' && in.peek() == '\n') in.get();
         ++lineno;
     }
-    if (in.bad()) return path + ": cannot read: " + std::strerror(errno);
+    if (!in.problem().empty()) return path + ": cannot read: " + in.problem();
     return {};
 }
 

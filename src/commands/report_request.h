@@ -41,15 +41,15 @@ struct ReportRequest {
     std::string output;      // empty: standard output
 };
 
-// The request the options make; `sourcedateepoch` is the environment's
-// SOURCE_DATE_EPOCH (null when unset), which --date overrides.
+// The request the options make; the environment's SOURCE_DATE_EPOCH dates
+// the report unless --date does.
 std::variant<ReportRequest, UsageError> readreportoptions(const Arguments& args,
-                                                          const char* sourcedateepoch);
+                                                          const platform::Environment& environment);
 
 // The header lines of a Tiny Tafel as ttafel writes them (N, up to three A,
 // T, S, B, up to three R, each tag with a blank and its value), up to the
 // first F or Z line, so that an earlier report can serve. Gives a problem as
 // "FILE:LINE: what is wrong" or "FILE: cannot read: reason", else empty.
-std::string readheaderfile(const std::string& path, settings::HeaderInfo& header);
+std::string readheaderfile(platform::FileSystem& files, const std::string& path, settings::HeaderInfo& header);
 
 }  // namespace ttafel::commands

@@ -68,7 +68,7 @@ std::optional<std::string> readlimits(const Arguments& args, service::Limits& li
     return std::nullopt;
 }
 
-int runserve(const CommandEntry& entry, const Arguments& args, Streams& io) {
+int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, System&) {
     const std::string prefix = std::string(kProgramName) + " " + std::string(entry.name) + ": ";
     service::Limits limits;
     if (const auto problem = readlimits(args, limits)) {

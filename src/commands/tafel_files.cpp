@@ -1,13 +1,9 @@
 #include "commands/tafel_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -15,7 +11,6 @@
 #include <system_error>
 
 #include "platform/text_forms.h"
-#include "platform/descriptors.h"
 
 namespace ttafel::commands {
 
@@ -118,53 +113,31 @@ std::string readstream(std::istream& in, matching::TafelReader& reader) {
 
 }  // namespace
 
-namespace {
-
-// Gives the file's bytes piece by piece to take(piece) while it answers true.
-// Gives an empty text, or what the system said.
-template <class Take>
-std::string readpieces(const std::string& path, FileIdentity* identity, Take take) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    if (struct stat s; identity && ::fstat(fd, &s) == 0) *identity = {s.st_dev, s.st_ino, true};
-    const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
-    std::string problem;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.get(), kReadChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = errno == EISDIR ? "is a directory" : std::strerror(errno);
-            break;
-        }
-        if (n == 0 || !take(std::string_view(chunk.get(), static_cast<std::size_t>(n)))) break;
-    }
-    platform::closedescriptor(fd);
-    return problem;
-}
-
-}  // namespace
-
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
-                          FileIdentity* identity) {
+std::string readtafelfile(platform::FileSystem& files, const std::string& path, matching::TafelReader& reader,
+                          std::istream* standardinput, FileIdentity* identity) {
     if (path == kStandardInput) {
         if (!standardinput) return "standard input is not at hand";
         if (identity) *identity = {0, 0, true};  // no file on disk has inode 0
         return readstream(*standardinput, reader);
     }
-    const std::string problem = readpieces(path, identity, [&](std::string_view piece) {
-        reader.feed(piece);
-        return !reader.refused();
-    });
-    if (problem.empty()) reader.finish();
-    return problem;
+    const auto file = files.openinput(path);
+    if (identity) *identity = file->identity();
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kReadChunk);
+    while (!reader.refused()) {
+        const auto n = file->read(std::span<char>(chunk.get(), kReadChunk));
+        if (!n) return file->problem();
+        if (*n == 0) break;
+        reader.feed(std::string_view(chunk.get(), *n));
+    }
+    reader.finish();
+    return {};
 }
 
-std::string readwholefile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    return readpieces(path, nullptr, [&](std::string_view piece) {
-        bytes += piece;
-        return true;
-    });
+std::string readwholefile(platform::FileSystem& files, const std::string& path, std::string& bytes) {
+    const auto file = files.openinput(path);
+    std::optional<std::string> whole = platform::readrest(*file);
+    bytes = whole ? std::move(*whole) : std::string();
+    return whole ? std::string() : file->problem();
 }
 
 Progress::Progress(Streams& io, std::string_view command, std::size_t total)

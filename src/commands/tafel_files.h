@@ -1,10 +1,7 @@
 #pragma once
 // Tiny Tafel files from the command line: operands expanded into files,
 // each file read through the reader, and the progress of long runs.
-#include <sys/types.h>
-
 #include <chrono>
-#include <compare>
 #include <cstddef>
 #include <iosfwd>
 #include <set>
@@ -15,6 +12,7 @@
 
 #include "commands/arguments.h"
 #include "matching/tafel_reader.h"
+#include "platform/files.h"
 
 namespace ttafel::commands {
 
@@ -36,13 +34,7 @@ struct TafelFiles {
 };
 TafelFiles tafelfiles(std::span<const std::string> operands);
 
-// A file's identity on its file system, to know one file under two names.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool known = false;
-    auto operator<=>(const FileIdentity&) const = default;
-};
+using FileIdentity = platform::FileIdentity;
 
 // The identity of the file at `path`, through links; unknown when there is none.
 FileIdentity fileidentity(const std::string& path);
@@ -59,16 +51,17 @@ private:
     std::set<FileIdentity> seen_;
 };
 
-// Feeds the whole file to the reader and finishes it; stops early when the
-// reader refuses the file. The path kStandardInput reads `standardinput`.
-// Gives an empty text, or what the system said when the file could not be
-// read. `identity`, when given, gets the identity of the file opened, one
-// of its own for standard input.
-std::string readtafelfile(const std::string& path, matching::TafelReader& reader, std::istream* standardinput,
+// Feeds the whole file of `files` to the reader and finishes it; stops early
+// when the reader refuses the file. The path kStandardInput reads
+// `standardinput`. Gives an empty text, or what the system said when the
+// file could not be read. `identity`, when given, gets the identity of the
+// file opened, one of its own for standard input.
+std::string readtafelfile(platform::FileSystem& files, const std::string& path, matching::TafelReader& reader,
+                          std::istream* standardinput,
                           FileIdentity* identity = nullptr);
 
-// The whole file in `bytes`. Gives an empty text, or what the system said.
-std::string readwholefile(const std::string& path, std::string& bytes);
+// The whole file of `files` in `bytes`. Gives an empty text, or what the system said.
+std::string readwholefile(platform::FileSystem& files, const std::string& path, std::string& bytes);
 
 // "3 of 1000 files" on standard error while a run lasts more than a moment,
 // when standard error is a terminal; cleared when the run ends.

@@ -1,4 +1,7 @@
 #pragma once
+#include <sys/types.h>
+
+#include <compare>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +54,35 @@ public:
     virtual bool write(std::string_view bytes) = 0;
     virtual bool close() = 0;
 };
+
+// A file's identity on its file system, to know one file under two names.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// A file read on from where it stands, as a whole file or a stream of it.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to into.size() bytes and gives how many, 0 at the end of the
+    // file; nothing when the file could not be read (or opened).
+    virtual std::optional<std::size_t> read(std::span<char> into) = 0;
+    // Reads on from byte `offset`; false where the file cannot (a pipe).
+    virtual bool seek(std::int64_t offset) = 0;
+    // Bytes in the file, where it can tell.
+    virtual std::optional<std::int64_t> size() const = 0;
+    virtual FileIdentity identity() const = 0;
+    // True when the open failed because no file has the name.
+    virtual bool absent() const = 0;
+    // Why the open or a read failed, in the system's words.
+    virtual const std::string& problem() const = 0;
+};
+
+// The rest of the file from where it stands; nothing when a read fails.
+std::optional<std::string> readrest(InputFile& file);
 
 // A file written whole beside the one it is to replace and put in its place
 // only when complete, so that a failure at any step leaves the old file as it
@@ -134,6 +166,10 @@ public:
     // Creates the file or empties an existing one; "LPT1:", "LPT2:", "COM1:" and
     // "COM2:" reach their devices.
     virtual std::unique_ptr<OutputChannel> openoutput(std::string_view name) = 0;
+    // The file at `path` for reading, the path taken as openreplacement takes
+    // it. Never null: a failed open shows in absent() and problem(), and
+    // every read fails.
+    virtual std::unique_ptr<InputFile> openinput(std::string_view path) = 0;
     // A replacement for the file at `path`, which is taken as given (a name
     // typed on a command line, not one the suite stored). A new file gets the
     // permissions any new file gets; an existing one keeps its own. A path
@@ -169,6 +205,7 @@ public:
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
     DeviceTable& devices() { return devices_; }

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
+
 namespace ttafel::platform {
 
-std::string blockpath() {
-    const char* env = std::getenv("VELMORA_BLOCK");
-    return (env && *env) ? std::string(env) : std::string("velmora.blk");
+std::string blockpath() { return blockpath(Environment(environ)); }
+
+std::string blockpath(const Environment& environment) {
+    const auto given = environment.value("VELMORA_BLOCK");
+    return given && !given->empty() ? std::string(*given) : std::string("velmora.blk");
 }
 
 namespace {
@@ -49,27 +53,9 @@ std::string programpath(std::string_view program) {
 }
 
 bool writefileatomically(const std::string& path, std::string_view contents) {
-    std::string temp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const char* p = contents.data();
-    size_t left = contents.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    PosixFileSystem disk(DeviceTable{});
+    const auto file = disk.openreplacement(path);
+    return file->write(contents) && file->commit();
 }
 
 bool ExecHandoff::start(std::string_view program, std::string_view block) {

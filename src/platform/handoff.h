@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
+
 namespace ttafel::platform {
 
 // Ends this program and starts another program of the suite in its place,
@@ -16,8 +18,10 @@ public:
 };
 
 // Where the hand-over block lives: $VELMORA_BLOCK, or "velmora.blk" in the
-// current directory (the suite runs in its data directory).
+// current directory (the suite runs in its data directory); the first from
+// the process's own environment.
 std::string blockpath();
+std::string blockpath(const Environment& environment);
 
 // Where the suite's programs are found: $VELMORA_BIN, or the directory of the
 // running executable; a program not found there is looked up on PATH.

@@ -1,9 +1,7 @@
 #include "platform/handover_block.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "platform/handoff.h"
@@ -236,26 +234,17 @@ std::variant<HandoverBlock, BlockError> parseblock(std::string_view text) {
     return b;
 }
 
-BlockFile readblockfile(const std::string& path) {
+BlockFile readblockfile(platform::FileSystem& files, const std::string& path) {
     BlockFile file;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT) return file;
-        file.status = BlockFile::Status::kFailed;
-        file.problem = "cannot read the hand-over block " + path + ": " + std::strerror(errno);
-        return file;
-    }
-    std::string text;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-    const bool readerror = std::ferror(f);
-    std::fclose(f);
+    const auto opened = files.openinput(path);
+    if (opened->absent()) return file;
+    const std::optional<std::string> text = platform::readrest(*opened);
     file.status = BlockFile::Status::kFailed;
-    if (readerror) {
-        file.problem = "cannot read the hand-over block " + path;
+    if (!text) {
+        file.problem = "cannot read the hand-over block " + path + ": " + opened->problem();
         return file;
     }
-    auto parsed = parseblock(text);
+    auto parsed = parseblock(*text);
     if (auto* err = std::get_if<BlockError>(&parsed)) {
         const std::string where = err->line > 0 ? " at line " + std::to_string(err->line) : "";
         file.problem = "the hand-over block " + path + " is damaged" + where + ": " + err->message;

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace ttafel {
 
 // The nine values the suite's programs hand each other, by position.
@@ -91,8 +93,9 @@ struct BlockFile {
     std::string problem;  // "cannot read the hand-over block <path>: <reason>", or the damage
 };
 
-// Reads and parses the block file at `path` (usually platform::blockpath()).
-BlockFile readblockfile(const std::string& path);
+// Reads and parses the block file at `path` (usually platform::blockpath())
+// of `files`.
+BlockFile readblockfile(platform::FileSystem& files, const std::string& path);
 
 // Replaces the block file at `path` atomically by `block` in its file form.
 bool writeblockfile(const std::string& path, const HandoverBlock& block);

@@ -80,6 +80,42 @@ class MemoryOutput : public OutputChannel {
     bool open_ = true;
 };
 
+// A copy of the contents at the open, read on from the start.
+class MemoryInput : public InputFile {
+  public:
+    explicit MemoryInput(const Bytes* stored) {
+        if (stored) {
+            bytes_.assign(stored->begin(), stored->end());
+        } else {
+            problem_ = errortext(ENOENT);
+        }
+    }
+    std::optional<std::size_t> read(std::span<char> into) override {
+        if (!problem_.empty()) return std::nullopt;
+        const std::size_t n = std::min(into.size(), bytes_.size() - position_);
+        std::copy_n(bytes_.begin() + static_cast<long>(position_), n, into.begin());
+        position_ += n;
+        return n;
+    }
+    bool seek(std::int64_t offset) override {
+        if (!problem_.empty() || offset < 0) return false;
+        position_ = std::min(static_cast<std::size_t>(offset), bytes_.size());
+        return true;
+    }
+    std::optional<std::int64_t> size() const override {
+        if (!problem_.empty()) return std::nullopt;
+        return static_cast<std::int64_t>(bytes_.size());
+    }
+    FileIdentity identity() const override { return {}; }
+    bool absent() const override { return !problem_.empty(); }
+    const std::string& problem() const override { return problem_; }
+
+  private:
+    std::string bytes_;
+    std::size_t position_ = 0;
+    std::string problem_;
+};
+
 // The new contents, held apart until the commit stores them under the name.
 class MemoryReplacement : public Replacement {
   public:
@@ -127,6 +163,11 @@ std::unique_ptr<OutputChannel> MemoryFileSystem::openoutput(std::string_view nam
     Bytes& stored = files[std::string(trimmed)];
     stored.clear();
     return std::make_unique<MemoryOutput>(stored);
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openinput(std::string_view path) {
+    const auto found = files.find(path);
+    return std::make_unique<MemoryInput>(found == files.end() ? nullptr : &found->second);
 }
 
 std::unique_ptr<Replacement> MemoryFileSystem::openreplacement(std::string_view path) {

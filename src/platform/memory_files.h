@@ -26,6 +26,7 @@ class MemoryFileSystem : public FileSystem {
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
 };

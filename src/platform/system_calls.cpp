@@ -10,6 +10,7 @@ namespace ttafel::platform {
 int SystemCalls::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 ssize_t SystemCalls::read(int fd, void* bytes, size_t n) { return ::read(fd, bytes, n); }
 ssize_t SystemCalls::write(int fd, const void* bytes, size_t n) { return ::write(fd, bytes, n); }
+off_t SystemCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int SystemCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int SystemCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int SystemCalls::fsync(int fd) { return ::fsync(fd); }

@@ -1,5 +1,5 @@
 #pragma once
-// The system calls through which files are replaced and read, behind one
+// The system calls through which files are read and replaced, behind one
 // object, so that a test can make any of them fail as a full or failing disk
 // would; and the one place where the system's error numbers become text.
 #include <sys/stat.h>
@@ -16,6 +16,7 @@ class SystemCalls {
     virtual int open(const char* path, int flags, mode_t mode);
     virtual ssize_t read(int fd, void* bytes, size_t n);
     virtual ssize_t write(int fd, const void* bytes, size_t n);
+    virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int fstat(int fd, struct stat* st);
     virtual int fchmod(int fd, mode_t mode);
     virtual int fsync(int fd);

@@ -33,7 +33,10 @@ Ran run(std::vector<std::string> args, const std::string& input = "", bool outte
     std::ostringstream out, err;
     std::istringstream in(input);
     Streams io{out, err, false, outterminal, &in};
-    const int status = runcommandline(args, io);
+    platform::PosixFileSystem files;
+    const platform::Environment environment;
+    System system{files, environment};
+    const int status = runcommandline(args, io, system);
     return {status, out.str(), err.str()};
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_line.h"
 #include "commands/headless_report.h"
 #include "commands/report_request.h"
 #include "commands/temp_folder.h"
@@ -363,6 +364,61 @@ TEST(ExportCommand, AReportThatCannotBeWrittenLeavesTheEarlierOneWhole) {
     }
 }
 
+// Every file the commands reach goes through the file system they are given:
+// failing each of its operations in turn fails the command with a message,
+// and the earlier report stays whole.
+TEST(ExportCommand, EachFailureOfTheDiskFailsTheCommandAndKeepsTheEarlierReport) {
+    TestProgram t;
+    testing::writemodel(t, testing::demomodel());
+    std::ofstream(t.path("header.txt")) << "N Pat Example\n";
+    fs::copy_file(kFamily, t.path("family.ged"));
+    platform::Environment environment;
+    environment.set("VELMORA_BLOCK", t.path("velmora.blk"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;  // a file read through the seam besides the block
+    };
+    const Case cases[] = {
+        {{"export", t.path("DEMO.NAM"), "--header", t.path("header.txt")}, t.path("header.txt")},
+        {{"gedcom", t.path("family.ged")}, t.path("family.ged")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--date", "1993-12-21", "-o", t.path("old.tt")});
+        const auto run = [&](std::int64_t failat, std::vector<std::string>* log) {
+            std::ofstream(t.path("old.tt")) << "an earlier report";
+            platform::PosixFileSystem disk;
+            platform::FaultyFileSystem faulty(disk, failat);
+            System system{faulty, environment};
+            std::ostringstream out, err;
+            Streams io{out, err, false};
+            const int status = runcommandline(args, io, system);
+            if (log) *log = faulty.log();
+            return std::pair{status, err.str()};
+        };
+        std::vector<std::string> log;
+        ASSERT_EQ(run(0, &log).first, 0);
+        const std::string report = readfile(t.path("old.tt"));
+        EXPECT_NE(report, "an earlier report");
+        for (const std::string& what : {"open " + t.path("velmora.blk"), "open " + c.input, "read " + c.input,
+                                        "replace " + t.path("old.tt"), "commit " + t.path("old.tt")})
+            EXPECT_NE(std::find(log.begin(), log.end(), what), log.end()) << what;
+        for (std::int64_t k = 1; k <= static_cast<std::int64_t>(log.size()); ++k) {
+            const std::string& failing = log[static_cast<std::size_t>(k - 1)];
+            SCOPED_TRACE(args[0] + ": failing " + failing);
+            const auto [status, err] = run(k, nullptr);
+            // A file only read has given all it holds before it is closed.
+            if (failing.starts_with("close ") && status == 0) {
+                EXPECT_EQ(readfile(t.path("old.tt")), report);
+                continue;
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(err.find("ttafel " + args[0] + ": "), std::string::npos) << err;
+            EXPECT_EQ(readfile(t.path("old.tt")), "an earlier report");
+        }
+    }
+}
+
 TEST(ExportCommand, FindsTheFilesInAnyCaseAndNamesTheNameFileByItsOwnName) {
     TestProgram t;
     testing::writemodel(t, testing::demomodel());
@@ -445,7 +501,9 @@ TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
     entry.options = kReportOptions;
     auto today = [&](std::vector<std::string> words, const char* epoch) {
         const auto args = parsearguments(entry, words);
-        const auto request = readreportoptions(std::get<Arguments>(args), epoch);
+        platform::Environment environment;
+        if (epoch) environment.set("SOURCE_DATE_EPOCH", epoch);
+        const auto request = readreportoptions(std::get<Arguments>(args), environment);
         const auto* r = std::get_if<ReportRequest>(&request);
         return r ? r->today : "usage error";
     };
@@ -461,12 +519,13 @@ TEST(ReportOptions, TheDateComesFromTheOptionElseSourceDateEpoch) {
 
 TEST(ReportOptions, AHeaderFileFillsTheFieldsAsF4Would) {
     testing::TempFolder folder;
+    platform::PosixFileSystem disk;
     settings::HeaderInfo header;
     // An earlier report of ttafel, with the carriage return it starts with: its header serves.
     const std::string path = folder.write(
         "old.tt", "\rN Pat Example  \r\nA 12 Elm Street\r\nA Springfield, IL\r\nT (217)555-0123\r\n"
                   "R Researching Illinois lines\r\nF Velmora Lineage Suite (MYTREE.NAM    )\r\nZ 2 T=57\r\n");
-    EXPECT_EQ(readheaderfile(path, header), "");
+    EXPECT_EQ(readheaderfile(disk, path, header), "");
     EXPECT_EQ(header.NAME, "Pat Example                  ");
     EXPECT_EQ(header.ADDR2, "Springfield, IL           ");
     EXPECT_EQ(header.ADDR3, std::string(26, ' '));
@@ -488,7 +547,7 @@ TEST(ReportOptions, AHeaderFileFillsTheFieldsAsF4Would) {
     for (const Bad& b : bad) {
         const std::string file = folder.write("bad.txt", b.text);
         settings::HeaderInfo h;
-        EXPECT_EQ(readheaderfile(file, h).rfind(file + b.problem, 0), 0u) << b.problem;
+        EXPECT_EQ(readheaderfile(disk, file, h).rfind(file + b.problem, 0), 0u) << b.problem;
     }
 }
 

@@ -118,16 +118,17 @@ TEST(BlockFile, ReadsWhatWasWrittenTellsAMissingFileAndNamesTheDamage) {
                      ("ttafel-block-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "velmora.blk").string();
+    platform::PosixFileSystem files;
 
-    EXPECT_EQ(readblockfile(path).status, BlockFile::Status::kMissing);
+    EXPECT_EQ(readblockfile(files, path).status, BlockFile::Status::kMissing);
 
     ASSERT_TRUE(writeblockfile(path, unusualblock()));
-    const BlockFile read = readblockfile(path);
+    const BlockFile read = readblockfile(files, path);
     ASSERT_EQ(read.status, BlockFile::Status::kRead) << read.problem;
     EXPECT_EQ(read.block, unusualblock());
 
     std::ofstream(path, std::ios::trunc) << "VELMORA HAND-OVER BLOCK 1\n";
-    const BlockFile damaged = readblockfile(path);
+    const BlockFile damaged = readblockfile(files, path);
     EXPECT_EQ(damaged.status, BlockFile::Status::kFailed);
     EXPECT_EQ(damaged.problem.rfind("the hand-over block " + path + " is damaged", 0), 0u)
         << damaged.problem;

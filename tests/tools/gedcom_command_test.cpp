@@ -30,7 +30,10 @@ struct CommandRun {
 CommandRun runimport(std::vector<std::string> args) {
     std::ostringstream out, err;
     commands::Streams io{out, err};
-    int status = importcommand(args, io);
+    platform::PosixFileSystem files;
+    const platform::Environment environment;
+    commands::System system{files, environment};
+    int status = importcommand(args, io, system);
     return {status, out.str(), err.str()};
 }
 

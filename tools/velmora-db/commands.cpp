@@ -140,7 +140,10 @@ int generate(Args args) {
 
 int import(Args args) {
     commands::Streams io{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
-    return importcommand(args, io);
+    platform::PosixFileSystem files;
+    const platform::Environment environment(environ);
+    commands::System system{files, environment};
+    return importcommand(args, io, system);
 }
 
 struct Command {

@@ -25,7 +25,7 @@ constexpr std::string_view kDetails =
     "a usage error.\n";
 
 int runimport(const commands::CommandEntry& entry, const commands::Arguments& args,
-              commands::Streams& io) {
+              commands::Streams& io, commands::System& system) {
     const std::string prefix = std::string(entry.program) + " " + std::string(entry.name) + ": ";
     auto parsed = commands::readimportrequest(args);
     if (auto* error = std::get_if<commands::UsageError>(&parsed)) {
@@ -36,8 +36,8 @@ int runimport(const commands::CommandEntry& entry, const commands::Arguments& ar
     // The suite's other programs edit the database: each record belongs to one marriage or one
     // individual.
     gedcom::DatabaseModel model;
-    const auto summary =
-        commands::importfile(request, gedcom::MiscLayout::Separate, prefix, io, model);
+    const auto summary = commands::importfile(system.files, request, gedcom::MiscLayout::Separate,
+                                              prefix, io, model);
     if (!summary) return 1;
 
     // SIGINT, SIGTERM and SIGHUP wait from here until the folder holds the
@@ -59,7 +59,7 @@ int runimport(const commands::CommandEntry& entry, const commands::Arguments& ar
 
 }  // namespace
 
-int importcommand(std::span<const std::string> args, commands::Streams& io) {
+int importcommand(std::span<const std::string> args, commands::Streams& io, commands::System& system) {
     static const commands::CommandEntry entry{
         .program = "velmora-db",
         .name = "import",
@@ -71,7 +71,7 @@ int importcommand(std::span<const std::string> args, commands::Streams& io) {
         .details = kDetails,
         .run = runimport,
     };
-    return commands::runcommand(entry, args, io);
+    return commands::runcommand(entry, args, io, system);
 }
 
 }  // namespace ttafel::dbtool

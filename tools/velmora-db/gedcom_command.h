@@ -14,6 +14,6 @@ inline constexpr const char* kImportUsage =
 // Runs `velmora-db import` with the arguments after the command name. The
 // summary goes to standard output; reports of lines, warnings, errors and
 // (on a terminal) a progress count to standard error. Returns the exit status.
-int importcommand(std::span<const std::string> args, commands::Streams& io);
+int importcommand(std::span<const std::string> args, commands::Streams& io, commands::System& system);
 
 }  // namespace ttafel::dbtool

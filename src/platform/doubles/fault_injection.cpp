@@ -63,6 +63,35 @@ private:
     std::string name_;
 };
 
+// A file whose reads can fail, as a failing disk makes them fail.
+class FaultyInput : public InputFile {
+public:
+    FaultyInput(FaultyFileSystem& owner, std::unique_ptr<InputFile> inner, std::string name, bool refused)
+        : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {
+        if (refused) problem_ = errortext(EIO);
+    }
+
+    std::optional<std::size_t> read(std::span<char> into) override {
+        if (!problem_.empty()) return std::nullopt;
+        if (owner_.fails("read " + name_)) {
+            problem_ = errortext(EIO);
+            return std::nullopt;
+        }
+        return inner_->read(into);
+    }
+    bool seek(std::int64_t offset) override { return problem_.empty() && inner_->seek(offset); }
+    std::optional<std::int64_t> size() const override { return inner_->size(); }
+    FileIdentity identity() const override { return inner_->identity(); }
+    bool absent() const override { return problem_.empty() && inner_->absent(); }
+    const std::string& problem() const override { return problem_.empty() ? inner_->problem() : problem_; }
+
+private:
+    FaultyFileSystem& owner_;
+    std::unique_ptr<InputFile> inner_;
+    std::string name_;
+    std::string problem_;  // of the failure made here
+};
+
 // A replacement whose write or commit can fail; the replacement underneath
 // is then dropped uncommitted, as a failing disk leaves it.
 class FaultyReplacement : public Replacement {
@@ -123,6 +152,12 @@ std::unique_ptr<OutputChannel> FaultyFileSystem::openoutput(std::string_view nam
     return std::make_unique<FaultyOutput>(*this, std::move(out), shown);
 }
 
+std::unique_ptr<InputFile> FaultyFileSystem::openinput(std::string_view path) {
+    std::string shown(path);
+    const bool refused = fails("open " + shown);
+    return std::make_unique<FaultyInput>(*this, inner_.openinput(path), shown, refused);
+}
+
 std::unique_ptr<Replacement> FaultyFileSystem::openreplacement(std::string_view path) {
     std::string shown(path);
     const bool refused = fails("replace " + shown);
@@ -145,6 +180,9 @@ ssize_t FaultyCalls::read(int fd, void* bytes, size_t n) {
 }
 ssize_t FaultyCalls::write(int fd, const void* bytes, size_t n) {
     return fails("write") ? -1 : SystemCalls::write(fd, bytes, n);
+}
+off_t FaultyCalls::lseek(int fd, off_t offset, int whence) {
+    return fails("lseek") ? -1 : SystemCalls::lseek(fd, offset, whence);
 }
 int FaultyCalls::fstat(int fd, struct stat* st) { return fails("fstat") ? -1 : SystemCalls::fstat(fd, st); }
 int FaultyCalls::fchmod(int fd, mode_t mode) { return fails("fchmod") ? -1 : SystemCalls::fchmod(fd, mode); }

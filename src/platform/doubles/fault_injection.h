@@ -22,6 +22,7 @@ public:
     std::unique_ptr<RecordFile> openrecords(std::string_view name, int reclen,
                                             Access access) override;
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
+    std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override {
         return inner_.samefile(output, file);
@@ -55,6 +56,7 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t read(int fd, void* bytes, size_t n) override;
     ssize_t write(int fd, const void* bytes, size_t n) override;
+    off_t lseek(int fd, off_t offset, int whence) override;
     int fstat(int fd, struct stat* st) override;
     int fchmod(int fd, mode_t mode) override;
     int fsync(int fd) override;

@@ -80,6 +80,10 @@ std::unique_ptr<OutputChannel> DirectoryFileSystem::openoutput(std::string_view 
     return posix_.openoutput(inside(name));
 }
 
+std::unique_ptr<InputFile> DirectoryFileSystem::openinput(std::string_view path) {
+    return posix_.openinput(inside(path));
+}
+
 std::unique_ptr<Replacement> DirectoryFileSystem::openreplacement(std::string_view path) {
     return posix_.openreplacement(inside(path));
 }
