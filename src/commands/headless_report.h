@@ -33,7 +33,7 @@ struct ReportOutcome {
     bool ok = false;
     std::string bytes;       // the whole report, when ok
     std::string file;        // the database file a failure concerns, as the block names it
-    std::string problem;     // the failure, as the status line told it
+    std::string problem;     // the failure in a few words ("cannot be opened")
     int surnames = 0;        // entries of the surname table
     bool tablefull = false;  // the build stopped at --max surnames
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The view of the surname routines: the surname table, on the settings view.
-// The views form one chain from the report's down to the screen's, so that
-// each routine of a folder takes the views of the folders below it as they are.
+// The view of the surname routines' entry points: the surname table, on the
+// settings view. The report's view is built on it, so a routine of a folder
+// above takes the views below as they are; the helpers of the folder take
+// only the parts they touch (the screen, the database files, the table).
 #include "settings/setup.h"
 
 namespace ttafel::surnames {

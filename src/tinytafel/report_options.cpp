@@ -156,9 +156,9 @@ bool opendestination(const ReportJob& job) {
     return rpt.output->write("\r");
 }
 
-// "Opening" and one attempt at rptname. A failure sounds the tone and is
-// told up to the column before the SELECT question's end, where the user
-// chooses again.
+// "Opening" and one attempt at rptname. A failure sounds the tone, is told
+// (the status line blanked only up to kUnableToOpenLastColumn) and waits for
+// a key.
 database::Result tryopen(const ReportJob& job) {
     auto& rpt = job.report;
     forms::statusmessage(job, messages::kOpening.column,
@@ -175,7 +175,6 @@ database::Result tryopen(const ReportJob& job) {
 void startoutput(const ReportJob& job) {
     job.db.openok = false;
     job.report.abandoned = false;
-    job.report.failure.reset();
     job.report.pausereq = false;
 }
 
@@ -189,6 +188,7 @@ void takemargin(const ReportJob& job) {
 // when there is no table or a file does not open.
 database::Result preparereport(const ReportJob& job) {
     auto& rpt = job.report;
+    rpt.failure.reset();
     forms::colorpair(job, 1);
     if (job.table.NS == 0) {
         const auto empty = database::Failure::about(surnames::kTableEmpty, fnames::kNameFile);
