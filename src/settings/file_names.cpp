@@ -24,9 +24,9 @@ constexpr forms::EditArea kFileNamesArea = forms::fieldarea(forms::start::filena
 // Reads the next file-name field into `stored`, fitted to the element's own
 // width. True when the text differed from what was stored: a whole-text
 // comparison, so an element whose width is not the field's always differs.
-bool takename(const Setup& setup, std::string& stored) {
-    forms::readfield(setup);
-    const std::string& typed = setup.form.fieldvalue;
+bool takename(const forms::Screen& screen, std::string& stored) {
+    forms::readfield(screen);
+    const std::string& typed = screen.form.fieldvalue;
     const bool changed = typed != stored;
     if (changed) stored = fitted(typed, stored.size());
     return changed;

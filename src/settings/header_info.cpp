@@ -20,14 +20,12 @@ constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 constexpr forms::EditArea kHeaderArea = forms::fieldarea(forms::start::headerwhole);
 
 // Stores every field's text as it stands on the screen, blanks included.
-void readheader(const Setup& setup) {
-    forms::positionform(setup, forms::start::headerwhole);
+void readheader(const forms::Screen& screen, HeaderInfo& header) {
+    forms::positionform(screen, forms::start::headerwhole);
     for (;;) {
-        forms::readfield(setup);
-        if (setup.form.fieldname.empty()) return;
-        if (std::string* value = headerfield(setup.header, setup.form.fieldname)) {
-            *value = setup.form.fieldvalue;
-        }
+        forms::readfield(screen);
+        if (screen.form.fieldname.empty()) return;
+        if (std::string* value = headerfield(header, screen.form.fieldname)) *value = screen.form.fieldvalue;
     }
 }
 
@@ -41,7 +39,7 @@ void editheader(const Setup& setup) {
     if (setup.form.exitkey == keys::kEsc) {
         settings::showheader(setup);
     } else {
-        readheader(setup);
+        readheader(setup, setup.header);
     }
     forms::colorpair(setup, 1);
     forms::clearstatus(setup);

@@ -117,15 +117,15 @@ int packedbyte(const std::string& packed, int index) {
 }
 
 // Reads the next printer parameter field as a number.
-double readnumber(const Setup& setup) {
-    forms::readfield(setup);
-    return forms::numberfromtext(setup.form.fieldvalue);
+double readnumber(const forms::Screen& screen) {
+    forms::readfield(screen);
+    return forms::numberfromtext(screen.form.fieldvalue);
 }
 
 // Reads a forms width or length; a positive number other than the one shown
 // before the edit is stored, as one byte.
-void takeformsize(const Setup& setup, int shown, char& stored) {
-    const double typed = readnumber(setup);
+void takeformsize(const forms::Screen& screen, int shown, char& stored) {
+    const double typed = readnumber(screen);
     if (typed > 0 && typed != shown) stored = static_cast<char>(forms::roundednumber(typed) & 255);
 }
 
