@@ -77,12 +77,11 @@ void writefline(const ReportJob& job) {
     emitline(job);
 }
 
-bool reported(const ReportJob& job, int e) {
-    const auto& table = job.table;
+bool reported(const surnames::SurnameTable& table, const ReportState& report, int e) {
     const int flags = table.tflags[e];
     const int minlevel = table.minlevel;
     return !deleted(flags) && (minlevel == 0 || ail(flags) >= minlevel || dil(flags) >= minlevel) &&
-           table.RCNT[e] >= job.report.rptmingroup;
+           table.RCNT[e] >= report.rptmingroup;
 }
 
 // One Z line item: `name` and the number, then the next item's column.
@@ -95,7 +94,7 @@ int putitem(const ReportJob& job, int p, std::string_view name, int value, int w
 void writezline(const ReportJob& job) {
     int surnames = 0, total = 0;
     for (int e = 1; e <= job.table.NS; ++e) {
-        if (!reported(job, e)) continue;
+        if (!reported(job.table, job.report, e)) continue;
         ++surnames;
         total += job.table.RCNT[e];
     }

@@ -77,32 +77,32 @@ bool choosesequence(const ReportJob& job) {
     return takesequence(job, digitvalue(key) == kSoundexOrder ? kSoundexOrder : kSurnameOrder);
 }
 
-void takeinterestlevel(const ReportJob& job, int level) {
-    job.table.minlevel = std::clamp(level, 0, kMaxLevel);
+void takeinterestlevel(surnames::SurnameTable& table, int level) {
+    table.minlevel = std::clamp(level, 0, kMaxLevel);
 }
 
 bool chooseinterestlevel(const ReportJob& job) {
     forms::statusmessage(job, messages::kInterestLevel);
     const int key = forms::waitkey(job);
     if (key == keys::kEsc) return false;
-    takeinterestlevel(job, digitvalue(key));
+    takeinterestlevel(job.table, digitvalue(key));
     return true;
 }
 
 // rptmingroup, never below the build's mingroup; a size of its own only when
 // every interest level is reported.
-void takegroupsize(const ReportJob& job, int size) {
-    const int mingroup = job.table.mingroup;
-    job.report.rptmingroup = job.table.minlevel > 0 ? mingroup : std::max(size, mingroup);
+void takegroupsize(const surnames::SurnameTable& table, ReportState& report, int size) {
+    const int mingroup = table.mingroup;
+    report.rptmingroup = table.minlevel > 0 ? mingroup : std::max(size, mingroup);
 }
 
 bool choosegroupsize(const ReportJob& job) {
-    takegroupsize(job, job.table.mingroup);
+    takegroupsize(job.table, job.report, job.table.mingroup);
     if (job.table.minlevel > 0) return true;
     const auto typed = forms::numericprompt(job, messages::kGroupSize, job.table.mingroup);
     forms::colorpair(job, 1);
     if (!typed) return false;
-    takegroupsize(job, forms::roundednumber(*typed));
+    takegroupsize(job.table, job.report, forms::roundednumber(*typed));
     return true;
 }
 
@@ -178,10 +178,9 @@ void startoutput(const ReportJob& job) {
     job.report.pausereq = false;
 }
 
-void takemargin(const ReportJob& job) {
-    auto& rpt = job.report;
+void takemargin(ReportState& rpt, const settings::PrinterParams& printer) {
     const bool margined = rpt.rptdest == dest::kPrinter || rpt.rptdest == dest::kFile;
-    rpt.rptmargin = margined ? std::max(job.printer.fmargin, 0) : 0;
+    rpt.rptmargin = margined ? std::max(printer.fmargin, 0) : 0;
 }
 
 // Opens the NAME and MISC files for a report of the table; the failure (told)
@@ -245,7 +244,7 @@ void openoutput(const ReportJob& job) {
         if (rpt.rptdest == dest::kScreen) break;
         ask = true;
     }
-    takemargin(job);
+    takemargin(job.report, job.printer);
 }
 
 bool createreport(const ReportJob& job) {
@@ -262,14 +261,14 @@ database::Result createreport(const ReportJob& job, const ReportAnswers& answers
     if (!takesequence(job, answers.sequence == kSoundexOrder ? kSoundexOrder : kSurnameOrder)) {
         return givenup(job);
     }
-    takeinterestlevel(job, answers.minlevel);
-    takegroupsize(job, answers.mingroup);
+    takeinterestlevel(job.table, answers.minlevel);
+    takegroupsize(job.table, job.report, answers.mingroup);
     startoutput(job);
     job.report.rptdest = std::clamp(answers.destination, dest::kScreen, dest::kFile);
     takedestination(job);
     const database::Result opened = tryopen(job);
     job.db.openok = static_cast<bool>(opened);
-    takemargin(job);
+    takemargin(job.report, job.printer);
     if (!opened) return opened;
     writeandclose(job);
     if (job.report.abandoned || job.form.exitkey == keys::kEsc) return givenup(job);
