@@ -18,6 +18,8 @@ struct Failure {
     int file = 0;           // index of fname: the file concerned
     std::string problem;    // "cannot be opened", "cannot be read", or the message before its "..."
     bool cleared = false;   // the status line is blanked after the key
+    int lastcolumn = 0;     // the status line is blanked up to here; 0 to its end
+    bool tone = false;      // the error tone sounds first
 
     // The message `m` about file `file`; its problem is the text before the first "...".
     static Failure about(const platform::Message& m, int file) {

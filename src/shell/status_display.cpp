@@ -23,7 +23,14 @@ void StatusDisplay::clear() {
 
 void StatusDisplay::tell(const database::Failure& failure) {
     const tinytafel::ReportJob view = prog_;
-    forms::tell(view, {failure.column, failure.text});
+    if (failure.tone) forms::errortone(view);
+    forms::colorpair(view, 1);
+    if (failure.lastcolumn > 0) {
+        forms::statusmessageto(view, failure.column, failure.text, failure.lastcolumn);
+    } else {
+        forms::statusmessage(view, failure.column, failure.text);
+    }
+    forms::waitkey(view);
     if (failure.cleared) forms::clearstatus(view);
 }
 

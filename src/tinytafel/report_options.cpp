@@ -165,10 +165,10 @@ database::Result tryopen(const ReportJob& job) {
                          std::string(messages::kOpening.text) + rpt.rptname);
     if (opendestination(job)) return {};
     const int file = rpt.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
-    const auto failure = database::Failure::unopened(messages::kUnableToOpen, file, rpt.rptname);
-    forms::errortone(job);
-    forms::statusmessageto(job, failure.column, failure.text, messages::kUnableToOpenLastColumn);
-    forms::waitkey(job);
+    auto failure = database::Failure::unopened(messages::kUnableToOpen, file, rpt.rptname);
+    failure.lastcolumn = messages::kUnableToOpenLastColumn;
+    failure.tone = true;
+    job.display.tell(failure);
     return failure;
 }
 
