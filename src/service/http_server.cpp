@@ -49,12 +49,12 @@ public:
     bool listenlonger(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
 };
 
-Request fromlibrary(const httplib::Request& req) {
+Request fromlibrary(const httplib::Request& req, std::string body) {
     Request request;
     request.method = req.method;
     request.path = req.path;
     for (const auto& [name, value] : req.params) request.query.emplace_back(name, value);
-    request.body = req.body;
+    request.body = std::move(body);
     request.authorization = req.get_header_value("Authorization");
     request.client = req.remote_addr;
     return request;
@@ -132,10 +132,10 @@ HttpServer::HttpServer(Api& api, const Limits& limits, std::ostream& log)
         res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });
-    const httplib::Server::Handler route = [&lib](const httplib::Request& req, httplib::Response& res) {
+    const auto answer = [&lib](const httplib::Request& req, std::string body, httplib::Response& res) {
         Reply reply;
         try {
-            reply = lib.api.handle(fromlibrary(req));
+            reply = lib.api.handle(fromlibrary(req, std::move(body)));
         } catch (const std::exception& e) {
             reply = errorreply(500, "the service failed to answer; try again later");
             reply.problem = e.what();
@@ -143,24 +143,42 @@ HttpServer::HttpServer(Api& api, const Limits& limits, std::ostream& log)
         if (!reply.problem.empty()) lib.tell(req.method, req.path, reply.problem);
         tolibrary(std::move(reply), res);
     };
+    const httplib::Server::Handler bodiless = [answer](const httplib::Request& req, httplib::Response& res) {
+        answer(req, "", res);
+    };
+    // A body is read here, whatever its content type says: the library would
+    // take a form's body apart into parameters, under a limit of its own.
+    const httplib::Server::HandlerWithContentReader withbody = [&lib, answer](const httplib::Request& req,
+                                                                             httplib::Response& res,
+                                                                             const httplib::ContentReader& reader) {
+        std::string body;
+        bool over = req.get_header_value<std::uint64_t>("Content-Length") > lib.limits.bodybytes;
+        const bool whole = !over && reader([&](const char* data, std::size_t length) {
+            over = body.size() + length > lib.limits.bodybytes;
+            if (!over) body.append(data, length);
+            return !over;
+        });
+        if (over) {
+            tolibrary(errorreply(413, "the request body is over " + std::to_string(lib.limits.bodybytes) + " bytes"),
+                      res);
+        } else if (!whole) {
+            tolibrary(errorreply(400, libraryerror(400)), res);
+        } else {
+            answer(req, std::move(body), res);
+        }
+    };
     constexpr std::string_view kEveryPath = ".*";
     const std::string every(kEveryPath);
-    server.Get(every, route);
-    server.Post(every, route);
-    server.Put(every, route);
-    server.Patch(every, route);
-    server.Delete(every, route);
-    server.Options(every, route);
-    // The library's own answers (a malformed request, a body over the
-    // limit) are JSON errors too.
-    const httplib::Server::HandlerWithResponse jsonerror = [&lib](const httplib::Request&, httplib::Response& res) {
+    server.Get(every, bodiless);
+    server.Options(every, bodiless);
+    server.Post(every, withbody);
+    server.Put(every, withbody);
+    server.Patch(every, withbody);
+    server.Delete(every, withbody);
+    // The library's own answers (a malformed request) are JSON errors too.
+    const httplib::Server::HandlerWithResponse jsonerror = [](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const int status = res.status;
-        if (status == 413) {
-            tolibrary(errorreply(status, "the request body is over " + std::to_string(lib.limits.bodybytes) + " bytes"), res);
-        } else {
-            tolibrary(errorreply(status, libraryerror(status)), res);
-        }
+        tolibrary(errorreply(res.status, libraryerror(res.status)), res);
         return httplib::Server::HandlerResponse::Handled;
     };
     server.set_error_handler(jsonerror);

@@ -37,6 +37,30 @@ TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
     const auto fits = client.Post("/api/check", std::string(1000, 'A'), "text/plain");
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->status, 200);
+
+    // Sent in chunks, without a length ahead: refused once it passes the limit.
+    const int s = connectlocal(served.port());
+    sendall(s, "POST /api/check HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    for (int i = 0; i < 3; ++i) sendall(s, "1f4\r\n" + std::string(500, 'A') + "\r\n");
+    sendall(s, "0\r\n\r\n");
+    const std::string chunked = receiveanswer(s, 5);
+    close(s);
+    EXPECT_TRUE(chunked.starts_with("HTTP/1.1 413")) << chunked;
+}
+
+TEST(ServiceHttp, ABodyIsATinyTafelWhateverItsContentTypeSays) {
+    Limits limits;
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
+    testing::ServedApi served(api, limits);
+    // As curl --data-binary sends it: a form, to the library, which would
+    // take it apart into parameters.
+    std::string tafel = "N Ann\nA261 1710 1765 ASHCRAFT\\Ohio&slack=5\n";
+    for (int i = 0; i < 300; ++i) tafel += "B260 1703 1878 BAKER\\Kent\n";
+    const auto checked = served.client().Post("/api/check", tafel, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->status, 200) << checked->body;
+    EXPECT_TRUE(has(checked->body, "\"usable\": true, \"lines\": 301")) << checked->body;
 }
 
 TEST(ServiceHttp, WhatIsNotHttpIsAnsweredWithAJsonError) {
