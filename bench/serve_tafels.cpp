@@ -2,7 +2,7 @@
 // collection of FILES files of LINES data lines each, and mine.tt of 300
 // lines drawn alike. Soundex codes come with the frequencies of real
 // surnames, which follow Zipf's law: the code of rank r is drawn in
-// proportion to 1/r, so that the most common of 5,000 codes holds about a
+// proportion to 1/r, so that the most common of 2,500 codes holds about a
 // tenth of all lines, as a large collection's most common surnames do.
 //
 //   bench_serve_tafels DIR FILES LINES
@@ -24,14 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCodes = 5000;
+constexpr int kCodes = 2500;
 constexpr int kMineLines = 300;
 
 struct Random {
     std::uint64_t seed;
     std::uint32_t operator()() {
         seed = seed * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<std::uint32_t>(seed >> 33);
+        return static_cast<std::uint32_t>(seed >> 32);
     }
     int below(int n) { return static_cast<int>((*this)() % static_cast<std::uint32_t>(n)); }
     double unit() { return (*this)() / 4294967296.0; }
@@ -41,7 +41,7 @@ std::string randomsurname(Random& next) {
     static const char consonants[] = "BCDFGHJKLMNPRSTVWZ";
     static const char vowels[] = "aeiouy";
     std::string name(1, consonants[next.below(18)]);
-    for (int i = 0, n = 1 + next.below(4); i < n; ++i) {
+    for (int i = 0, n = 1 + next.below(6); i < n; ++i) {
         name += vowels[next.below(6)];
         name += static_cast<char>(consonants[next.below(18)] - 'A' + 'a');
     }
