@@ -102,9 +102,10 @@ public:
         for (int row = 0, rows = PQntuples(result.get()); row < rows; ++row) each(PostgresRow(result.get(), row));
     }
 
-    // Writers lock the rows they change; each statement sees what was
-    // committed before it.
-    void beginwrite() override { script("BEGIN"); }
+    // One writer at a time, as on SQLite, whichever program it is in: the
+    // counts of codes that every change updates are never locked in two
+    // orders. Each statement sees what was committed before it.
+    void beginwrite() override { script("BEGIN; SELECT pg_advisory_xact_lock(7460531)"); }
     void beginread() override { script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
     void commit() override { script("COMMIT"); }
     void rollback() override {

@@ -82,7 +82,8 @@ private:
 };
 
 // The rows of each kind as they go in: header lines, data lines, the words
-// of their places, and the spans of my lines' years for a match.
+// of their places; for a match, the spans of my lines' years and the
+// submissions whose lines were found.
 constexpr JsonColumn kHeaderFields[] = {
     {"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
 constexpr JsonColumn kLineFields[] = {
@@ -91,6 +92,7 @@ constexpr JsonColumn kLineFields[] = {
     {"surname", "TEXT"},     {"folded", "TEXT"},  {"earlyplace", "TEXT"},   {"lateplace", "TEXT"},
     {"text", "TEXT"}};
 constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
+constexpr JsonColumn kSeqFields[] = {{"seq", "INTEGER"}};
 constexpr JsonColumn kSpanFields[] = {{"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
 
 // Place words a search looks for; each kind of search is a statement kept
@@ -228,7 +230,7 @@ public:
 
     StoreResult<SubmissionInfo> replace(std::string_view id, const NewSubmission& submission) override {
         return writing([&](Connection& db) {
-            const std::int64_t seq = lockedseq(db, id);
+            const std::int64_t seq = seqof(db, id);
             deletecontents(db, seq);
             insertcontents(db, seq, submission);
             const std::string name = cleantext(submission.name);
@@ -244,7 +246,7 @@ public:
 
     StoreResult<Done> remove(std::string_view id) override {
         return writing([&](Connection& db) {
-            const std::int64_t seq = lockedseq(db, id);
+            const std::int64_t seq = seqof(db, id);
             deletecontents(db, seq);
             const Value values[] = {seq};
             db.run("DELETE FROM submissions WHERE seq = $1", values);
@@ -354,19 +356,11 @@ private:
         return seq;
     }
 
-    // The same, for a change of the submission: the row is locked, so that
-    // two changes of one submission come one after the other.
-    static std::int64_t lockedseq(Connection& db, std::string_view id) {
-        const Value values[] = {id};
-        std::int64_t seq = 0;
-        db.run("UPDATE submissions SET replaced = replaced WHERE id = $1 RETURNING seq", values,
-               [&](const Row& row) { seq = row.integer(0); });
-        if (seq == 0) throw NotFound{std::string(id)};
-        return seq;
-    }
-
     static void deletecontents(Connection& db, std::int64_t seq) {
         const Value values[] = {seq};
+        db.run("UPDATE codecounts SET lines = lines - (SELECT COUNT(*) FROM lines s WHERE s.submission = $1 AND "
+               "s.code = codecounts.code) WHERE code IN (SELECT s.code FROM lines s WHERE s.submission = $1)",
+               values);
         db.run("DELETE FROM placewords WHERE submission = $1", values);
         db.run("DELETE FROM lines WHERE submission = $1", values);
         db.run("DELETE FROM headerlines WHERE submission = $1", values);
@@ -425,6 +419,10 @@ private:
         const Value linevalues[] = {seq, std::string_view(linesjson)};
         db.run("INSERT INTO lines (" + names + ") SELECT " + selected + " FROM " + l.from(), linevalues);
 
+        db.run("INSERT INTO codecounts (code, lines) SELECT s.code, COUNT(*) FROM lines s WHERE s.submission = $1 "
+               "GROUP BY s.code ON CONFLICT (code) DO UPDATE SET lines = codecounts.lines + excluded.lines",
+               std::span(linevalues, 1));
+
         const JsonSource w(dialect, "w", "$2", kWordFields);
         const Value wordvalues[] = {seq, std::string_view(wordsjson)};
         // CROSS JOIN: SQLite then reads the words once and finds each word's line.
@@ -455,36 +453,49 @@ private:
         const std::string capped = "SELECT x.lineid FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
                                    meetsspan(query.rules.undated) + " ORDER BY x.submission, x.line LIMIT $3";
         const std::string picked =
-            dialect == Dialect::Sqlite
-                ? "FROM mine m CROSS JOIN lines c JOIN submissions sub ON sub.seq = c.submission WHERE c.lineid IN (" +
-                      capped + ")"
-                : "FROM mine m CROSS JOIN LATERAL (" + capped +
-                      ") p JOIN lines c ON c.lineid = p.lineid JOIN submissions sub ON sub.seq = c.submission";
+            dialect == Dialect::Sqlite ? "FROM mine m CROSS JOIN lines c WHERE c.lineid IN (" + capped + ")"
+                                       : "FROM mine m CROSS JOIN LATERAL (" + capped +
+                                             ") p JOIN lines c ON c.lineid = p.lineid";
         const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
+        // Put in order here, and their submissions read once each: cheaper
+        // than the database's sort of the rows with all their columns.
+        std::vector<std::pair<std::int64_t, DataLine>> lines;
+        db.run(minesource(dialect) + "SELECT c.submission, " + linecolumns("c") + " " + picked, values,
+               [&](const Row& row) { lines.emplace_back(row.integer(0), readline(row, 1)); });
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.line < b.second.line;
+        });
+        JsonRows seqs;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && lines[i].first == lines[i - 1].first) continue;
+            seqs.row();
+            seqs.field("seq", lines[i].first);
+        }
+        const std::string seqsjson = seqs.done();
+        const JsonSource j(dialect, "j", "$1", kSeqFields);
+        const Value seqvalues[] = {std::string_view(seqsjson)};
+        db.run("SELECT " + infocolumns("s") + " FROM " + j.from() + " CROSS JOIN submissions s WHERE s.seq = " +
+                   j.column("seq") + " ORDER BY s.seq",
+               seqvalues, [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
         std::map<std::string, std::uint64_t> taken;
-        std::int64_t lastseq = 0;
-        db.run(minesource(dialect) + "SELECT c.submission, " + infocolumns("sub") + ", " + linecolumns("c") + " " +
-                   picked + " ORDER BY c.submission, c.line",
-               values, [&](const Row& row) {
-                   const std::int64_t seq = row.integer(0);
-                   if (seq != lastseq) {
-                       found.submissions.push_back(readinfo(row, 1));
-                       lastseq = seq;
-                   }
-                   found.lines.push_back({static_cast<std::uint32_t>(found.submissions.size() - 1),
-                                          readline(row, 1 + kInfoColumns)});
-                   ++taken[found.lines.back().line.code];
-               });
+        std::uint32_t submission = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && lines[i].first != lines[i - 1].first) ++submission;
+            ++taken[lines[i].second.code];
+            found.lines.push_back({submission, std::move(lines[i].second)});
+        }
         if (query.percode == 0) return found;
 
-        // How many more would have been candidates of the codes that reached the cap.
+        // How many lines of the codes that reached the cap were not looked
+        // at: from the counts of the codes, so a common code's lines are not
+        // counted one by one.
         const std::string fulljson =
             asjson(spans, [&](const std::string& code) { return taken[code] >= query.percode; });
         if (fulljson == "[]") return found;
         const Value countvalues[] = {std::string_view(fulljson), excluded};
-        db.run(minesource(dialect) + "SELECT m.code, COUNT(*) FROM mine m JOIN lines x ON x.code = m.code AND "
-                                     "x.submission <> $2 AND " + meetsspan(query.rules.undated) +
-                   " GROUP BY m.code ORDER BY m.code",
+        db.run(minesource(dialect) +
+                   "SELECT m.code, n.lines - (SELECT COUNT(*) FROM lines x WHERE x.code = m.code AND "
+                   "x.submission = $2) FROM mine m JOIN codecounts n ON n.code = m.code ORDER BY m.code",
                countvalues, [&](const Row& row) {
                    const std::string code(row.text(0));
                    found.leftout.push_back({code, static_cast<std::uint64_t>(row.integer(1)) - taken[code]});
@@ -539,8 +550,13 @@ private:
         if (search.to > 0) where.add("s.lowyear > 0 AND s.lowyear <= ?", std::int64_t{search.to});
 
         LinePage found;
-        db.run("SELECT COUNT(*) FROM lines s" + where.where(), where.values(),
-               [&](const Row& row) { found.total = static_cast<std::uint64_t>(row.integer(0)); });
+        const auto total = [&](const Row& row) { found.total = static_cast<std::uint64_t>(row.integer(0)); };
+        if (!code.empty() && where.values().size() == 1) {
+            // By code alone: a common code's lines are not counted one by one.
+            db.run("SELECT COALESCE(SUM(lines), 0) FROM codecounts WHERE code = $1", where.values(), total);
+        } else {
+            db.run("SELECT COUNT(*) FROM lines s" + where.where(), where.values(), total);
+        }
         const std::string limit = where.parameter(aslimit(search.paging.limit));
         const std::string offset = where.parameter(asnumber(search.paging.offset));
         db.run("SELECT sub.id, sub.name, " + linecolumns("s") +

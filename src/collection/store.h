@@ -109,7 +109,8 @@ struct Candidates {
     // order: the order in which a Matcher is offered them.
     std::vector<Line> lines;
     // The codes that reached the cap, in the order of the codes, with how
-    // many more stored lines would have been candidates.
+    // many of their stored lines were not looked at (whether or not their
+    // years meet mine).
     struct LeftOut {
         std::string code;
         std::uint64_t lines = 0;

@@ -189,10 +189,17 @@ TEST_P(StoreTest, ReplacingKeepsTheIdAndThePlaceInSubmissionOrder) {
     EXPECT_EQ(listed.submissions[0].id, first);
     EXPECT_EQ(listed.submissions[1].id, second);
     EXPECT_TRUE(sametoken("token", ok(store->tokenhash(first))));
+    const auto bycode = [&](const std::string& code) {
+        return ok(store->searchlines(bywhat("", code, "", 0, 0))).total;
+    };
+    EXPECT_EQ(bycode("K530"), 2u);
+    EXPECT_EQ(bycode("S530"), 1u);
 
     ok(store->remove(first));
     EXPECT_EQ(failure(store->find(first, Access::Public)), StoreError::Kind::NotFound);
     EXPECT_EQ(ok(store->searchlines({})).total, 1u);  // no line of the removed is left
+    EXPECT_EQ(bycode("K530"), 1u);
+    EXPECT_EQ(bycode("S530"), 0u);
     EXPECT_EQ(ok(store->list({})).total, 1u);
 }
 
@@ -264,8 +271,8 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
                                                "S530 1700 1700 Smith", "S530 1600 1600 Smith"}));
     const std::string b = add(submission("B", {"K530 1802 1852 Kennedy", "K530 1900 1950 Kennedy"}));
     const std::string c = add(submission("C", {"K530 1803 1853 Canady", "K530 1990 1999 Kennedy"}));
-    // My K530 lines span 1800 to 1940, which five of theirs meet; my S530
-    // line meets one.
+    // My K530 lines span 1800 to 1940, which five of the six of theirs
+    // meet; my S530 line meets one. Left out are the lines not looked at.
     const std::vector<DataLine> mine =
         submission("Me", {"K530 1800 1860 Kennedy", "S530 1700 1700 Smith", "K530 1940 1940 Kennedy"}).lines;
     CandidateQuery query{{mine[0].key(), mine[1].key(), mine[2].key()}, {}, {}, 2};
@@ -287,14 +294,14 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     ASSERT_EQ(found.submissions.size(), 1u);
     EXPECT_EQ(found.submissions[0].id, a);
     EXPECT_EQ(taken(found), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700"}));
-    EXPECT_EQ(leftout(found), std::vector<std::string>{"K530 3"});
+    EXPECT_EQ(leftout(found), std::vector<std::string>{"K530 4"});
 
     query.excluded = a;
     const Candidates others = ok(store->candidates(query));
     ASSERT_EQ(others.submissions.size(), 1u);
     EXPECT_EQ(others.submissions[0].id, b);
     EXPECT_EQ(taken(others), (std::vector<std::string>{"B K530 1802", "B K530 1900"}));
-    EXPECT_EQ(leftout(others), std::vector<std::string>{"K530 1"});
+    EXPECT_EQ(leftout(others), std::vector<std::string>{"K530 2"});
 
     query.excluded.clear();
     query.percode = 0;
@@ -359,6 +366,23 @@ TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
     EXPECT_EQ(ok(other->candidates({{mine[0].key()}, {}, {}, 10})).lines.size(), 1u);
     ok(other->remove(id));
     EXPECT_EQ(failure(store->find(id, Access::Public)), StoreError::Kind::NotFound);
+}
+
+// A collection made by the program before the codes were counted.
+TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDateWithWhatItHolds) {
+    add(submission("Ann", kKennedy));
+    add(submission("Bob", {"K530 1800 1850 Kenedy"}));
+    store.reset();
+    GetParam().connect(place)->script("DROP TABLE codecounts; DELETE FROM schema_version WHERE version = 2");
+    store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(ok(store->searchlines(bywhat("", "K530", "", 0, 0))).total, 2u);
+    add(submission("Cy", {"K530 1800 1850 Canady"}));
+    EXPECT_EQ(ok(store->searchlines(bywhat("", "K530", "", 0, 0))).total, 3u);
+    std::int64_t version = 0;
+    GetParam().connect(place)->run("SELECT MAX(version) FROM schema_version", {},
+                                   [&](const Row& row) { version = row.integer(0); });
+    EXPECT_EQ(version, schemaversion());
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheProgramIsRefused) {
