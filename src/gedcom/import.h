@@ -67,7 +67,9 @@ struct ImportResult {
 // Reads the GEDCOM file into `model` (which is filled only when the result is
 // ok). The stream is read once, from where it stands to its end, and never
 // held whole: beside the model, memory stays a small multiple of its largest
-// record and of the texts whose charset is still open.
+// record and of the texts whose charset is still open. What goes wrong on a
+// thread the import started (the stream throws, memory runs out) fails the
+// import with its reason; on the caller's thread it reaches the caller.
 ImportResult importgedcom(std::istream& in, const ImportOptions& options, DatabaseModel& model);
 // The same for a file held in memory, read where it is.
 ImportResult importgedcom(std::string_view file, const ImportOptions& options, DatabaseModel& model);

@@ -213,7 +213,7 @@ bool ReadAhead::takebatch() {
 void ReadAhead::PieceQueue::push(NumberedPiece piece) {
     {
         std::lock_guard lock(mutex_);
-        if (closed_) return;
+        if (closed_) return;  // the reading stopped or ended: no piece is read any more
         pieces_.push_back(std::move(piece));
     }
     ready_.notify_one();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gedcom/database_writer.h"
+#include "gedcom/failing_stream.h"
 #include "platform/threads.h"
 
 namespace ttafel::gedcom {
@@ -445,26 +446,6 @@ TEST(GedcomImport, AFileReadOnSeveralThreadsIsReadAsInOneOrder) {
     }
 }
 
-// A stream that gives `good` bytes of the file and then fails, throwing as a
-// stream set to throw on errors does.
-class FailingBuffer : public std::streambuf {
-public:
-    FailingBuffer(std::string bytes, std::size_t good) : bytes_(std::move(bytes)), good_(good) {}
-
-protected:
-    int_type underflow() override {
-        if (at_ >= good_) throw std::ios_base::failure("the disk went away");
-        const std::size_t n = std::min<std::size_t>(4096, good_ - at_);
-        setg(bytes_.data() + at_, bytes_.data() + at_, bytes_.data() + at_ + n);
-        at_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string bytes_;
-    std::size_t good_, at_ = 0;
-};
-
 TEST(GedcomImport, AStreamThatFailsOnAReadingThreadFailsTheImportWithItsReason) {
     std::string records;
     for (int n = 1; records.size() < (4u << 20); ++n)
@@ -474,7 +455,7 @@ TEST(GedcomImport, AStreamThatFailsOnAReadingThreadFailsTheImportWithItsReason) 
     ImportOptions options;
     options.threads = &threads;
     for (std::size_t good : {file.size() / 2, file.size() - 10}) {
-        FailingBuffer failing(file, good);
+        FailingBuffer failing(file, good, 4096);
         std::istream in(&failing);
         in.exceptions(std::ios::badbit);
         DatabaseModel model;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <ios>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "gedcom/failing_stream.h"
 #include "platform/threads.h"
 
 namespace ttafel::gedcom {
@@ -160,30 +160,10 @@ TEST(ReadAhead, ASmallFileOrAStreamOfUnknownSizeTakesThreadsByTheDefaults) {
     EXPECT_EQ(piped.records, readall(file, false, nullptr).records);
 }
 
-// A stream that gives `good` bytes and then throws, as a stream set to throw
-// on errors does when its device fails.
-class FailingBuffer : public std::streambuf {
-public:
-    FailingBuffer(std::string bytes, std::size_t good) : bytes_(std::move(bytes)), good_(good) {}
-
-protected:
-    int_type underflow() override {
-        if (at_ >= good_) throw std::ios_base::failure("the disk went away");
-        const std::size_t n = std::min<std::size_t>(64, good_ - at_);
-        setg(bytes_.data() + at_, bytes_.data() + at_, bytes_.data() + at_ + n);
-        at_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string bytes_;
-    std::size_t good_, at_ = 0;
-};
-
 TEST(ReadAhead, AFailureOnAThreadEndsTheReadingWithItsReason) {
     const std::string file = family(600);
     platform::ThreadBudget threads(4);
-    FailingBuffer failing(file, file.size() / 2);
+    FailingBuffer failing(file, file.size() / 2, 64);
     std::istream in(&failing);
     in.exceptions(std::ios::badbit);
     const ReadAll ahead = readall(in, file.size(), false, &threads, smallsizes(100));
