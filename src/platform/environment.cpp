@@ -8,7 +8,8 @@ Environment::Environment(const char* const* envp) {
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) continue;
         // The first of a name given twice is the one getenv finds.
-        variables_.emplace(std::string(entry.substr(0, equals)), std::string(entry.substr(equals + 1)));
+        variables_.emplace(std::string(entry.substr(0, equals)),
+                           std::string(entry.substr(equals + 1)));
     }
 }
 
@@ -18,6 +19,8 @@ std::optional<std::string_view> Environment::value(std::string_view name) const 
     return std::string_view(found->second);
 }
 
-void Environment::set(std::string name, std::string value) { variables_[std::move(name)] = std::move(value); }
+void Environment::set(std::string name, std::string value) {
+    variables_[std::move(name)] = std::move(value);
+}
 
 }  // namespace ttafel::platform

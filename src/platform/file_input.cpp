@@ -46,7 +46,8 @@ class PosixInputFile : public InputFile {
     }
 
     bool seek(std::int64_t offset) override {
-        return fd_ >= 0 && problem_.empty() && calls_.lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+        return fd_ >= 0 && problem_.empty() &&
+               calls_.lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
     }
 
     std::optional<std::int64_t> size() const override { return size_; }

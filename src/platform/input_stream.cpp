@@ -10,7 +10,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-InputFileBuffer::InputFileBuffer(std::unique_ptr<InputFile> file) : file_(std::move(file)), buffer_(kBufferSize) {
+InputFileBuffer::InputFileBuffer(std::unique_ptr<InputFile> file)
+    : file_(std::move(file)), buffer_(kBufferSize) {
     setg(buffer_.data(), buffer_.data(), buffer_.data());
 }
 
@@ -27,7 +28,7 @@ std::streamsize InputFileBuffer::xsgetn(char_type* out, std::streamsize n) {
     std::streamsize done = std::min<std::streamsize>(n, egptr() - gptr());
     std::copy_n(gptr(), done, out);
     gbump(static_cast<int>(done));
-    // What the buffer does not hold goes straight to the reader when it is more than a buffer's worth.
+    // A request longer than the buffer goes straight into the reader's memory.
     while (done < n) {
         if (n - done < static_cast<std::streamsize>(buffer_.size())) {
             if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
@@ -37,7 +38,8 @@ std::streamsize InputFileBuffer::xsgetn(char_type* out, std::streamsize n) {
             done += part;
             continue;
         }
-        const auto got = file_->read(std::span<char>(out + done, static_cast<std::size_t>(n - done)));
+        const auto got =
+            file_->read(std::span<char>(out + done, static_cast<std::size_t>(n - done)));
         if (!got || *got == 0) break;
         position_ += static_cast<std::int64_t>(*got);
         done += static_cast<std::streamsize>(*got);
@@ -61,15 +63,18 @@ InputFileBuffer::pos_type InputFileBuffer::seekoff(off_type offset, std::ios_bas
     return seekpos(pos_type(target), which);
 }
 
-InputFileBuffer::pos_type InputFileBuffer::seekpos(pos_type position, std::ios_base::openmode which) {
+InputFileBuffer::pos_type InputFileBuffer::seekpos(pos_type position,
+                                                   std::ios_base::openmode which) {
     const auto target = static_cast<std::int64_t>(position);
-    if (!(which & std::ios_base::in) || target < 0 || !file_->seek(target)) return pos_type(off_type(-1));
+    if (!(which & std::ios_base::in) || target < 0 || !file_->seek(target))
+        return pos_type(off_type(-1));
     position_ = target;
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return position;
 }
 
-InputStream::InputStream(std::unique_ptr<InputFile> file) : std::istream(nullptr), buffer_(std::move(file)) {
+InputStream::InputStream(std::unique_ptr<InputFile> file)
+    : std::istream(nullptr), buffer_(std::move(file)) {
     rdbuf(&buffer_);
 }
 

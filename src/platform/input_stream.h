@@ -19,7 +19,8 @@ class InputFileBuffer : public std::streambuf {
   protected:
     int_type underflow() override;
     std::streamsize xsgetn(char_type* out, std::streamsize n) override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
   private:
