@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "gedcom_command.h"
 #include "generator.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/text_forms.h"
 
 namespace ttafel::dbtool {
@@ -53,12 +53,11 @@ bool hasunknownoption(const Args& args) {
 }
 
 bool readtext(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    out = all.str();
-    return true;
+    platform::PosixFileSystem files;
+    const auto file = files.openinput(path);
+    std::optional<std::string> text = platform::readrest(*file);
+    if (text) out = std::move(*text);
+    return text.has_value();
 }
 
 // Writes the model's files into `dir`, all or none; the exit status.
