@@ -146,7 +146,7 @@ bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> gu
                               : samepath(output, path);
         if (!same) continue;
         io.err << prefix << printable(request.output) << ": is " << g.role;
-        if (g.path != request.output) io.err << " (" << printable(g.path) << ")";
+        if (path != request.output) io.err << " (" << printable(path) << ")";  // the file the lookup finds
         io.err << "; a report never replaces it\n";
         return true;
     }

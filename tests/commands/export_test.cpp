@@ -219,16 +219,16 @@ TEST(ExportCommand, RefusesEveryNameUnderWhichTheLookupWouldFindADatabaseFile) {
         std::string output, role;
     };
     const Case cases[] = {
-        {"DEMO.MSC", "the MISC file"},
-        {"Demo.msc", "the MISC file"},
-        {"DEMO.IDX", "the INDEX file"},
-        {"demo.sel", "the select work file"},  // not there yet, and found once it is
+        {"DEMO.MSC", "the MISC file (demo.msc)"},
+        {"Demo.msc", "the MISC file (demo.msc)"},
+        {"DEMO.IDX", "the INDEX file (Demo.Idx)"},
+        {"demo.sel", "the select work file (DEMO.SEL)"},  // not there yet, and found once it is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         const testing::ProgramRun run = runbuilt("ttafel", {"export", "-o", c.output}, t.dir);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("ttafel export: " + c.output + ": is " + c.role), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, "ttafel export: " + c.output + ": is " + c.role + "; a report never replaces it\n");
         EXPECT_EQ(files(), before);
     }
     // The database is still whole.
