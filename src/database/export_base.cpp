@@ -19,16 +19,10 @@ namespace ttafel::database {
 
 namespace {
 
-// Tells the failure and gives it back.
-Result told(const Work& work, Failure failure) {
-    work.display.tell(failure);
-    return failure;
-}
-
 // A work file found wanting; one that could not be read is told as such.
 Result invalid(const Work& work, const platform::Message& m, int file) {
     if (work.db.readfailed()) return readfailure(work);
-    return told(work, Failure::about(m, file));
+    return fail(work, Failure::about(m, file));
 }
 
 // The time of day as hh:mm:ss.
@@ -136,7 +130,7 @@ Result loadselectfile(const Work& work) {
         result = invalid(work, messages::kInvalidSelect, fnames::kSelectFile);
     } else if (!samedatabase(db, header->bytes.data() + workfile::kStamp) ||
                header->int16at(sel::kSelIndivCount) != db.indivcount) {
-        result = told(work, Failure::about(messages::kUnmatchedSelect, fnames::kSelectFile));
+        result = fail(work, Failure::about(messages::kUnmatchedSelect, fnames::kSelectFile));
     } else {
         db.openok = true;
         announce(work, messages::kLoadingSelectFile, timeofday(work));

@@ -14,17 +14,18 @@ namespace ttafel::database {
 // few words.
 struct Failure {
     int column = 0;
-    std::string text;       // the message as the status line shows it
-    int file = 0;           // index of fname: the file concerned
-    std::string problem;    // "cannot be opened", "cannot be read", or the message before its "..."
-    bool cleared = false;   // the status line is blanked after the key
-    int lastcolumn = 0;     // the status line is blanked up to here; 0 to its end
-    bool tone = false;      // the error tone sounds first
+    std::string text;      // the message as the status line shows it
+    int file = 0;          // index of fname: the file concerned
+    std::string problem;   // "cannot be opened", "cannot be read", or the message before its "..."
+    bool cleared = false;  // the status line is blanked after the key
+    int lastcolumn = 0;    // the status line is blanked up to here; 0 to its end
+    bool tone = false;     // the error tone sounds first
 
     // The message `m` about file `file`; its problem is the text before the first "...".
     static Failure about(const platform::Message& m, int file) {
         const std::string_view text = m.text;
-        return {m.column, std::string(text), file, std::string(text.substr(0, text.find(platform::kEllipsis)))};
+        return {m.column, std::string(text), file,
+                std::string(text.substr(0, text.find(platform::kEllipsis)))};
     }
     // `m` followed by the name of a file that cannot be opened.
     static Failure unopened(const platform::Message& m, int file, std::string_view name) {

@@ -20,18 +20,12 @@ using platform::Access;
 using platform::Message;
 using platform::RecordFile;
 
-// Tells the failure and gives it back.
-Result told(const Work& work, Failure failure) {
-    work.display.tell(failure);
-    return failure;
-}
-
 Result unable(const Work& work, const Message& m, int file, std::string_view name) {
-    return told(work, Failure::unopened(m, file, name));
+    return fail(work, Failure::unopened(m, file, name));
 }
 
 Result invalid(const Work& work, const Message& m, int file) {
-    return told(work, Failure::about(m, file));
+    return fail(work, Failure::about(m, file));
 }
 
 // The name must open for reading before the file is opened for records.
@@ -92,7 +86,7 @@ Result openmiscfile(const Work& work) {
     if (header->byteat(misc::kSignature) != 'M') {
         Failure failure = Failure::about(messages::kInvalidMisc, fnames::kMiscFile);
         failure.cleared = true;
-        return told(work, std::move(failure));
+        return fail(work, std::move(failure));
     }
     if (!samedatabase(db, header->bytes.data() + misc::kStamp)) {
         return invalid(work, messages::kUnmatchedMisc, fnames::kMiscFile);
@@ -135,11 +129,13 @@ Result openindexfile(const Work& work) {
     if (held < index::kMinHeaderLength || db.indexfile->size() < length) {
         return unable(work, messages::kUnableIndex, fnames::kIndexFile, fname);
     }
-    if (header[index::kSignature] != 'X') return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
+    if (header[index::kSignature] != 'X')
+        return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
     if (!samedatabase(db, header.data() + index::kStamp)) {
         return invalid(work, messages::kUnmatchedIndex, fnames::kIndexFile);
     }
-    if (!validindexheader(header.data(), length)) return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
+    if (!validindexheader(header.data(), length))
+        return invalid(work, messages::kInvalidIndex, fnames::kIndexFile);
     db.marriedidx = (header[index::kHdrByte] & index::kMarriedFlag) != 0;
     int sortkeys = (length - index::kMinHeaderLength) / 2;
     db.entrycount = getint16(header.data() + index::kEntryCount);
@@ -170,7 +166,8 @@ Result openrelfile(const Work& work) {
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);
     if (!header) return unable(work, messages::kUnableRel, fnames::kRelFile, fname);
-    if (header->byteat(workfile::kSignature) != 'W' || header->byteat(workfile::kType) != rel::kType) {
+    if (header->byteat(workfile::kSignature) != 'W' ||
+        header->byteat(workfile::kType) != rel::kType) {
         return invalid(work, messages::kInvalidWork, fnames::kRelFile);
     }
     if (!samedatabase(db, header->bytes.data() + workfile::kStamp)) {
@@ -187,9 +184,10 @@ Result readfailure(const Work& work) {
     auto& db = work.db;
     const int file = db.unreadable;
     db.unreadable = -1;
-    return told(work, {messages::kReadError.column,
-                       platform::naming(messages::kReadError, work.fname[static_cast<std::size_t>(file)]), file,
-                       "cannot be read"});
+    return fail(work,
+                {messages::kReadError.column,
+                 platform::naming(messages::kReadError, work.fname[static_cast<std::size_t>(file)]),
+                 file, "cannot be read"});
 }
 
 Result openselectfile(const Work& work) {
@@ -200,7 +198,7 @@ Result openselectfile(const Work& work) {
     if (!db.selectfile) {
         Failure failure = Failure::unopened(messages::kUnableSelect, fnames::kSelectFile, fname);
         failure.cleared = true;
-        return told(work, std::move(failure));
+        return fail(work, std::move(failure));
     }
     db.openok = true;
     return {};

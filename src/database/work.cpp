@@ -9,6 +9,11 @@ Display& nodisplay() {
     return none;
 }
 
+Result fail(const Work& work, Failure failure) {
+    work.display.tell(failure);
+    return failure;
+}
+
 void closefiles(DatabaseFiles& db) {
     for (auto* file : {&db.namefile, &db.miscfile, &db.indexfile, &db.relfile, &db.selectfile}) {
         if (*file) (*file)->close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/display.h"
+#include "database/failure.h"
 
 namespace ttafel::platform {
 class FileSystem;
@@ -33,6 +34,9 @@ struct Work {
     std::size_t relnamewidth = 0;
     Display& display = nodisplay();
 };
+
+// Tells `failure` through the work's display and gives it back.
+Result fail(const Work& work, Failure failure);
 
 // Closes every open database and work file.
 void closefiles(DatabaseFiles& db);

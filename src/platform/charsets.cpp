@@ -34,15 +34,21 @@ constexpr std::array<char32_t, 96> kAnsel = {
     // 0xD0: undefined
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     // 0xE0: marks above the letter (EB, EC: the halves of a ligature over two letters)
-    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
-    0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310,
+    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A, 0xFE20,
+    0xFE21, 0x0315, 0x030B, 0x0310,
     // 0xF0: marks below (FA, FB: the halves of a double tilde; FC overlay; FE above)
-    0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326, 0x031C, 0x032E, 0xFE22,
-    0xFE23, 0x0338, 0, 0x0313, 0};
+    0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23,
+    0x0338, 0, 0x0313, 0};
 
-bool isanselmark(std::uint8_t b) { return b >= 0xE0 && b != 0xFD && b != 0xFF; }
-bool isanselbelow(std::uint8_t b) { return b >= 0xF0 && b <= 0xF9; }
-bool isanseloverlay(std::uint8_t b) { return b == 0xFC; }
+bool isanselmark(std::uint8_t b) {
+    return b >= 0xE0 && b != 0xFD && b != 0xFF;
+}
+bool isanselbelow(std::uint8_t b) {
+    return b >= 0xF0 && b <= 0xF9;
+}
+bool isanseloverlay(std::uint8_t b) {
+    return b == 0xFC;
+}
 
 bool iscombining(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
@@ -53,7 +59,7 @@ bool iscombining(char32_t c) {
 // Collects characters and writes them in code page 437, composing each
 // letter with the combining marks that follow it first.
 class Cp437Writer {
-public:
+  public:
     Cp437Writer(std::string& out, int& losses) : out_(out), losses_(losses) {}
 
     void put(char32_t c) {
@@ -78,7 +84,7 @@ public:
         pending_ = 0;
     }
 
-private:
+  private:
     void write(char32_t c) {
         if (c == '\t' || c == '\n' || c == '\r' || c == 0xA0) {
             out_ += ' ';
@@ -175,12 +181,18 @@ void decodeansel(std::string_view s, Cp437Writer& w) {
 
 std::string_view charsetname(Charset charset) {
     switch (charset) {
-        case Charset::Ascii: return "ASCII";
-        case Charset::Utf8: return "UTF-8";
-        case Charset::Cp437: return "code page 437";
-        case Charset::Latin1: return "Latin-1";
-        case Charset::Ansi: return "Windows-1252";
-        case Charset::Ansel: return "ANSEL";
+        case Charset::Ascii:
+            return "ASCII";
+        case Charset::Utf8:
+            return "UTF-8";
+        case Charset::Cp437:
+            return "code page 437";
+        case Charset::Latin1:
+            return "Latin-1";
+        case Charset::Ansi:
+            return "Windows-1252";
+        case Charset::Ansel:
+            return "ANSEL";
     }
     return "";
 }
@@ -191,12 +203,22 @@ std::string tocp437(std::string_view bytes, Charset charset, int& losses) {
     out.reserve(bytes.size());
     Cp437Writer writer(out, losses);
     switch (charset) {
-        case Charset::Utf8: decodeutf8text(bytes, writer); break;
-        case Charset::Ansel: decodeansel(bytes, writer); break;
-        case Charset::Ansi: decodeansi(bytes, writer); break;
-        case Charset::Latin1: decodelatin1(bytes, writer); break;
+        case Charset::Utf8:
+            decodeutf8text(bytes, writer);
+            break;
+        case Charset::Ansel:
+            decodeansel(bytes, writer);
+            break;
+        case Charset::Ansi:
+            decodeansi(bytes, writer);
+            break;
+        case Charset::Latin1:
+            decodelatin1(bytes, writer);
+            break;
         case Charset::Ascii:
-        case Charset::Cp437: decodecp437(bytes, writer); break;
+        case Charset::Cp437:
+            decodecp437(bytes, writer);
+            break;
     }
     writer.flush();
     return out;

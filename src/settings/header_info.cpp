@@ -25,7 +25,8 @@ void readheader(const forms::Screen& screen, HeaderInfo& header) {
     for (;;) {
         forms::readfield(screen);
         if (screen.form.fieldname.empty()) return;
-        if (std::string* value = headerfield(header, screen.form.fieldname)) *value = screen.form.fieldvalue;
+        if (std::string* value = headerfield(header, screen.form.fieldname))
+            *value = screen.form.fieldvalue;
     }
 }
 

@@ -57,7 +57,8 @@ struct Program {
 
     operator tinytafel::ReportJob() {
         const forms::Screen screen{console, io.keyboard, io.tone, block, form, normalattr};
-        const database::Work work{block.fname, io.files, io.clock, db, sel, database::kRelFieldWidth, display};
+        const database::Work work{
+            block.fname, io.files, io.clock, db, sel, database::kRelFieldWidth, display};
         const settings::Setup setup{screen, work, printer, header};
         return {{setup, table}, report, today};
     }

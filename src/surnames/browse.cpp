@@ -76,7 +76,8 @@ void printfield(const forms::Screen& screen, std::string_view text) {
 }
 
 // Line r shows entry i with the years of its individuals.
-void showline(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table, int r, int i) {
+void showline(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table,
+              int r, int i) {
     const Individual early = readyearandsurname(db, table.earlyindiv[i]);
     const Individual late = readyearandsurname(db, table.lateindiv[i]);
     const int f = table.tflags[i];
@@ -92,7 +93,8 @@ void showline(const forms::Screen& screen, database::DatabaseFiles& db, const Su
     screen.form.rowoffset = 0;
 }
 
-void showpage(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table, Page& page) {
+void showpage(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table,
+              Page& page) {
     const int ns = table.NS;
     screen.form.rowoffset = 0;
     forms::positionform(screen, forms::start::browsecounts);
@@ -224,7 +226,8 @@ void browsetable(const Names& names) {
         editpage(names, page);
         const int key = names.form.exitkey;
         if (key == keys::kEsc) break;  // the page's edits are not taken
-        for (int r = 1; r <= page.pagerows; ++r) readbackline(names, names.table, r, page.topentry + r - 1);
+        for (int r = 1; r <= page.pagerows; ++r)
+            readbackline(names, names.table, r, page.topentry + r - 1);
         if (key == keys::kF1) break;
         actonkey(names, names.table, page, key);
     }

@@ -30,7 +30,8 @@ std::string signednumber(int v) {
 // order this procedure gives.
 class SoundexSort {
   public:
-    SoundexSort(const forms::Screen& screen, SurnameTable& table) : screen_(screen), table_(table), NS_(table.NS) {}
+    SoundexSort(const forms::Screen& screen, SurnameTable& table)
+        : screen_(screen), table_(table), NS_(table.NS) {}
 
     // False when the user abandoned the sort with Esc.
     bool run() {

@@ -10,8 +10,8 @@
 #include "database/records.h"
 #include "forms/prompts.h"
 #include "forms/status_line.h"
-#include "platform/key_codes.h"
 #include "platform/handover_block.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "surnames/group_surname.h"
@@ -44,9 +44,7 @@ database::Result openfiles(const database::Work& work) {
 
 // Tells why the build cannot be made, and gives it back.
 database::Result cannotbuild(const database::Work& work, const forms::Message& m) {
-    database::Failure failure = database::Failure::about(m, fnames::kNameFile);
-    work.display.tell(failure);
-    return failure;
+    return database::fail(work, database::Failure::about(m, fnames::kNameFile));
 }
 
 // Replaces the table by an empty one with room for maxsurnames entries.
@@ -94,8 +92,8 @@ bool asklimits(const forms::Screen& screen, SurnameTable& table) {
 // every group that passes the limits.
 class TableWalk {
   public:
-    TableWalk(const forms::Screen& screen, database::DatabaseFiles& db, const database::Selection& sel,
-              SurnameTable& table)
+    TableWalk(const forms::Screen& screen, database::DatabaseFiles& db,
+              const database::Selection& sel, SurnameTable& table)
         : screen_(screen), db_(db), sel_(sel), table_(table) {}
 
     // True when a surname found no room in the table.
@@ -111,8 +109,9 @@ class TableWalk {
             if (db_.readfailed()) return false;
             const bool escaped = pollkeyboard(j);
             if (table_.NS >= table_.maxsurnames) {
-                forms::tell(screen_, {kTableFullColumn, "Exceeded Surname Table Size at sequence #" +
-                                                           numtext(j) + "..."});
+                forms::tell(screen_,
+                            {kTableFullColumn,
+                             "Exceeded Surname Table Size at sequence #" + numtext(j) + "..."});
                 grpcount_ = 0;  // the open group is dropped
                 return true;
             }
@@ -251,7 +250,8 @@ Built walkindex(const forms::Screen& screen, const database::Work& work, Surname
         return {database::readfailure(work)};
     }
     database::closefiles(work.db);
-    forms::statusmessage(screen, kCountColumn, "Surname Table contains" + numberout(table.NS) + "entries...");
+    forms::statusmessage(screen, kCountColumn,
+                         "Surname Table contains" + numberout(table.NS) + "entries...");
     forms::waitkey(screen);
     return {{}, full};
 }
@@ -259,7 +259,8 @@ Built walkindex(const forms::Screen& screen, const database::Work& work, Surname
 }  // namespace
 
 void buildtable(const Names& names) {
-    if (readytobuild(names, names) && asklimits(names, names.table)) walkindex(names, names, names.table);
+    if (readytobuild(names, names) && asklimits(names, names.table))
+        walkindex(names, names, names.table);
 }
 
 Built buildtable(const Names& names, const BuildLimits& limits) {

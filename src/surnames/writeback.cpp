@@ -62,13 +62,14 @@ int writeentry(database::DatabaseFiles& db, SurnameTable& table, int i) {
 void writelevels(const forms::Screen& screen, const database::Work& work, SurnameTable& table) {
     for (int i = 1; i <= table.NS; ++i) {
         if (int failed = writeentry(work.db, table, i)) {
-            work.display.tell({kNotUpdated.column, forms::naming(kNotUpdated, numtext(failed)), fnames::kNameFile,
-                               "cannot be written"});
+            work.display.tell({kNotUpdated.column, forms::naming(kNotUpdated, numtext(failed)),
+                               fnames::kNameFile, "cannot be written"});
             return;
         }
         if (auto key = screen.keyboard.poll()) {
             if (key->code == keys::kEsc) break;
-            forms::statusmessage(screen, kProcessing.column, std::string(kProcessing.text) + numtext(i));
+            forms::statusmessage(screen, kProcessing.column,
+                                 std::string(kProcessing.text) + numtext(i));
         }
     }
     table.changespending = false;
@@ -95,7 +96,8 @@ bool userwantsupdate(const forms::Screen& screen) {
 }  // namespace
 
 void writeback(const Names& names) {
-    if (names.table.changespending && userwantsupdate(names)) writelevels(names, names, names.table);
+    if (names.table.changespending && userwantsupdate(names))
+        writelevels(names, names, names.table);
     restoremainscreen(names);
 }
 

@@ -37,8 +37,8 @@ bool abandon(const ReportJob& job) {
 // The output named rptname could not be written.
 database::Failure writefailure(const ReportJob& job) {
     const int file = job.report.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
-    return {messages::kWriteError.column, forms::naming(messages::kWriteError, job.report.rptname), file,
-            "cannot be written"};
+    return {messages::kWriteError.column, forms::naming(messages::kWriteError, job.report.rptname),
+            file, "cannot be written"};
 }
 
 void showwriteerror(const ReportJob& job) {

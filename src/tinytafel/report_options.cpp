@@ -168,8 +168,7 @@ database::Result tryopen(const ReportJob& job) {
     auto failure = database::Failure::unopened(messages::kUnableToOpen, file, rpt.rptname);
     failure.lastcolumn = messages::kUnableToOpenLastColumn;
     failure.tone = true;
-    job.display.tell(failure);
-    return failure;
+    return database::fail(job, std::move(failure));
 }
 
 void startoutput(const ReportJob& job) {
@@ -189,11 +188,9 @@ database::Result preparereport(const ReportJob& job) {
     auto& rpt = job.report;
     rpt.failure.reset();
     forms::colorpair(job, 1);
-    if (job.table.NS == 0) {
-        const auto empty = database::Failure::about(surnames::kTableEmpty, fnames::kNameFile);
-        job.display.tell(empty);
-        return empty;
-    }
+    if (job.table.NS == 0)
+        return database::fail(job,
+                              database::Failure::about(surnames::kTableEmpty, fnames::kNameFile));
     if (auto opened = database::opennamefile(job); !opened) return opened;
     // A negative offset has no meaning: taken as none.
     rpt.rptoffset = std::max(job.printer.foffset, 0);
