@@ -17,6 +17,9 @@ class Display {
     virtual void clear() {}
     // Tells why a routine failed and waits for a key.
     virtual void tell(const Failure& /*failure*/) {}
+    // Tells the failure of a step that can be tried again and waits for a
+    // key: true to try again, false (Esc) to give the work up.
+    virtual bool retry(const Failure& /*failure*/) { return false; }
     // Asks a question that "Y" or "y" answers yes; any other key, no.
     virtual bool confirm(int /*column*/, std::string_view /*question*/) { return false; }
     // The export base area shows the selection's counts again.

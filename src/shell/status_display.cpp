@@ -3,6 +3,7 @@
 #include "database/base_area.h"
 #include "database/failure.h"
 #include "forms/status_line.h"
+#include "platform/key_codes.h"
 #include "shell/program.h"
 
 namespace ttafel::shell {
@@ -32,6 +33,13 @@ void StatusDisplay::tell(const database::Failure& failure) {
     }
     forms::waitkey(view);
     if (failure.cleared) forms::clearstatus(view);
+}
+
+bool StatusDisplay::retry(const database::Failure& failure) {
+    const tinytafel::ReportJob view = prog_;
+    const int key = forms::tell(view, {failure.column, failure.text});
+    forms::clearstatus(view);
+    return key != keys::kEsc;
 }
 
 bool StatusDisplay::confirm(int column, std::string_view question) {

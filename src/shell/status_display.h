@@ -19,6 +19,8 @@ class StatusDisplay : public database::Display {
     void clear() override;
     // Waits for a key; the status line is then blanked when the failure says so.
     void tell(const database::Failure& failure) override;
+    // Blanks the status line after the key.
+    bool retry(const database::Failure& failure) override;
     bool confirm(int column, std::string_view question) override;
     void showselection() override;
 

@@ -41,19 +41,12 @@ database::Failure writefailure(const ReportJob& job) {
             file, "cannot be written"};
 }
 
-void showwriteerror(const ReportJob& job) {
-    const database::Failure failure = writefailure(job);
-    forms::statusmessage(job, failure.column, failure.text);
-}
-
 // A write to the output failed: asks the user whether to try it again.
 // Returns true when the write is to be repeated.
 bool writeerror(const ReportJob& job) {
-    showwriteerror(job);
-    job.form.exitkey = forms::waitkey(job);
-    forms::clearstatus(job);
-    if (job.form.exitkey == keys::kEsc) {
-        job.report.failure = writefailure(job);
+    database::Failure failure = writefailure(job);
+    if (!job.display.retry(failure)) {
+        job.report.failure = std::move(failure);
         return abandon(job);
     }
     forms::statusmessage(job, messages::kCreating);
@@ -154,10 +147,8 @@ void endreport(const ReportJob& job) {
         const bool closed = rpt.output->close();
         rpt.output.reset();
         if (!closed && !rpt.abandoned) {
-            showwriteerror(job);
-            forms::waitkey(job);
+            rpt.failure = database::fail(job, writefailure(job)).failure;
             rpt.abandoned = true;
-            rpt.failure = writefailure(job);
         }
     }
     forms::statusmessage(job, messages::kEnd);
