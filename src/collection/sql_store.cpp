@@ -211,20 +211,18 @@ public:
     }
 
     StoreResult<SubmissionInfo> add(const NewSubmission& submission, std::string_view tokenhash) override {
+        return writing([&](Connection& db) { return insert(db, submission, tokenhash); });
+    }
+
+    StoreResult<std::vector<SubmissionInfo>> addall(std::span<const NewSubmission> submissions,
+                                                    std::span<const std::string> tokenhashes) override {
+        if (submissions.size() != tokenhashes.size())
+            return StoreError{StoreError::Kind::Failed, "each submission wants the hash of its token"};
         return writing([&](Connection& db) {
-            const Timestamp at = now();
-            const std::string id = newid();
-            const std::string name = cleantext(submission.name);
-            const Value values[] = {std::string_view(id),   tokenhash,
-                                    std::string_view(name), at,
-                                    at,                     static_cast<std::int64_t>(submission.lines.size()),
-                                    Bytes{submission.bytes}};
-            std::int64_t seq = 0;
-            db.run("INSERT INTO submissions (id, tokenhash, name, submitted, replaced, linecount, bytes) "
-                   "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
-                   values, [&](const Row& row) { seq = row.integer(0); });
-            insertcontents(db, seq, submission);
-            return SubmissionInfo{id, name, at, at, static_cast<int>(submission.lines.size())};
+            std::vector<SubmissionInfo> added;
+            for (std::size_t i = 0; i < submissions.size(); ++i)
+                added.push_back(insert(db, submissions[i], tokenhashes[i]));
+            return added;
         });
     }
 
@@ -346,6 +344,22 @@ private:
     template <class Work>
     Outcome<Work> reading(Work work) {
         return transaction(&Connection::beginread, work);
+    }
+
+    static SubmissionInfo insert(Connection& db, const NewSubmission& submission, std::string_view tokenhash) {
+        const Timestamp at = now();
+        const std::string id = newid();
+        const std::string name = cleantext(submission.name);
+        const Value values[] = {std::string_view(id),   tokenhash,
+                                std::string_view(name), at,
+                                at,                     static_cast<std::int64_t>(submission.lines.size()),
+                                Bytes{submission.bytes}};
+        std::int64_t seq = 0;
+        db.run("INSERT INTO submissions (id, tokenhash, name, submitted, replaced, linecount, bytes) "
+               "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
+               values, [&](const Row& row) { seq = row.integer(0); });
+        insertcontents(db, seq, submission);
+        return {id, name, at, at, static_cast<int>(submission.lines.size())};
     }
 
     static std::int64_t seqof(Connection& db, std::string_view id) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -145,6 +146,11 @@ public:
 
     // Stores a new submission with the hash of its token (hashtoken()).
     virtual StoreResult<SubmissionInfo> add(const NewSubmission& submission, std::string_view tokenhash) = 0;
+    // Stores many, each with the hash at its place in `tokenhashes`, in one
+    // transaction: all of them or none, as an administrator loads a
+    // collection, without waiting for the disk after each.
+    virtual StoreResult<std::vector<SubmissionInfo>> addall(std::span<const NewSubmission> submissions,
+                                                            std::span<const std::string> tokenhashes) = 0;
     // The submission's new contents, under the same id: the old lines go and
     // the new come in, or nothing changes.
     virtual StoreResult<SubmissionInfo> replace(std::string_view id, const NewSubmission& submission) = 0;

@@ -204,8 +204,13 @@ TEST_P(StoreTest, ReplacingKeepsTheIdAndThePlaceInSubmissionOrder) {
 }
 
 TEST_P(StoreTest, ListsAPageAtATime) {
+    std::vector<NewSubmission> many;
+    for (int i = 0; i < 5; ++i) many.push_back(submission("Person " + std::to_string(i), kKennedy));
+    const std::vector<std::string> hashes(5, hashtoken("token"));
     std::vector<std::string> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(add(submission("Person " + std::to_string(i), kKennedy)));
+    const auto added = store->addall(many, hashes);
+    for (const SubmissionInfo& info : ok(added)) ids.push_back(info.id);
+    ASSERT_EQ(ids.size(), 5u);
     const SubmissionList page = ok(store->list({2, 3}));
     ASSERT_EQ(page.submissions.size(), 2u);
     EXPECT_EQ(page.submissions[0].id, ids[3]);
@@ -416,6 +421,10 @@ TEST_P(StoreTest, AReplacementThatFailsHalfwayChangesNothing) {
     EXPECT_EQ(found.lines[0].surname, "Kennedy");
     EXPECT_EQ(found.bytes, tafel("Ann", kKennedy));
     EXPECT_EQ(failure(store->add(submission("Bob", {"K530 1800 1850 Crash"}), "hash")), StoreError::Kind::Failed);
+    // Many at once: none of them when one fails.
+    const NewSubmission many[] = {submission("Cy", kKennedy), submission("Di", {"K530 1800 1850 Crash"})};
+    const std::string hashes[] = {"hash", "hash"};
+    EXPECT_EQ(failure(store->addall(many, hashes)), StoreError::Kind::Failed);
     EXPECT_EQ(ok(store->list({})).total, 1u);
     // The store goes on working after the failures.
     EXPECT_EQ(ok(store->replace(id, submission("Bob", {"K530 1800 1850 Kennedy"}))).linecount, 1);
