@@ -26,8 +26,8 @@ Result invalid(const Work& work, const platform::Message& m, int file) {
 }
 
 // The time of day as hh:mm:ss.
-std::string timeofday(const Work& work) {
-    platform::TimeOfDay t = work.clock.now();
+std::string timeofday(platform::Clock& clock) {
+    platform::TimeOfDay t = clock.now();
     auto two = [](int n) { return rightaligned(std::to_string(n), 2, '0'); };
     return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
@@ -50,10 +50,10 @@ void markselected(Selection& sel, int n) {
 // the lists do not hold together: a record past the end of the file, or a chain
 // that comes back to one of its own blocks. A chain that reaches a block an
 // earlier list walked stops there, as the rest adds no one new.
-bool walkrellists(const Work& work) {
+bool walkrellists(DatabaseFiles& db, Selection& sel) {
     namespace rel = layout::rel;
-    auto& db = work.db;
-    std::vector<int> walkedby(static_cast<std::size_t>(db.relfile->size() / rel::kRecordLength) + 1, 0);
+    const auto records = static_cast<std::size_t>(db.relfile->size() / rel::kRecordLength);
+    std::vector<int> walkedby(records + 1, 0);
     for (int list = 0; list <= db.lastlist; ++list) {
         auto head = readrelrecord(db, list + 3);
         if (!head) return false;
@@ -68,7 +68,7 @@ bool walkrellists(const Work& work) {
             for (int k = 1; k <= count; ++k) {
                 auto entry = readrelrecord(db, b + k);
                 if (!entry) return false;
-                markselected(work.sel, entry->int16at(rel::kRelIndiv));
+                markselected(sel, entry->int16at(rel::kRelIndiv));
             }
             b = block->int16at(rel::kNextBlock);
         }
@@ -97,7 +97,7 @@ bool loadselectionbytes(const Work& work, int first) {
     auto progress = [&] {
         ++announced;
         announce(work, messages::kSelectionSetLoaded,
-                 numberout(announced) + std::string(messages::kLoadedAt) + timeofday(work));
+                 numberout(announced) + std::string(messages::kLoadedAt) + timeofday(work.clock));
     };
     for (int i = 1; i <= s.filecnt; ++i) {
         if (p >= held) return false;
@@ -133,12 +133,12 @@ Result loadselectfile(const Work& work) {
         result = fail(work, Failure::about(messages::kUnmatchedSelect, fnames::kSelectFile));
     } else {
         db.openok = true;
-        announce(work, messages::kLoadingSelectFile, timeofday(work));
+        announce(work, messages::kLoadingSelectFile, timeofday(work.clock));
         int extra = header->byteat(sel::kExtraHdr);
         s.filecnt = header->int16at(sel::kSelIndivCount);
         s.slctcnt = header->int16at(sel::kSelCount);
         // Records 2 to extra + 1 are skipped unread: the data records follow them.
-        announce(work, messages::kLoadingSelectionSet, timeofday(work));
+        announce(work, messages::kLoadingSelectionSet, timeofday(work.clock));
         s.selflag.assign(static_cast<std::size_t>(s.filecnt) + 1, 0);
         // A file that ends before its selection bytes do cannot say who is selected.
         if (!loadselectionbytes(work, extra + 2)) {
@@ -187,7 +187,7 @@ Result setupselection(const Work& work) {
     } else if (s.exportbase == base::kRelFile) {
         if (Result opened = openrelfile(work); !opened) return opened;
         s.slctcnt = 0;
-        if (!walkrellists(work)) {
+        if (!walkrellists(work.db, work.sel)) {
             db.openok = false;
             return invalid(work, messages::kInvalidWork, fnames::kRelFile);
         }

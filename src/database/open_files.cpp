@@ -29,10 +29,10 @@ Result invalid(const Work& work, const Message& m, int file) {
 }
 
 // The name must open for reading before the file is opened for records.
-std::unique_ptr<RecordFile> openfile(const Work& work, std::string_view name, int reclen,
+std::unique_ptr<RecordFile> openfile(platform::FileSystem& files, std::string_view name, int reclen,
                                      Access access) {
-    if (!work.files.exists(name)) return nullptr;
-    return work.files.openrecords(name, reclen, access);
+    if (!files.exists(name)) return nullptr;
+    return files.openrecords(name, reclen, access);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ Result opennamefile(const Work& work) {
     db.indivcount = 0;
     db.unreadable = -1;
     const std::string& fname = work.fname[fnames::kNameFile];
-    db.namefile = openfile(work, fname, name::kRecordLength, Access::ReadWrite);
+    db.namefile = openfile(work.files, fname, name::kRecordLength, Access::ReadWrite);
     auto header = readrecord<name::kRecordLength>(db.namefile.get(), 1);
     if (!header) return unable(work, messages::kUnableName, fnames::kNameFile, fname);
     // A negative count cannot be the header of a NAME file either.
@@ -80,7 +80,7 @@ Result openmiscfile(const Work& work) {
     auto& db = work.db;
     db.openok = false;
     const std::string& fname = work.fname[fnames::kMiscFile];
-    db.miscfile = openfile(work, fname, misc::kRecordLength, Access::ReadOnly);
+    db.miscfile = openfile(work.files, fname, misc::kRecordLength, Access::ReadOnly);
     auto header = readrecord<misc::kRecordLength>(db.miscfile.get(), 1);
     if (!header) return unable(work, messages::kUnableMisc, fnames::kMiscFile, fname);
     if (header->byteat(misc::kSignature) != 'M') {
@@ -121,7 +121,7 @@ Result openindexfile(const Work& work) {
     db.marriedidx = false;
     db.openok = false;
     const std::string& fname = work.fname[fnames::kIndexFile];
-    db.indexfile = openfile(work, fname, index::kHeaderReadLength, Access::ReadOnly);
+    db.indexfile = openfile(work.files, fname, index::kHeaderReadLength, Access::ReadOnly);
     // A small INDEX holds less than 28 bytes; the header is read as far as the file has it.
     std::array<std::uint8_t, index::kHeaderReadLength> header{};
     int held = db.indexfile ? db.indexfile->read(1, header) : -1;
@@ -162,7 +162,7 @@ Result openrelfile(const Work& work) {
     db.openok = false;
     const std::string& stored = work.fname[fnames::kRelFile];
     const std::string fname = work.relnamewidth > 0 ? fitted(stored, work.relnamewidth) : stored;
-    db.relfile = openfile(work, fname, rel::kRecordLength, Access::ReadOnly);
+    db.relfile = openfile(work.files, fname, rel::kRecordLength, Access::ReadOnly);
     auto header = readrelrecord(db, 1);
     auto second = readrelrecord(db, 2);
     if (!header) return unable(work, messages::kUnableRel, fnames::kRelFile, fname);
@@ -194,7 +194,7 @@ Result openselectfile(const Work& work) {
     auto& db = work.db;
     db.openok = false;
     const std::string& fname = work.fname[fnames::kSelectFile];
-    db.selectfile = openfile(work, fname, layout::select::kRecordLength, Access::ReadOnly);
+    db.selectfile = openfile(work.files, fname, layout::select::kRecordLength, Access::ReadOnly);
     if (!db.selectfile) {
         Failure failure = Failure::unopened(messages::kUnableSelect, fnames::kSelectFile, fname);
         failure.cleared = true;
