@@ -54,7 +54,8 @@ TEST_P(CollectionMatch, RanksAndWritesAsTtafelMatchDoesWithTheSameFiles) {
             std::vector<std::string> run = args;
             run.insert(run.end(), {"--slack", std::string(slack)});
             if (undated) run.push_back("--undated");
-            run.push_back("request");
+            // A random id may begin with '-': the operands follow "--".
+            run.insert(run.end(), {"--", "request"});
             run.insert(run.end(), ids.begin(), ids.end());
             testing::ProgramRun expected = testing::runbuilt("ttafel", run, files.path);
             ASSERT_EQ(expected.status, 0) << expected.err;
