@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         commands::Streams io{out, err, false};
         platform::PosixFileSystem files;
         const platform::Environment environment;
-        commands::System system{files, environment};
+        commands::System system{files, environment, &threads};
         const std::vector<std::string> args{"gedcom", path.string(), "--date", "2000-01-01"};
         if (commands::runcommandline(args, io, system) != 0) {
             problem = err.str();

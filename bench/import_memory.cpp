@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "commands/arguments.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/threads.h"
 #include "gedcom_command.h"
 
 namespace ttafel::bench {
@@ -54,7 +57,12 @@ std::optional<long> importanonymouskb(const std::string& gedcom, const std::stri
     std::ostream discarded(nullptr);  // what the import prints is not the benchmark's
     const std::vector<std::string> args{gedcom, "--dir", dir, "--married-names"};
     commands::Streams io{discarded, discarded, false};
-    const int status = dbtool::importcommand(args, io);
+    platform::PosixFileSystem files;
+    const platform::Environment environment;
+    // The threads velmora-db has.
+    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
+    commands::System system{files, environment, &threads};
+    const int status = dbtool::importcommand(args, io, system);
     const long peak = statuskb("VmHWM:");
     if (status != 0 || before < 0 || peak < 0) return std::nullopt;
     return peak - before;

@@ -15,6 +15,7 @@
 #include "commands/program_name.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 
 namespace ttafel::commands {
 
@@ -59,10 +60,13 @@ struct Arguments {
 };
 
 // What a command reaches besides its streams, as the entry point gives it:
-// the files and the environment's variables.
+// the files, the environment's variables and the process's threads.
 struct System {
     platform::FileSystem& files;
     const platform::Environment& environment;
+    // Where the threads of work beside a command's own come from; none: the
+    // command works on its own thread alone.
+    platform::ThreadBudget* threads = nullptr;
 };
 
 struct CommandEntry;

@@ -15,6 +15,7 @@
 #include "commands/serve_command.h"
 #include "platform/text_forms.h"
 #include "platform/command_line.h"
+#include "platform/threads.h"
 
 namespace ttafel::commands {
 
@@ -105,7 +106,8 @@ int runmain(int argc, char** argv) {
     Streams io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, &std::cin};
     platform::PosixFileSystem files;
     const platform::Environment environment(environ);
-    System system{files, environment};
+    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
+    System system{files, environment, &threads};
     return runcommandline(args, io, system);
 }
 

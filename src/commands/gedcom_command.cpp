@@ -79,6 +79,7 @@ int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io, Sys
         return kStatusFailed;
     // No other program reads the database: its records may be shared.
     gedcom::DatabaseModel model;
+    request.import.options.threads = system.threads;
     if (!importfile(system.files, request.import, gedcom::MiscLayout::Shared, prefix, io, model))
         return kStatusFailed;
     const ReportOutcome outcome = reportofmodel(model, request.report, start);

@@ -7,7 +7,6 @@
 #include "gedcom/lines.h"
 #include "platform/input_stream.h"
 #include "platform/text_forms.h"
-#include "platform/threads.h"
 
 namespace ttafel::commands {
 
@@ -63,12 +62,8 @@ std::optional<gedcom::ImportSummary> importfile(platform::FileSystem& files, Imp
             progresswidth = line.size();
         };
     }
-    // The command does one import: it may take a thread for each processor beside its own.
-    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
-    request.options.threads = &threads;
     const gedcom::ImportResult result = gedcom::importgedcom(in, request.options, model);
     request.options.progress = nullptr;
-    request.options.threads = nullptr;
     if (progresswidth > 0) io.err << '\r' << std::string(progresswidth, ' ') << '\r' << std::flush;
     // A read that failed ended the file early: what was imported is not all of it.
     if (!in.problem().empty()) {

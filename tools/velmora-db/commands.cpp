@@ -19,6 +19,7 @@
 #include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/text_forms.h"
+#include "platform/threads.h"
 
 namespace ttafel::dbtool {
 
@@ -141,7 +142,8 @@ int import(Args args) {
     commands::Streams io{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
     platform::PosixFileSystem files;
     const platform::Environment environment(environ);
-    commands::System system{files, environment};
+    platform::ThreadBudget threads(platform::ThreadBudget::sparethreads());
+    commands::System system{files, environment, &threads};
     return importcommand(args, io, system);
 }
 

@@ -36,6 +36,7 @@ int runimport(const commands::CommandEntry& entry, const commands::Arguments& ar
     // The suite's other programs edit the database: each record belongs to one marriage or one
     // individual.
     gedcom::DatabaseModel model;
+    request.options.threads = system.threads;
     const auto summary = commands::importfile(system.files, request, gedcom::MiscLayout::Separate,
                                               prefix, io, model);
     if (!summary) return 1;
