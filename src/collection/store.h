@@ -57,7 +57,7 @@ struct NewSubmission {
 
 // What lists and matches show of a submission.
 struct SubmissionInfo {
-    std::string id;  // random, public, URL-safe
+    std::string id;  // random, public: letters and digits (newid())
     std::string name;
     Timestamp submitted = 0;
     Timestamp replaced = 0;  // equal to submitted until it is replaced

@@ -12,33 +12,29 @@ namespace ttafel::collection {
 
 namespace {
 
-constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// Letters and digits only: an id or token is safe in a URL, a file name and
+// a command line, where one that began with '-' would be taken for an option.
+constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// `bytes` random bytes in unpadded base64url.
-std::string randomtext(std::size_t bytes) {
-    std::string random(bytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(random.data()), static_cast<int>(bytes)) != 1)
-        throw std::runtime_error("the random number generator failed");
+// `length` random characters of kCharacters, each equally likely: random
+// bytes beyond the last whole multiple of 62 are drawn again.
+std::string randomtext(std::size_t length) {
+    constexpr unsigned kTaken = 256 / kCharacters.size() * kCharacters.size();
     std::string out;
-    unsigned bits = 0;
-    int held = 0;
-    for (unsigned char byte : random) {
-        bits = (bits << 8) | byte;
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            out += kUrlSafe[(bits >> held) & 63];
-        }
+    unsigned char random[64];
+    while (out.size() < length) {
+        if (RAND_bytes(random, sizeof random) != 1) throw std::runtime_error("the random number generator failed");
+        for (unsigned char byte : random)
+            if (byte < kTaken && out.size() < length) out += kCharacters[byte % kCharacters.size()];
     }
-    if (held > 0) out += kUrlSafe[(bits << (6 - held)) & 63];
     return out;
 }
 
 }  // namespace
 
-std::string newid() { return randomtext(12); }
+std::string newid() { return randomtext(16); }
 
-std::string newtoken() { return randomtext(32); }
+std::string newtoken() { return randomtext(43); }
 
 std::string hashtoken(std::string_view token) {
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};

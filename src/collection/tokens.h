@@ -9,9 +9,9 @@ namespace ttafel::collection {
 
 // Each throws std::runtime_error in the unheard-of case that the system has
 // no randomness to give.
-// A new submission id: 16 URL-safe characters (96 random bits).
+// A new submission id: 16 letters and digits (95 random bits).
 std::string newid();
-// A new token: 43 URL-safe characters (256 random bits).
+// A new token: 43 letters and digits (256 random bits).
 std::string newtoken();
 // The token's SHA-256, in 64 lower-case hex digits.
 std::string hashtoken(std::string_view token);

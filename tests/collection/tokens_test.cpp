@@ -7,13 +7,13 @@
 namespace ttafel::collection {
 namespace {
 
-TEST(Tokens, IdsAndTokensAreRandomAndUrlSafe) {
+TEST(Tokens, IdsAndTokensAreRandomLettersAndDigits) {
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         const std::string id = newid(), token = newtoken();
         EXPECT_EQ(id.size(), 16u);
         EXPECT_EQ(token.size(), 43u);
-        for (char c : id + token) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') << c;
+        for (char c : id + token) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
         seen.insert(id);
         seen.insert(token);
     }
