@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/messages.h"
 
@@ -34,7 +35,8 @@ struct Failure {
 };
 
 // What a routine that can fail gives back: true when it did its work,
-// otherwise the failure, which has been told.
+// otherwise the failure, which has been told (or asked about, for a question
+// answered no).
 struct Result {
     std::optional<Failure> failure;
 
