@@ -43,7 +43,7 @@ TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
     sendall(s, "POST /api/check HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
     for (int i = 0; i < 3; ++i) sendall(s, "1f4\r\n" + std::string(500, 'A') + "\r\n");
     sendall(s, "0\r\n\r\n");
-    const std::string chunked = receiveanswer(s, 5);
+    const std::string chunked = receiveanswer(s, 30);
     close(s);
     EXPECT_TRUE(chunked.starts_with("HTTP/1.1 413")) << chunked;
 }
@@ -71,7 +71,7 @@ TEST(ServiceHttp, WhatIsNotHttpIsAnsweredWithAJsonError) {
     const int s = connectlocal(served.port());
     ASSERT_GE(s, 0);
     sendall(s, "NONSENSE\r\n\r\n");
-    const std::string answer = receiveanswer(s, 5);
+    const std::string answer = receiveanswer(s, 30);
     close(s);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
     EXPECT_TRUE(has(answer, "{\"error\": ")) << answer;
@@ -104,30 +104,33 @@ TEST(ServiceHttp, ConnectionsBeyondTheQueueAreAnsweredBusy) {
     Limits limits;
     limits.workers = 1;
     limits.queued = 1;
-    limits.timeoutseconds = 5;
+    limits.timeoutseconds = 60;
     testing::Collection c(testing::Backend::Sqlite);
     Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
-    // One connection holds the worker, one waits in the queue.
+    // One connection holds the worker, which has read its request's head
+    // and waits for the body.
     const int held = connectlocal(served.port());
+    ASSERT_GE(held, 0);
     sendall(held, kCheckStart);
-    usleep(200'000);
+    ASSERT_TRUE(testing::waituntilread(held, 30)) << "the service did not take the request";
+    // Connections are taken in the order they came: one waits in the queue,
+    // the next finds it full.
     const int waiting = connectlocal(served.port());
-    usleep(200'000);
     const int refused = connectlocal(served.port());
-    ASSERT_TRUE(held >= 0 && waiting >= 0 && refused >= 0);
+    ASSERT_TRUE(waiting >= 0 && refused >= 0);
+    sendall(waiting, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     sendall(refused, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    const std::string busy = receiveanswer(refused, 3);
+    const std::string busy = receiveanswer(refused, 30);
     EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
     EXPECT_TRUE(has(busy, "Retry-After: 1\r\n")) << busy;
     EXPECT_TRUE(has(busy, "{\"error\": \"the service is busy; try again shortly\"}")) << busy;
 
     // Once the worker is free, the one in the queue is served.
     sendall(held, std::string(40, 'A'));
-    EXPECT_TRUE(receiveanswer(held, 5).starts_with("HTTP/1.1 200"));
+    EXPECT_TRUE(receiveanswer(held, 30).starts_with("HTTP/1.1 200"));
     close(held);
-    sendall(waiting, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(receiveanswer(waiting, 5).starts_with("HTTP/1.1 200"));
+    EXPECT_TRUE(receiveanswer(waiting, 30).starts_with("HTTP/1.1 200"));
     close(waiting);
     close(refused);
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "run_program.h"
@@ -23,21 +24,34 @@ using testing::ServiceProcess;
 constexpr std::string_view kCheckStart = "POST /api/check HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n";
 constexpr std::string_view kCheckBody = "N Ann\nA261 1710 1765 ASHCRAFT\\Ohio/Ohio\n";
 
+// Waits until the service takes no more connections, as it does once it has
+// the signal, for at most half a minute.
+void waituntilnotlistening(int port) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        const int s = testing::connectlocal(port);
+        if (s < 0) return;
+        close(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST(ServeProcess, SaysWhereItListensAndEndsOnASignalAfterTheRequestInFlight) {
     for (const int signal : {SIGTERM, SIGINT}) {
         ttafel::testing::TempFolder folder;
-        ServiceProcess service({}, folder.path);
+        // Time enough for the body however long the signal takes to arrive.
+        ServiceProcess service({"--timeout", "60"}, folder.path);
         ASSERT_TRUE(service.started()) << service.firstline();
         EXPECT_TRUE(std::filesystem::exists(folder.path / "collection.sqlite"));
         const int s = testing::connectlocal(service.port());
         ASSERT_GE(s, 0);
         testing::sendall(s, kCheckStart);
-        usleep(200'000);
+        ASSERT_TRUE(testing::waituntilread(s, 30)) << "the service did not take the request";
         // The signal comes while the body is on its way: the request is still answered.
         std::thread stopping([&] { EXPECT_EQ(service.stop(signal), 0); });
-        usleep(300'000);
+        waituntilnotlistening(service.port());
         testing::sendall(s, kCheckBody);
-        const std::string answer = testing::receiveanswer(s, 5);
+        const std::string answer = testing::receiveanswer(s, 30);
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
         EXPECT_TRUE(has(answer, "{\"usable\": true")) << answer;
         close(s);
@@ -53,6 +67,7 @@ TEST(ServeProcess, AnAnsweredSubmissionSurvivesAKillAndIsSeenByTheCommandsAtOnce
         ServiceProcess service({"--db", "kept.sqlite"}, folder.path);
         ASSERT_TRUE(service.started()) << service.firstline();
         httplib::Client client("127.0.0.1", service.port());
+        client.set_read_timeout(30, 0);
         const auto added = client.Post("/api/submissions", tafel, "text/plain");
         ASSERT_TRUE(added);
         ASSERT_EQ(added->status, 201);
@@ -62,6 +77,7 @@ TEST(ServeProcess, AnAnsweredSubmissionSurvivesAKillAndIsSeenByTheCommandsAtOnce
     ServiceProcess again({"--db", "kept.sqlite"}, folder.path);
     ASSERT_TRUE(again.started()) << again.firstline();
     httplib::Client client("127.0.0.1", again.port());
+    client.set_read_timeout(30, 0);
     const auto shown = client.Get("/api/submissions/" + id);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->status, 200);

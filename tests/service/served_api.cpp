@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 namespace ttafel::testing {
 
@@ -50,6 +54,35 @@ bool sendall(int socket, std::string_view bytes) {
 
 namespace {
 
+// The bytes waiting to be read by the far end of the IPv4 connection from
+// local port `from` to local port `to`, from /proc/net/tcp; nothing when it
+// is not listed.
+std::optional<unsigned long> unreadbytes(unsigned from, unsigned to) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        // "sl: LOCAL_HEX_IP:PORT REMOTE_HEX_IP:PORT STATE TX_QUEUE:RX_QUEUE ..."
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+        const auto port = [](const std::string& address) {
+            return std::stoul(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        if (port(local) == to && port(remote) == from)
+            return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
+unsigned portof(int socket, bool peer) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    const int got = peer ? getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length)
+                         : getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return got == 0 ? ntohs(address.sin_port) : 0;
+}
+
 // Whether `received` holds a whole answer.
 bool whole(const std::string& received) {
     const std::size_t head = received.find("\r\n\r\n");
@@ -78,6 +111,16 @@ std::string receive(int socket, int seconds, bool oneanswer) {
 }
 
 }  // namespace
+
+bool waituntilread(int socket, int seconds) {
+    const unsigned from = portof(socket, false), to = portof(socket, true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (unreadbytes(from, to) == 0ul) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 std::string receiveall(int socket, int seconds) { return receive(socket, seconds, false); }
 

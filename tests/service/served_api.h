@@ -31,6 +31,10 @@ private:
 // A connection to 127.0.0.1:port, or -1.
 int connectlocal(int port);
 bool sendall(int socket, std::string_view bytes);
+// Waits until the service on this machine has read every byte sent to it on
+// the connection, as the system's table of connections shows (Linux); false
+// if `seconds` pass first.
+bool waituntilread(int socket, int seconds);
 // What the other end sends until it closes the connection or `seconds` pass.
 std::string receiveall(int socket, int seconds);
 // One answer: its head and as much body as its Content-Length says, or what
