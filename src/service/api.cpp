@@ -389,7 +389,7 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
         << ", \"candidates_left_out\": " << leftout << ", \"left_out_by_code\": [";
     const char* separator = "";
     for (const collection::Candidates::LeftOut& code : candidates.leftout) {
-        out << separator << "{\"code\": \"" << code.code << "\", \"left_out\": " << code.lines << '}';
+        out << separator << "{\"code\": " << JsonString{code.code} << ", \"left_out\": " << code.lines << '}';
         separator = ", ";
     }
     std::string matches = std::move(written).str();
