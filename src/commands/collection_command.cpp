@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <fstream>
 #include <ostream>
 
@@ -14,6 +13,7 @@
 #include "commands/exit_status.h"
 #include "commands/program_name.h"
 #include "commands/tafel_files.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_forms.h"
 
@@ -116,13 +116,7 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System
     return trouble ? kStatusNegative : kStatusSuccess;
 }
 
-std::string isodate(collection::Timestamp seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc));
-}
+std::string isodate(collection::Timestamp seconds) { return platform::utctime(seconds, "%Y-%m-%d %H:%M"); }
 
 int runlist(const CommandEntry& entry, const Arguments& args, Streams& io, System&) {
     const std::string prefix = prefixof(entry, "list");

@@ -23,4 +23,12 @@ TimeOfDay SystemClock::now() {
     return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::string utctime(std::int64_t seconds, const char* format) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &utc));
+}
+
 }  // namespace ttafel::platform

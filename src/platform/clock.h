@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 
 namespace ttafel::platform {
 
@@ -27,5 +29,9 @@ public:
     Date today() override;
     TimeOfDay now() override;
 };
+
+// A moment given in seconds since 1970-01-01 00:00 UTC, as UTC text in the
+// form strftime's `format` gives.
+std::string utctime(std::int64_t seconds, const char* format);
 
 }  // namespace ttafel::platform

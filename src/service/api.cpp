@@ -1,13 +1,13 @@
 #include "service/api.h"
 
 #include <algorithm>
-#include <ctime>
 #include <sstream>
 
 #include "collection/submission.h"
 #include "collection/tokens.h"
 #include "matching/match_writers.h"
 #include "matching/matcher.h"
+#include "platform/clock.h"
 #include "platform/text_forms.h"
 
 namespace ttafel::service {
@@ -59,13 +59,7 @@ bool fits(std::string_view pattern, const std::vector<std::string_view>& parts, 
 Reply jsonreply(int status, const TextBuffer& out) { return {status, std::string(kJson), std::string(out.text()), {}, {}}; }
 
 // "2027-01-03T06:12:00Z"
-std::string isotime(collection::Timestamp seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
-}
+std::string isotime(collection::Timestamp seconds) { return platform::utctime(seconds, "%Y-%m-%dT%H:%M:%SZ"); }
 
 void writeyear(TextBuffer& out, int year) {
     if (year > 0) {
