@@ -10,6 +10,7 @@
 #include "commands/exit_status.h"
 #include "commands/program_name.h"
 #include "platform/text_forms.h"
+#include "platform/heap.h"
 #include "platform/stop_signals.h"
 #include "service/api.h"
 #include "service/http_server.h"
@@ -30,6 +31,7 @@ constexpr OptionEntry kOptions[] = {
     {"idle", 0, "SECONDS", "how long a connection is kept open for the next request (default 2)"},
     {"workers", 0, "N", "connections served at once (default 16)"},
     {"queue", 0, "N", "connections waiting for a worker; more are answered busy (default 64)"},
+    {"matches", 0, "N", "matches computed at once; more wait their turn (default 4)"},
     {"candidates", 0, "N", "stored lines of each Soundex code of mine ranked in a match (default 1000)"},
 };
 
@@ -46,9 +48,13 @@ constexpr NumberOption kNumbers[] = {
     {"idle", 1, 3600, &service::Limits::idleseconds},
     {"workers", 1, 1024, &service::Limits::workers},
     {"queue", 1, 100'000, &service::Limits::queued},
+    {"matches", 1, service::kMostMatchesAtOnce, &service::Limits::matchesatonce},
     {"candidates", 1, 1'000'000, &service::Limits::candidatespercode},
 };
 constexpr int kLargestBody = 1 << 30;
+// Heaps for all the service's threads: few, so that what a large match freed
+// is there for the next.
+constexpr int kHeaps = 2;
 
 std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {
     for (const NumberOption& option : kNumbers) {
@@ -85,6 +91,7 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
     // A client that goes away mid-answer is the connection's end, not the service's.
     ::signal(SIGPIPE, SIG_IGN);
     platform::StopSignals stops;  // before any thread starts
+    platform::sharefewheaps(kHeaps);
     const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
     if (!store) return kStatusTrouble;
     service::Api api(*store, limits);

@@ -212,7 +212,10 @@ const Api::Route Api::kRoutes[] = {
 };
 
 Api::Api(collection::Store& store, const Limits& limits)
-    : store_(store), limits_(limits), writes_(limits.writesperminute) {}
+    : store_(store),
+      limits_(limits),
+      writes_(limits.writesperminute),
+      matchslots_(std::clamp(limits.matchesatonce, 1, kMostMatchesAtOnce)) {}
 
 Reply Api::handle(const Request& request) {
     const std::vector<std::string_view> parts = pathparts(request.path);
@@ -342,6 +345,13 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
     Page page;
     if (auto bad = readpage(request, limits_.pagelimit, page)) return *bad;
 
+    // A match holds its candidates and their matches until it is written:
+    // a few at a time keep the service's memory bounded however many come.
+    matchslots_.acquire();
+    struct Slot {
+        std::counting_semaphore<kMostMatchesAtOnce>& slots;
+        ~Slot() { slots.release(); }
+    } slot{matchslots_};
     matching::Matcher matcher(rules);
     for (DataLine& line : mine) matcher.addmine(std::move(line));
     collection::CandidateQuery query;

@@ -4,6 +4,7 @@
 // CSV where a list is asked for with ?format=csv); every error is
 // {"error": "..."} with its status.
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,7 @@ private:
     collection::Store& store_;
     Limits limits_;
     RateLimiter writes_;
+    std::counting_semaphore<kMostMatchesAtOnce> matchslots_;
 };
 
 }  // namespace ttafel::service

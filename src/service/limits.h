@@ -5,6 +5,8 @@
 
 namespace ttafel::service {
 
+inline constexpr int kMostMatchesAtOnce = 1024;
+
 struct Limits {
     std::size_t bodybytes = 1024 * 1024;  // a request body; more is refused unread
     int datalines = 10'000;               // data lines of one Tiny Tafel
@@ -13,6 +15,7 @@ struct Limits {
     int idleseconds = 2;                  // a connection kept open for the next request
     int workers = 16;                     // connections served at once
     int queued = 64;                      // connections waiting for a worker; more are refused
+    int matchesatonce = 4;                // matches computed at once; more wait their turn
     int candidatespercode = 1000;         // stored lines of each code of mine ranked in a match
     int pagelimit = 1000;                 // matches or lines in one answer at most
 };

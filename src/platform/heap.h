@@ -1,0 +1,11 @@
+#pragma once
+// The heap of a process of many threads.
+
+namespace ttafel::platform {
+
+// At most `heaps` heaps for all threads. The C library gives threads heaps
+// of their own, and each keeps what was freed in it: a service's memory would
+// grow with its threads times its largest request.
+void sharefewheaps(int heaps);
+
+}  // namespace ttafel::platform
