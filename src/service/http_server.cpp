@@ -23,8 +23,6 @@ constexpr int kLeastBacklog = 128;
 std::string_view libraryerror(int status) {
     switch (status) {
         case 400: return "the request is not HTTP/1.1, or did not come in time";
-        case 404: return "there is nothing at this path";
-        case 405: return "the method is not one this service takes";
         case 414: return "the request's path is too long";
         case 416: return "the range asked for is not in the answer";
         case 503: return "the service is busy; try again shortly";

@@ -23,6 +23,26 @@ bool has(const std::string& text, std::string_view part) { return text.find(part
 
 constexpr std::string_view kCheckStart = "POST /api/check HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n";
 
+TEST(ServiceHttp, ListensWhereHostAndPortSay) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::pair<std::string, int>> address;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8080", {{"127.0.0.1", 8080}}}, {"localhost:0", {{"localhost", 0}}}, {"[::1]:80", {{"::1", 80}}},
+        {"::1:80", {}}, {"127.0.0.1", {}}, {":80", {}}, {"host:", {}}, {"host:65536", {}}, {"host:8o", {}}, {"[]:80", {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ListenAddress> parsed = parselisten(c.text);
+        ASSERT_EQ(parsed.has_value(), c.address.has_value()) << c.text;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->host, c.address->first) << c.text;
+        EXPECT_EQ(parsed->port, c.address->second) << c.text;
+    }
+    EXPECT_EQ(serviceurl({"::1", 8080}), "http://[::1]:8080/");
+    EXPECT_EQ(serviceurl({"127.0.0.1", 80}), "http://127.0.0.1:80/");
+}
+
 TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
     Limits limits;
     limits.bodybytes = 1000;
