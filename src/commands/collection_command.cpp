@@ -68,6 +68,22 @@ private:
     std::string problem_;
 };
 
+// Tiny Tafels stored together in one transaction: a load of thousands then
+// waits for the disk once a batch, not once a file.
+struct Batch {
+    static constexpr std::size_t kFiles = 200;
+    std::vector<std::string> paths, tokens, tokenhashes;
+    std::vector<collection::NewSubmission> submissions;
+
+    void add(const std::string& path, collection::NewSubmission submission) {
+        paths.push_back(path);
+        tokens.push_back(collection::newtoken());
+        tokenhashes.push_back(collection::hashtoken(tokens.back()));
+        submissions.push_back(std::move(submission));
+    }
+    bool full() const { return paths.size() >= kFiles; }
+};
+
 int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string prefix = prefixof(entry, "add");
     if (args.operands.size() < 2) {
@@ -85,6 +101,22 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System
     bool trouble = !files.problems.empty();
     for (const std::string& p : files.problems) io.err << prefix << p << '\n';
     const std::string shown(args.value("public").value_or(""));
+    Batch batch;
+    // Stores the batch in one transaction and writes its tokens; false, with
+    // why told, when the store refused it, and then nothing of it is stored.
+    const auto store_batch = [&] {
+        const auto added = store->addall(batch.submissions, batch.tokenhashes);
+        if (const auto* error = std::get_if<collection::StoreError>(&added)) {
+            io.err << prefix << "the " << batch.paths.size() << " Tiny Tafels from " << printable(batch.paths.front())
+                   << " on were not added: " << printable(error->message) << '\n';
+            return false;
+        }
+        const auto& infos = std::get<std::vector<collection::SubmissionInfo>>(added);
+        for (std::size_t i = 0; i < infos.size(); ++i) sheet.add(batch.paths[i], infos[i], batch.tokens[i]);
+        batch = {};
+        if (!sheet.written()) io.err << prefix << "cannot write the ids and tokens\n";
+        return sheet.written();
+    };
     Progress progress(io, prefix.substr(0, prefix.size() - 2), files.paths.size());
     for (std::size_t i = 0; i < files.paths.size(); progress.done(++i)) {
         const std::string& path = files.paths[i];
@@ -94,25 +126,17 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System
             trouble = true;
             continue;
         }
-        const collection::ReadSubmission read = collection::readsubmission(bytes, shown);
+        collection::ReadSubmission read = collection::readsubmission(bytes, shown);
         if (!read.summary.usable()) {
             io.err << prefix << printable(path) << ": not usable for matching (see " << kProgramName
                    << " check); not added\n";
             trouble = true;
             continue;
         }
-        const std::string token = collection::newtoken();
-        const auto added = store->add(read.submission, collection::hashtoken(token));
-        if (const auto* error = std::get_if<collection::StoreError>(&added)) {
-            io.err << prefix << printable(path) << ": " << printable(error->message) << '\n';
-            return kStatusTrouble;
-        }
-        sheet.add(path, std::get<collection::SubmissionInfo>(added), token);
-        if (!sheet.written()) {
-            io.err << prefix << "cannot write the ids and tokens\n";
-            return kStatusTrouble;
-        }
+        batch.add(path, std::move(read.submission));
+        if (batch.full() && !store_batch()) return kStatusTrouble;
     }
+    if (!batch.paths.empty() && !store_batch()) return kStatusTrouble;
     return trouble ? kStatusNegative : kStatusSuccess;
 }
 
@@ -190,7 +214,8 @@ constexpr std::string_view kDetails =
     "  add FILE|FOLDER...   store each Tiny Tafel as a submission of its own (a folder:\n"
     "                       its files ending in .tt, at any depth); the CSV file,id,\n"
     "                       token,lines tells each one's id and the token that lets\n"
-    "                       its holder replace or remove it, shown this once\n"
+    "                       its holder replace or remove it, shown this once; they\n"
+    "                       are stored 200 at a time, each 200 all or none\n"
     "  list                 the submissions, oldest first\n"
     "  remove ID...         remove the submissions\n"
     "Works on the collection while ttafel serve serves it or not. Exit status 0 when\n"
