@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -18,7 +19,12 @@ using testing::jsonfield;
 using testing::tafel;
 
 constexpr int kClients = 32;
-constexpr auto kRunFor = std::chrono::seconds(2);
+
+// Two seconds in the suite; TTAFEL_SOAK_SECONDS=60 makes it the minute of a soak.
+std::chrono::seconds runfor() {
+    const char* soak = std::getenv("TTAFEL_SOAK_SECONDS");
+    return std::chrono::seconds(soak ? std::max(1, std::atoi(soak)) : 2);
+}
 
 // Version v of client c's Tiny Tafel: v + 1 lines, each with a surname that
 // names both, so that lines of two versions cannot pass for one.
@@ -59,7 +65,7 @@ TEST_P(ManyClients, LoseNothingAndSeeNothingHalfWritten) {
     std::atomic<int> failures{0};
     std::vector<std::vector<Kept>> kept(kClients);
     std::vector<std::vector<std::string>> removed(kClients);
-    const auto end = std::chrono::steady_clock::now() + kRunFor;
+    const auto end = std::chrono::steady_clock::now() + runfor();
     std::vector<std::thread> clients;
     for (int client = 0; client < kClients; ++client) {
         clients.emplace_back([&, client] {
