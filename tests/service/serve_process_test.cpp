@@ -97,6 +97,29 @@ TEST(ServeProcess, AnAnsweredSubmissionSurvivesAKillAndIsSeenByTheCommandsAtOnce
     EXPECT_EQ(again.stop(SIGTERM), 0);
 }
 
+class TwoServices : public testing::OnEachBackend {};
+
+TEST_P(TwoServices, OnOneDatabaseAreOneService) {
+    testing::Collection collection(GetParam());
+    ServiceProcess one({"--db", collection.where}, collection.folder.path);
+    ServiceProcess other({"--db", collection.where}, collection.folder.path);
+    ASSERT_TRUE(one.started() && other.started()) << one.firstline() << other.firstline();
+    httplib::Client first("127.0.0.1", one.port()), second("127.0.0.1", other.port());
+    const auto added = first.Post("/api/submissions", testing::tafel("Ann", {"A261 1710 1765 ASHCRAFT\\Ohio"}),
+                                  "text/plain");
+    ASSERT_TRUE(added && added->status == 201);
+    const std::string id = jsonfield(added->body, "id");
+    // The other matches it at once, and its token works there.
+    const auto matched = second.Post("/api/match", testing::tafel("Me", {"A261 1700 1720 ASHCROFT"}), "text/plain");
+    ASSERT_TRUE(matched);
+    EXPECT_TRUE(has(matched->body, "\"submission\": \"" + id + "\"")) << matched->body;
+    const httplib::Headers token{{"Authorization", "Bearer " + jsonfield(added->body, "token")}};
+    EXPECT_EQ(second.Delete("/api/submissions/" + id, token)->status, 204);
+    EXPECT_EQ(first.Get("/api/submissions/" + id)->status, 404);
+}
+
+TTAFEL_ON_EACH_BACKEND(TwoServices);
+
 TEST(ServeProcess, RefusesWhatItCannotServe) {
     ttafel::testing::TempFolder folder;
     struct Case {
