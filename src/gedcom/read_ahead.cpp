@@ -99,9 +99,10 @@ bool ReadAhead::startthreads() {
     }
     readers = lease_.count() - 1;
     reading_ = reader_.takereading();  // what the records read here met, before the rest
-    // A batch ahead for each reading thread and one being cut: more would
-    // hold more memory and keep more of it out of the processors' caches.
-    batches_.setahead(readers + 1);
+    // Batches ahead enough for the threads to be woken for several at a
+    // time; more would hold more memory and keep more of it out of the
+    // processors' caches.
+    batches_.setahead(kAheadPerReader * readers);
     // The reading threads first: until the cutting begins, the reader is
     // untouched and can read on here.
     bool refused = false;
@@ -245,7 +246,8 @@ void ReadAhead::OrderedBatches::setahead(std::size_t ahead) {
 
 bool ReadAhead::OrderedBatches::begin(std::size_t& number) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return begun_ < taken_ + ahead_ || stopping_; });
+    // Once none is free, it waits until half are: one wake-up for them all.
+    if (begun_ == taken_ + ahead_) room_.wait(lock, [&] { return roomforhalf() || stopping_; });
     if (stopping_) return false;
     number = begun_++;
     assert(begun_ - taken_ <= kSlots);
@@ -261,24 +263,36 @@ void ReadAhead::OrderedBatches::deliver(Batch batch, std::size_t number) {
         assert(!slot.ready);
         slot.batch = std::move(batch);
         slot.ready = true;
-        awaited = number == taken_;
+        awaited = takeable();
     }
     if (awaited) ready_.notify_one();
 }
 
 bool ReadAhead::OrderedBatches::take(Batch& batch) {
+    bool roomenough = false;
     {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[taken_ % kSlots];
-        ready_.wait(lock, [&] { return slot.ready || stopping_; });
+        if (!slot.ready) ready_.wait(lock, [&] { return takeable() || stopping_; });
         if (!slot.ready) return false;
         spare_.push_back(std::move(batch));
         batch = std::move(slot.batch);
         slot.ready = false;
         ++taken_;
+        roomenough = roomforhalf();
     }
-    room_.notify_one();
+    if (roomenough) room_.notify_one();
     return true;
+}
+
+bool ReadAhead::OrderedBatches::roomforhalf() const { return begun_ + std::max<std::size_t>(1, ahead_ / 2) <= taken_ + ahead_; }
+
+// The next batch, and the one after it unless none follows or none is begun:
+// the importer that waits is woken for two.
+bool ReadAhead::OrderedBatches::takeable() const {
+    const Slot& next = slots_[taken_ % kSlots];
+    if (!next.ready) return false;
+    return next.batch.last || begun_ <= taken_ + 1 || slots_[(taken_ + 1) % kSlots].ready;
 }
 
 ReadAhead::Batch ReadAhead::OrderedBatches::spare() {

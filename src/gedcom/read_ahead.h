@@ -39,7 +39,7 @@ struct ReadAheadSizes {
     std::size_t readhere = 512;            // records read before threads are started
     std::size_t piecesize = 16 << 10;      // bytes of a piece, about
     std::size_t restbatch = 64;            // records of a batch of a rest read record by record
-    std::size_t bytesperreader = 1 << 20;  // of the file, for each reading thread
+    std::size_t bytesperreader = 2 << 20;  // of the file, for each reading thread
 };
 
 // The records of a file after its header, in the order of the file. Those of
@@ -74,10 +74,11 @@ public:
     GedcomReading finish();
 
 private:
-    // Threads that read pieces: two read faster than the importer takes the
-    // records in, a third would mostly wait.
-    static constexpr unsigned kMostReaders = 2;
+    // Threads that read pieces: four read about as fast as the importer
+    // takes the records in.
+    static constexpr unsigned kMostReaders = 4;
     static constexpr std::size_t kFetchAhead = 2;  // records
+    static constexpr std::size_t kAheadPerReader = 3;  // batches begun and not taken
 
     // Records read on a thread: handed on, not copied. A batch comes back to
     // be filled again.
@@ -115,7 +116,7 @@ private:
     // and taken in that order.
     class OrderedBatches {
     public:
-        static constexpr std::size_t kSlots = kMostReaders + 1;
+        static constexpr std::size_t kSlots = kAheadPerReader * kMostReaders;
 
         // How many may be begun and not yet taken, at most kSlots.
         void setahead(std::size_t ahead);
@@ -138,6 +139,10 @@ private:
             Batch batch;
             bool ready = false;
         };
+        // Whether half the batches ahead may be begun.
+        bool roomforhalf() const;
+        // Whether the importer that waits is to take the next batch.
+        bool takeable() const;
 
         std::mutex mutex_;
         std::condition_variable room_, ready_;

@@ -471,7 +471,7 @@ TEST(GedcomImport, AStreamThatFailsOnAReadingThreadFailsTheImportWithItsReason) 
 TEST(GedcomImport, TheStampTakesInEveryByteOfALargeFileInOrder) {
     // Megabytes of notes, so that most of the file is read, and hashed, on the thread that cuts it.
     std::string notes;
-    for (int i = 0; notes.size() < (2u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
+    for (int i = 0; notes.size() < (3u << 20); ++i) notes += "0 @N" + std::to_string(i) + "@ NOTE a note of some length\n";
     const std::string file = gedcom(notes + kFamily);
     platform::ThreadBudget threads(8);
     ImportOptions onthreads;
