@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
+#include "commands/temp_folder.h"
 #include "platform/default_block.h"
 
 namespace ttafel {
@@ -114,10 +114,8 @@ TEST(HandoverBlock, DamagedValuesAreQuotedShortAndPrintable) {
 }
 
 TEST(BlockFile, ReadsWhatWasWrittenTellsAMissingFileAndNamesTheDamage) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("ttafel-block-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "velmora.blk").string();
+    const testing::TempFolder dir;
+    const std::string path = (dir.path / "velmora.blk").string();
     platform::PosixFileSystem files;
 
     EXPECT_EQ(readblockfile(files, path).status, BlockFile::Status::kMissing);
@@ -132,8 +130,6 @@ TEST(BlockFile, ReadsWhatWasWrittenTellsAMissingFileAndNamesTheDamage) {
     EXPECT_EQ(damaged.status, BlockFile::Status::kFailed);
     EXPECT_EQ(damaged.problem.rfind("the hand-over block " + path + " is damaged", 0), 0u)
         << damaged.problem;
-
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
