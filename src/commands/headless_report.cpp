@@ -125,7 +125,7 @@ bool samepath(const std::string& a, const std::string& b) {
     const auto pa = std::filesystem::weakly_canonical(a, ea);
     const auto pb = std::filesystem::weakly_canonical(b, eb);
     return !ea && !eb && pa.parent_path() == pb.parent_path() &&
-           platform::samenameanycase(pa.filename().string(), pb.filename().string());
+           platform::caselessequal(pa.filename().string(), pb.filename().string());
 }
 
 }  // namespace

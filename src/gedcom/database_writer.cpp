@@ -518,7 +518,7 @@ void namefiles(FileNames& files, std::string_view base) {
     files.rel = b + ".REL";
 }
 
-bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
+bool eachfile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
     const auto made = [&](const std::string& name, Bytes (*bytesof)(const DatabaseModel&)) {
         DatabaseFile file{name, bytesof(model)};
         return write(file);
@@ -534,7 +534,7 @@ bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(Datab
 
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
     std::vector<DatabaseFile> files;
-    eachdatabasefile(model, [&](DatabaseFile& f) {
+    eachfile(model, [&](DatabaseFile& f) {
         files.push_back(std::move(f));
         return true;
     });
@@ -544,7 +544,7 @@ std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
 bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error) {
     error = modelproblem(model);
     if (!error.empty()) return false;
-    return eachdatabasefile(model, [&](DatabaseFile& f) {
+    return eachfile(model, [&](DatabaseFile& f) {
         std::unique_ptr<platform::OutputChannel> out = files.openoutput(f.name);
         const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
         bool written = out && out->write(bytes);

@@ -70,7 +70,7 @@ std::vector<DatabaseFile> databasefiles(const DatabaseModel& model);
 // given to `write`, so that no more than one is held in memory. Stops at
 // the first file `write` returns false for, and then returns false. `write`
 // may take the file's bytes.
-bool eachdatabasefile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write);
+bool eachfile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write);
 
 // Base names of databases are DOS names: BASE.NAM fills a 14-character name field.
 inline constexpr std::size_t kMaxBaseLength = 8;

@@ -25,7 +25,7 @@ std::string_view trimname(std::string_view stored) {
     return end == std::string_view::npos ? std::string_view() : stored.substr(0, end + 1);
 }
 
-bool samenameanycase(std::string_view a, std::string_view b) {
+bool caselessequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -50,7 +50,7 @@ std::string matchentry(const std::string& dir, std::string_view component) {
     if (!d) return {};
     std::vector<std::string> matches;
     while (dirent* e = readdir(d)) {
-        if (samenameanycase(e->d_name, component)) matches.emplace_back(e->d_name);
+        if (caselessequal(e->d_name, component)) matches.emplace_back(e->d_name);
     }
     closedir(d);
     if (matches.empty()) return {};

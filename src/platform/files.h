@@ -186,7 +186,7 @@ std::string_view trimname(std::string_view stored);
 
 // True when the names differ at most in the case of their ASCII letters, as
 // resolvepath takes them.
-bool samenameanycase(std::string_view a, std::string_view b);
+bool caselessequal(std::string_view a, std::string_view b);
 
 // Finds the file a name means on a case-sensitive file system: the exact path
 // when it exists, else each path component matched without regard to case

@@ -52,7 +52,8 @@ struct Individual {
     std::string surname;  // blank when the record cannot be read
 };
 
-Individual readyearandsurname(database::DatabaseFiles& db, int n) {
+// The birth year and group surname a browse line shows of individual n.
+Individual shownindividual(database::DatabaseFiles& db, int n) {
     const auto record = database::readindividual(db, n);
     if (!record) return {0, std::string(name::kSurnameLength, ' ')};
     return {record->year(), groupsurname(db, n, *record)};
@@ -78,8 +79,8 @@ void printfield(const forms::Screen& screen, std::string_view text) {
 // Line r shows entry i with the years of its individuals.
 void showline(const forms::Screen& screen, database::DatabaseFiles& db, const SurnameTable& table,
               int r, int i) {
-    const Individual early = readyearandsurname(db, table.earlyindiv[i]);
-    const Individual late = readyearandsurname(db, table.lateindiv[i]);
+    const Individual early = shownindividual(db, table.earlyindiv[i]);
+    const Individual late = shownindividual(db, table.lateindiv[i]);
     const int f = table.tflags[i];
     screen.form.rowoffset = kLineRowBase + r;
     forms::positionform(screen, forms::start::browseline);

@@ -48,7 +48,7 @@ constexpr int kDatabaseFiles[] = {fnames::kNameFile,   fnames::kMiscFile, fnames
 
 // True when output under `name` would replace a database file or the
 // hand-over block, which the suite's next program needs.
-bool overwritessuitefile(const ReportJob& job, std::string_view name) {
+bool issuitefile(const ReportJob& job, std::string_view name) {
     for (int f : kDatabaseFiles) {
         if (job.files.samefile(name, job.block.fname[f])) return true;
     }
@@ -143,7 +143,7 @@ bool opendestination(const ReportJob& job) {
     rpt.output.reset();
     if (isscreen(rpt.rptname)) {
         rpt.output = std::make_unique<platform::ScreenOutput>(job.console);
-    } else if (!overwritessuitefile(job, rpt.rptname)) {
+    } else if (!issuitefile(job, rpt.rptname)) {
         rpt.output = job.files.openoutput(rpt.rptname);
     }
     if (!rpt.output) return false;

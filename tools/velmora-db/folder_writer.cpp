@@ -14,7 +14,7 @@ std::string makefolder(const std::string& dir) {
 
 std::string writedatabase(const gedcom::DatabaseModel& model, platform::FileSetReplacement& files) {
     if (std::string problem = gedcom::modelproblem(model); !problem.empty()) return problem;
-    const bool written = gedcom::eachdatabasefile(model, [&](gedcom::DatabaseFile& f) {
+    const bool written = gedcom::eachfile(model, [&](gedcom::DatabaseFile& f) {
         return files.add(f.name, std::string_view(reinterpret_cast<const char*>(f.bytes.data()),
                                                   f.bytes.size()));
     });
