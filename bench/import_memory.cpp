@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "commands/arguments.h"
+#include "gedcom_command.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/threads.h"
-#include "gedcom_command.h"
 
 namespace ttafel::bench {
 

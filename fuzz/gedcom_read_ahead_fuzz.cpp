@@ -25,10 +25,12 @@ std::string described(int line, std::string_view xref, std::string_view texts) {
 
 std::string described(const GedcomReading& r) {
     std::string text;
-    for (const auto& p : r.skipped) text += "skipped " + std::to_string(p.line) + ": " + p.text + "\n";
-    for (const auto& p : r.joined) text += "joined " + std::to_string(p.line) + ": " + p.text + "\n";
-    return text + std::to_string(r.skippedlines) + (r.complete ? " complete" : "") + (r.stopped ? " stopped" : "") +
-           " " + r.fatal;
+    for (const auto& p : r.skipped)
+        text += "skipped " + std::to_string(p.line) + ": " + p.text + "\n";
+    for (const auto& p : r.joined)
+        text += "joined " + std::to_string(p.line) + ": " + p.text + "\n";
+    return text + std::to_string(r.skippedlines) + (r.complete ? " complete" : "") +
+           (r.stopped ? " stopped" : "") + " " + r.fatal;
 }
 
 }  // namespace
@@ -50,20 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream in(file);
         GedcomReader reader(in, stop);
         std::vector<GedcomLine> record;
-        while (reader.nextrecord(record)) whole.push_back(described(record[0].number, record[0].xref, reader.recordtexts()));
+        while (reader.nextrecord(record))
+            whole.push_back(described(record[0].number, record[0].xref, reader.recordtexts()));
         wholereading = described(reader.reading());
     }
     {
         std::istringstream in(file);
         GedcomReader reader(in, stop);
         std::vector<GedcomLine> header;
-        if (reader.nextrecord(header)) ahead.push_back(described(header[0].number, header[0].xref, reader.recordtexts()));
+        if (reader.nextrecord(header))
+            ahead.push_back(described(header[0].number, header[0].xref, reader.recordtexts()));
         ReadAhead records(reader, stop, Charset::Utf8, file.size(), &threads, sizes);
         while (const ReadRecord* r = records.next())
-            ahead.push_back(described(r->line, r->xref, std::string_view(r->texts.data(), r->texts.size())));
+            ahead.push_back(
+                described(r->line, r->xref, std::string_view(r->texts.data(), r->texts.size())));
         aheadreading = described(records.finish());
     }
-    if (ahead != whole || aheadreading != wholereading || threads.free() != ((data[0] & 0x80) != 0 ? 5u : 2u))
+    if (ahead != whole || aheadreading != wholereading ||
+        threads.free() != ((data[0] & 0x80) != 0 ? 5u : 2u))
         std::abort();
     return 0;
 }

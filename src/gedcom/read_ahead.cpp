@@ -14,7 +14,8 @@ namespace {
 
 // Reads the reader's next record into `r`, its lines into `lines`; false
 // when there is none.
-bool readrecord(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines, ReadRecord& r) {
+bool readrecord(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines,
+                ReadRecord& r) {
     if (!reader.nextrecord(lines)) return false;
     reader.taketexts(r.texts);
     // The texts' bytes are judged as joined: a character may be split by CONC.
@@ -50,7 +51,8 @@ std::string failuretext(std::exception_ptr failure) {
 
 }  // namespace
 
-bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines) {
+bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals,
+                           std::vector<GedcomLine>& lines) {
     if (used == records.size()) records.emplace_back();
     if (!readrecord(reader, individuals, lines, records[used])) return false;
     ++used;
@@ -90,7 +92,8 @@ GedcomReading ReadAhead::finish() {
 bool ReadAhead::startthreads() {
     if (!budget_) return false;
     unsigned readers = kMostReaders;
-    if (filesize_) readers = std::min(readers, static_cast<unsigned>(*filesize_ / sizes_.bytesperreader));
+    if (filesize_)
+        readers = std::min(readers, static_cast<unsigned>(*filesize_ / sizes_.bytesperreader));
     if (readers == 0) return false;
     lease_ = budget_->lease(readers + 1);  // and the cutting's
     if (lease_.count() < 2 || !reader_.putbackrecord()) {
@@ -107,13 +110,14 @@ bool ReadAhead::startthreads() {
     // untouched and can read on here.
     bool refused = false;
     for (unsigned n = 0; n < readers; ++n) {
-        if (!platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { read(); }); })) {
+        if (!platform::startworker(threads_.emplace_back(), refused,
+                                   [this] { guarded([this] { read(); }); })) {
             threads_.pop_back();
             break;
         }
     }
-    if (!threads_.empty() &&
-        platform::startworker(threads_.emplace_back(), refused, [this] { guarded([this] { cut(); }); })) {
+    if (!threads_.empty() && platform::startworker(threads_.emplace_back(), refused,
+                                                   [this] { guarded([this] { cut(); }); })) {
         lease_.keep(static_cast<unsigned>(threads_.size()));
         return true;
     }
@@ -285,7 +289,9 @@ bool ReadAhead::OrderedBatches::take(Batch& batch) {
     return true;
 }
 
-bool ReadAhead::OrderedBatches::roomforhalf() const { return begun_ + std::max<std::size_t>(1, ahead_ / 2) <= taken_ + ahead_; }
+bool ReadAhead::OrderedBatches::roomforhalf() const {
+    return begun_ + std::max<std::size_t>(1, ahead_ / 2) <= taken_ + ahead_;
+}
 
 // The next batch, and the one after it unless none follows or none is begun:
 // the importer that waits is woken for two.

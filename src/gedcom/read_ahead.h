@@ -23,18 +23,18 @@ namespace ttafel::gedcom {
 struct ReadRecord {
     enum class Kind : char { Individual, Family, Other };
     Kind kind = Kind::Other;
-    int line = 0;                         // of its level-0 line
-    std::string_view xref;                // of that line
-    std::vector<char> texts;              // the record's
-    TextBytes textbytes;                  // nothing when its texts are all ASCII
-    IndividualRecord individual;          // of an INDI record
-    std::vector<FamilyMember> members;    // of a FAM record
+    int line = 0;                       // of its level-0 line
+    std::string_view xref;              // of that line
+    std::vector<char> texts;            // the record's
+    TextBytes textbytes;                // nothing when its texts are all ASCII
+    IndividualRecord individual;        // of an INDI record
+    std::vector<FamilyMember> members;  // of a FAM record
 };
 
 // When threads pay off and how far they read ahead. The import's are the
 // defaults; a test makes them small, to see many pieces in a small file.
-// Each piece costs the threads a wake-up or two, which cost more than
-// reading a few kilobytes: a piece holds a hundred records or so.
+// A wake-up costs a thread more than reading a few kilobytes: a piece holds a
+// hundred records or so, and the threads are woken for several at a time.
 struct ReadAheadSizes {
     std::size_t readhere = 512;            // records read before threads are started
     std::size_t piecesize = 16 << 10;      // bytes of a piece, about
@@ -49,12 +49,13 @@ struct ReadAheadSizes {
 // piece each. The first records, and all of them when no thread is to be
 // had, are read as they are asked for.
 class ReadAhead {
-public:
+  public:
     // `charset`: the file's, when it is known from its header; `filesize`:
     // the file's bytes, when the stream can tell; `threads`: where the
     // threads come from, none to read every record here.
     ReadAhead(GedcomReader& reader, bool stoponmalformed, std::optional<Charset> charset,
-              std::optional<std::size_t> filesize, platform::ThreadBudget* threads, ReadAheadSizes sizes = {})
+              std::optional<std::size_t> filesize, platform::ThreadBudget* threads,
+              ReadAheadSizes sizes = {})
         : reader_(reader),
           stoponmalformed_(stoponmalformed),
           charset_(charset),
@@ -73,11 +74,11 @@ public:
     // thread is the reading's `fatal`.
     GedcomReading finish();
 
-private:
+  private:
     // Threads that read pieces: four read about as fast as the importer
     // takes the records in.
     static constexpr unsigned kMostReaders = 4;
-    static constexpr std::size_t kFetchAhead = 2;  // records
+    static constexpr std::size_t kFetchAhead = 2;      // records
     static constexpr std::size_t kAheadPerReader = 3;  // batches begun and not taken
 
     // Records read on a thread: handed on, not copied. A batch comes back to
@@ -89,7 +90,8 @@ private:
         bool last = false;      // no records after these
         // Reads the reader's next record into the batch, its lines into
         // `lines`; false when there is none.
-        bool add(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines);
+        bool add(GedcomReader& reader, IndividualReader& individuals,
+                 std::vector<GedcomLine>& lines);
     };
     struct NumberedPiece {
         GedcomPiece piece;
@@ -98,14 +100,14 @@ private:
 
     // The pieces cut and not yet read.
     class PieceQueue {
-    public:
+      public:
         void push(NumberedPiece piece);
         // The next piece, waiting for one; false once none is to come.
         bool pop(NumberedPiece& piece);
         // No more pieces are to come: the cutting ended or the reading stops.
         void close(bool stopping);
 
-    private:
+      private:
         std::mutex mutex_;
         std::condition_variable ready_;
         std::deque<NumberedPiece> pieces_;
@@ -115,7 +117,7 @@ private:
     // The batches, numbered in the order of the file, filled on any thread
     // and taken in that order.
     class OrderedBatches {
-    public:
+      public:
         static constexpr std::size_t kSlots = kAheadPerReader * kMostReaders;
 
         // How many may be begun and not yet taken, at most kSlots.
@@ -134,7 +136,7 @@ private:
         void stop(std::string failure = {});
         std::string failure();
 
-    private:
+      private:
         struct Slot {
             Batch batch;
             bool ready = false;

@@ -19,7 +19,8 @@ ThreadLease ThreadBudget::lease(unsigned wanted) {
     unsigned taken = 0;
     do {
         taken = std::min(free, wanted);
-    } while (taken > 0 && !free_.compare_exchange_weak(free, free - taken, std::memory_order_relaxed));
+    } while (taken > 0 &&
+             !free_.compare_exchange_weak(free, free - taken, std::memory_order_relaxed));
     return ThreadLease(*this, taken);
 }
 

@@ -17,7 +17,7 @@ class ThreadBudget;
 
 // Threads borrowed from a budget, given back when the lease ends.
 class ThreadLease {
-public:
+  public:
     ThreadLease() = default;
     ThreadLease(ThreadLease&& other) noexcept
         : budget_(std::exchange(other.budget_, nullptr)), count_(std::exchange(other.count_, 0)) {}
@@ -32,7 +32,7 @@ public:
     // Gives back all but `threads` of them.
     void keep(unsigned threads);
 
-private:
+  private:
     friend class ThreadBudget;
     ThreadLease(ThreadBudget& budget, unsigned count) : budget_(&budget), count_(count) {}
 
@@ -41,7 +41,7 @@ private:
 };
 
 class ThreadBudget {
-public:
+  public:
     // `threads`: the most that may work at once beside their callers.
     explicit ThreadBudget(unsigned threads) : free_(threads) {}
     ThreadBudget(const ThreadBudget&) = delete;
@@ -55,7 +55,7 @@ public:
     ThreadLease lease(unsigned wanted);
     unsigned free() const { return free_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     friend class ThreadLease;
     std::atomic<unsigned> free_;
 };

@@ -9,12 +9,12 @@
 namespace ttafel::gedcom {
 
 class FailingBuffer : public std::streambuf {
-public:
+  public:
     // The file's first `good` bytes, given `block` bytes at a time.
     FailingBuffer(std::string bytes, std::size_t good, std::size_t block)
         : bytes_(std::move(bytes)), good_(good), block_(block) {}
 
-protected:
+  protected:
     int_type underflow() override {
         if (at_ >= good_) throw std::ios_base::failure("the disk went away");
         const std::size_t n = std::min(block_, good_ - at_);
@@ -23,7 +23,7 @@ protected:
         return traits_type::to_int_type(*gptr());
     }
 
-private:
+  private:
     std::string bytes_;
     std::size_t good_, block_, at_ = 0;
 };

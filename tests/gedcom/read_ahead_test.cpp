@@ -34,11 +34,13 @@ struct ReadAll {
 };
 
 std::string describe(const ReadRecord& r) {
-    std::string text = std::to_string(static_cast<int>(r.kind)) + " line " + std::to_string(r.line) + " @" +
-                       std::string(r.xref) + "@ " + std::string(r.texts.begin(), r.texts.end());
+    std::string text = std::to_string(static_cast<int>(r.kind)) + " line " +
+                       std::to_string(r.line) + " @" + std::string(r.xref) + "@ " +
+                       std::string(r.texts.begin(), r.texts.end());
     if (r.kind == ReadRecord::Kind::Individual) {
         const Individual& i = r.individual.individual;
-        text += " | " + i.surname + "/" + i.given + "/" + std::to_string(i.year) + "/" + i.birthplace;
+        text +=
+            " | " + i.surname + "/" + i.given + "/" + std::to_string(i.year) + "/" + i.birthplace;
         for (std::string_view s : r.individual.spouses) text += " FAMS " + std::string(s);
     }
     if (r.kind == ReadRecord::Kind::Family)
@@ -48,8 +50,10 @@ std::string describe(const ReadRecord& r) {
 
 std::string describe(const GedcomReading& r) {
     std::string text;
-    for (const auto& p : r.skipped) text += "skipped " + std::to_string(p.line) + ": " + p.text + "\n";
-    for (const auto& p : r.joined) text += "joined " + std::to_string(p.line) + ": " + p.text + "\n";
+    for (const auto& p : r.skipped)
+        text += "skipped " + std::to_string(p.line) + ": " + p.text + "\n";
+    for (const auto& p : r.joined)
+        text += "joined " + std::to_string(p.line) + ": " + p.text + "\n";
     text += "lines skipped " + std::to_string(r.skippedlines) + (r.complete ? " complete" : "") +
             (r.stopped ? " stopped" : "") + " fatal: " + r.fatal;
     return text;
@@ -83,10 +87,12 @@ ReadAll readall(const std::string& file, bool stoponmalformed, platform::ThreadB
 std::string family(int individuals) {
     std::string file = "0 HEAD\n1 CHAR UTF-8\n";
     for (int n = 1; n <= individuals; ++n) {
-        file += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME G" + std::to_string(n) + " /S" + std::to_string(n % 7) +
-                "/\n1 BIRT\n2 DATE " + std::to_string(1700 + n) + "\n2 PLAC P" + std::to_string(n % 5) +
-                "\n1 FAMS @F" + std::to_string(n / 2) + "@\n";
-        if (n % 2 == 1) file += "0 @F" + std::to_string(n / 2) + "@ FAM\n1 HUSB @I" + std::to_string(n) + "@\n";
+        file += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME G" + std::to_string(n) + " /S" +
+                std::to_string(n % 7) + "/\n1 BIRT\n2 DATE " + std::to_string(1700 + n) +
+                "\n2 PLAC P" + std::to_string(n % 5) + "\n1 FAMS @F" + std::to_string(n / 2) +
+                "@\n";
+        if (n % 2 == 1)
+            file += "0 @F" + std::to_string(n / 2) + "@ FAM\n1 HUSB @I" + std::to_string(n) + "@\n";
         if (n == individuals / 2) {
             file += "0 @N1@ NOTE a long note\n";
             for (int c = 0; c < 40; ++c) file += "1 CONC " + std::string(50, 'x') + "\n";
@@ -110,7 +116,8 @@ TEST(ReadAhead, RecordsReadOnThreadsComeInTheOrderOfTheFileAsReadHere) {
                     platform::ThreadBudget threads(budget);
                     const ReadAll ahead = readall(*f, stop, &threads, smallsizes(piecesize));
                     const std::string where = std::to_string(budget) + " threads, pieces of " +
-                                              std::to_string(piecesize) + (stop ? ", stopping" : "") +
+                                              std::to_string(piecesize) +
+                                              (stop ? ", stopping" : "") +
                                               (f == &unended ? ", no TRLR" : "");
                     EXPECT_EQ(ahead.records, here.records) << where;
                     EXPECT_EQ(ahead.reading, here.reading) << where;
@@ -120,7 +127,7 @@ TEST(ReadAhead, RecordsReadOnThreadsComeInTheOrderOfTheFileAsReadHere) {
                     if (budget < 3) {
                         EXPECT_EQ(ahead.mostthreads, budget) << where;
                     }
-                    EXPECT_EQ(threads.free(), budget) << where;     // all given back
+                    EXPECT_EQ(threads.free(), budget) << where;  // all given back
                 }
             }
         }
@@ -167,7 +174,8 @@ TEST(ReadAhead, AFailureOnAThreadEndsTheReadingWithItsReason) {
     std::istream in(&failing);
     in.exceptions(std::ios::badbit);
     const ReadAll ahead = readall(in, file.size(), false, &threads, smallsizes(100));
-    EXPECT_NE(ahead.reading.find("fatal: the file cannot be read ("), std::string::npos) << ahead.reading;
+    EXPECT_NE(ahead.reading.find("fatal: the file cannot be read ("), std::string::npos)
+        << ahead.reading;
     EXPECT_NE(ahead.reading.find("the disk went away"), std::string::npos) << ahead.reading;
     EXPECT_LT(ahead.records.size(), readall(file, false, nullptr).records.size());
     EXPECT_EQ(threads.free(), 4u);
