@@ -118,7 +118,12 @@ constexpr std::string_view kDetails =
     "Takes in Tiny Tafels over HTTP, checks and stores them, and matches anyone's\n"
     "Tiny Tafel against all of them. Once it takes connections it prints\n"
     "'listening on http://HOST:PORT/'. SIGINT or SIGTERM ends it after the requests\n"
-    "in flight are answered, with status 0. The routes are listed in ttafel(1).\n";
+    "in flight are answered, with status 0. For example:\n"
+    "  ttafel serve                          collection.sqlite here, on 127.0.0.1:8080\n"
+    "  ttafel serve --db /srv/tt/collection.sqlite --listen 0.0.0.0:8080\n"
+    "  ttafel serve --db postgresql://tt@db.example.org/collection\n"
+    "Several services on one PostgreSQL database are one service. The routes are\n"
+    "listed in ttafel(1).\n";
 
 }  // namespace
 
