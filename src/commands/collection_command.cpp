@@ -23,8 +23,8 @@ namespace {
 
 constexpr OptionEntry kOptions[] = {
     kDatabaseOption,
-    {"tokens", 0, "FILE", "add: append the ids and tokens to FILE (made readable by you alone) instead of printing them"},
-    {"public", 0, "S,B,R", "add: make these header lines public (service, BBS, remarks)"},
+    {"tokens", 0, "FILE", "add: append the ids and tokens to FILE (yours alone)"},
+    {"public", 0, "S,B,R", "add: make these header lines public"},
 };
 
 constexpr std::string_view kTokensHeader = "file,id,token,lines\n";
@@ -211,13 +211,13 @@ int runcollection(const CommandEntry& entry, const Arguments& args, Streams& io,
 }
 
 constexpr std::string_view kDetails =
-    "  add FILE|FOLDER...   store each Tiny Tafel as a submission of its own (a folder:\n"
-    "                       its files ending in .tt, at any depth); the CSV file,id,\n"
-    "                       token,lines tells each one's id and the token that lets\n"
-    "                       its holder replace or remove it, shown this once; they\n"
-    "                       are stored 200 at a time, each 200 all or none\n"
-    "  list                 the submissions, oldest first\n"
-    "  remove ID...         remove the submissions\n"
+    "  add FILE|FOLDER...  store each Tiny Tafel as a submission of its own (a\n"
+    "                      folder: its files ending in .tt, at any depth), 200 at a\n"
+    "                      time, each 200 all or none; the CSV file,id,token,lines\n"
+    "                      tells each one's id and the token that lets its holder\n"
+    "                      replace or remove it, shown this once\n"
+    "  list                the submissions, oldest first\n"
+    "  remove ID...        remove the submissions\n"
     "Works on the collection while ttafel serve serves it or not. Exit status 0 when\n"
     "all went well, 1 when a file could not be added or an id was not found, 2 when\n"
     "the collection could not be opened or for a usage error.\n";
@@ -228,7 +228,7 @@ const CommandEntry& collectioncommand() {
     static const CommandEntry entry{
         .name = "collection",
         .operands = "add|list|remove [FILE|FOLDER|ID...]",
-        .purpose = "add Tiny Tafels to the collection ttafel serve serves, list or remove them",
+        .purpose = "add, list or remove the Tiny Tafels that ttafel serve serves",
         .options = kOptions,
         .minoperands = 1,
         .maxoperands = kAnyNumber,

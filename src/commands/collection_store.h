@@ -12,7 +12,7 @@
 namespace ttafel::commands {
 
 inline constexpr OptionEntry kDatabaseOption = {
-    "db", 0, "DB", "the collection: an SQLite file (default collection.sqlite) or a postgresql:// URI"};
+    "db", 0, "DB", "an SQLite file (default collection.sqlite) or postgresql://..."};
 
 // The store --db names, its schema brought up to date; nothing, with why
 // told on `err` after `prefix`, when it cannot be opened.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -32,9 +33,11 @@ std::string programusage() {
 
 std::string programhelp() {
     std::string text = programusage() + "\nCommands:\n";
+    std::size_t widest = 0;
+    for (const CommandEntry* c : commandtable()) widest = std::max(widest, c->name.size());
     for (const CommandEntry* c : commandtable()) {
         std::string line = "  " + std::string(c->name);
-        line.resize(10, ' ');
+        line.resize(widest + 4, ' ');
         text += line + std::string(c->purpose) + "\n";
     }
     text += "\n'" + std::string(kProgramName) + " COMMAND --help' tells more of each command.\n";

@@ -23,16 +23,16 @@ constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
 
 constexpr OptionEntry kOptions[] = {
     kDatabaseOption,
-    {"listen", 0, "HOST:PORT", "where to take connections (default 127.0.0.1:8080; port 0 takes a free one)"},
+    {"listen", 0, "HOST:PORT", "where to listen (default 127.0.0.1:8080; port 0: a free one)"},
     {"max-body", 0, "BYTES", "the largest request body (default 1048576)"},
     {"max-lines", 0, "N", "the most data lines of one Tiny Tafel (default 10000)"},
-    {"writes-per-minute", 0, "N", "submissions, replacements and removals per client address (default 30)"},
-    {"timeout", 0, "SECONDS", "for reading a request and for writing its answer (default 10)"},
-    {"idle", 0, "SECONDS", "how long a connection is kept open for the next request (default 2)"},
+    {"writes-per-minute", 0, "N", "writes of one client address (default 30)"},
+    {"timeout", 0, "SECONDS", "to read a request or write an answer (default 10)"},
+    {"idle", 0, "SECONDS", "how long an idle connection is kept (default 2)"},
     {"workers", 0, "N", "connections served at once (default 16)"},
-    {"queue", 0, "N", "connections waiting for a worker; more are answered busy (default 64)"},
-    {"matches", 0, "N", "matches computed at once; more wait their turn (default 4)"},
-    {"candidates", 0, "N", "stored lines of each Soundex code of mine ranked in a match (default 1000)"},
+    {"queue", 0, "N", "connections waiting for a worker (default 64)"},
+    {"matches", 0, "N", "matches computed at once (default 4)"},
+    {"candidates", 0, "N", "stored lines ranked per Soundex code (default 1000)"},
 };
 
 // A numeric option: its name, its bounds, and the limit it sets.
@@ -119,7 +119,7 @@ constexpr std::string_view kDetails =
     "Tiny Tafel against all of them. Once it takes connections it prints\n"
     "'listening on http://HOST:PORT/'. SIGINT or SIGTERM ends it after the requests\n"
     "in flight are answered, with status 0. For example:\n"
-    "  ttafel serve                          collection.sqlite here, on 127.0.0.1:8080\n"
+    "  ttafel serve                    collection.sqlite here, on 127.0.0.1:8080\n"
     "  ttafel serve --db /srv/tt/collection.sqlite --listen 0.0.0.0:8080\n"
     "  ttafel serve --db postgresql://tt@db.example.org/collection\n"
     "Several services on one PostgreSQL database are one service. The routes are\n"
@@ -131,7 +131,7 @@ const CommandEntry& servecommand() {
     static const CommandEntry entry{
         .name = "serve",
         .operands = "",
-        .purpose = "the collection as an HTTP service that checks, stores and matches Tiny Tafels",
+        .purpose = "check, store and match Tiny Tafels over HTTP: the shared collection",
         .options = kOptions,
         .minoperands = 0,
         .maxoperands = 0,
