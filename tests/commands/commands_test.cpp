@@ -325,10 +325,12 @@ TEST_F(Commands, TextFromFilesReachesTheTerminalEscapedInEveryFormat) {
 TEST(CommandLine, HelpVersionAndUnknownCommands) {
     const Ran help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* line : {"  export  the Tiny Tafel of a suite database\n",
-                             "  gedcom  the Tiny Tafel of a GEDCOM file, in one step\n",
-                             "  check   read Tiny Tafels from any program and report what breaks the format\n",
-                             "  match   the lines of MINE that match lines of the others\n"})
+    // The purposes in a column after the longest name, "collection".
+    for (const char* line : {"  export      the Tiny Tafel of a suite database\n",
+                             "  gedcom      the Tiny Tafel of a GEDCOM file, in one step\n",
+                             "  check       read Tiny Tafels from any program and report what breaks the format\n",
+                             "  match       the lines of MINE that match lines of the others\n",
+                             "  collection  add, list or remove the Tiny Tafels that ttafel serve serves\n"})
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
     for (const char* command : {"export", "gedcom", "check", "match"}) {
         const Ran r = run({command, "--help"});
