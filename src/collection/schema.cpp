@@ -83,8 +83,26 @@ CREATE TABLE codecounts (
 INSERT INTO codecounts (code, lines) SELECT code, COUNT(*) FROM lines GROUP BY code;
 )";
 
-constexpr std::array kSteps = {kVersion1, kVersion2};
+// The submitter's choices and messages, and the services' secrets.
+constexpr std::string_view kVersion3 = R"(
+ALTER TABLE submissions ADD COLUMN notices INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE submissions ADD COLUMN email TEXT NOT NULL DEFAULT '';
+ALTER TABLE submissions ADD COLUMN lastvisit BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE messages (
+    messageid @KEY,
+    submission BIGINT NOT NULL REFERENCES submissions (seq),
+    sent BIGINT NOT NULL,
+    sender TEXT NOT NULL,
+    text TEXT NOT NULL
+);
+CREATE INDEX messages_by_submission ON messages (submission, messageid);
+CREATE TABLE secrets (
+    name TEXT NOT NULL PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)";
 
+constexpr std::array kSteps = {kVersion1, kVersion2, kVersion3};
 
 }  // namespace
 

@@ -247,6 +247,7 @@ public:
             const std::int64_t seq = seqof(db, id);
             deletecontents(db, seq);
             const Value values[] = {seq};
+            db.run("DELETE FROM messages WHERE submission = $1", values);
             db.run("DELETE FROM submissions WHERE seq = $1", values);
             return Done{};
         });
@@ -310,7 +311,70 @@ public:
         return reading([&](Connection& db) { return findlines(db, search); });
     }
 
+    StoreResult<std::string> secret(std::string_view name, std::string_view fresh) override {
+        return writing([&](Connection& db) {
+            const Value values[] = {name, fresh};
+            db.run("INSERT INTO secrets (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING", values);
+            std::string kept;
+            db.run("SELECT value FROM secrets WHERE name = $1", {values, 1},
+                   [&](const Row& row) { kept = row.text(0); });
+            return kept;
+        });
+    }
+
+    StoreResult<Done> addmessage(std::string_view id, const Message& message) override {
+        return writing([&](Connection& db) {
+            const std::string from = cleantext(message.from), text = cleantext(message.text);
+            const Value values[] = {seqof(db, id), message.sent, std::string_view(from), std::string_view(text)};
+            db.run("INSERT INTO messages (submission, sent, sender, text) VALUES ($1, $2, $3, $4)", values);
+            return Done{};
+        });
+    }
+
+    StoreResult<std::vector<Message>> messages(std::string_view id) override {
+        return reading([&](Connection& db) {
+            const Value values[] = {seqof(db, id)};
+            std::vector<Message> found;
+            db.run("SELECT sent, sender, text FROM messages WHERE submission = $1 ORDER BY messageid", values,
+                   [&](const Row& row) {
+                       found.push_back({row.integer(0), std::string(row.text(1)), std::string(row.text(2))});
+                   });
+            return found;
+        });
+    }
+
+    StoreResult<Done> setowner(std::string_view id, const Owner& owner) override {
+        return writing([&](Connection& db) {
+            const std::string email = cleantext(owner.email);
+            const Value values[] = {lockedseq(db, id), std::int64_t{owner.notices ? 1 : 0}, std::string_view(email)};
+            db.run("UPDATE submissions SET notices = $2, email = $3 WHERE seq = $1", values);
+            return Done{};
+        });
+    }
+
+    StoreResult<Owner> visit(std::string_view id) override {
+        return writing([&](Connection& db) {
+            const Owner before = readowner(db, lockedseq(db, id));
+            const Value values[] = {id, now()};
+            db.run("UPDATE submissions SET lastvisit = $2 WHERE id = $1", values);
+            return before;
+        });
+    }
+
+    StoreResult<Owner> owner(std::string_view id) override {
+        return reading([&](Connection& db) { return readowner(db, seqof(db, id)); });
+    }
+
 private:
+    static Owner readowner(Connection& db, std::int64_t seq) {
+        const Value values[] = {seq};
+        Owner found;
+        db.run("SELECT notices, email, lastvisit FROM submissions WHERE seq = $1", values, [&](const Row& row) {
+            found = {row.integer(0) != 0, std::string(row.text(1)), row.integer(2)};
+        });
+        return found;
+    }
+
     // Runs `work` in a transaction of the kind `begin` starts, on a
     // connection of the pool; what fails is rolled back and returned.
     template <class Work>

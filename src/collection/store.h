@@ -140,6 +140,22 @@ struct LinePage {
     std::uint64_t total = 0;       // all lines found, beyond the page as well
 };
 
+// A message a visitor of the public page left for the submitter, with the
+// address the visitor gave for an answer.
+struct Message {
+    Timestamp sent = 0;
+    std::string from;  // the visitor's address, as given
+    std::string text;
+};
+
+// What the submitter chose for being told of new matches, and when the
+// private page was last seen.
+struct Owner {
+    bool notices = false;  // told of new matches (a feed, and mail where the service sends it)
+    std::string email;     // where mail goes; never shown to anyone
+    Timestamp lastvisit = 0;  // 0: never
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -163,6 +179,21 @@ public:
 
     virtual StoreResult<Candidates> candidates(const CandidateQuery& query) = 0;
     virtual StoreResult<LinePage> searchlines(const LineSearch& search) = 0;
+
+    // The service's secret of that name: the one stored, or `fresh` stored
+    // now when there is none, so that every service on one database agrees.
+    virtual StoreResult<std::string> secret(std::string_view name, std::string_view fresh) = 0;
+
+    virtual StoreResult<Done> addmessage(std::string_view id, const Message& message) = 0;
+    // The submission's messages, oldest first.
+    virtual StoreResult<std::vector<Message>> messages(std::string_view id) = 0;
+
+    // The owner's choices are set; the last visit stays.
+    virtual StoreResult<Done> setowner(std::string_view id, const Owner& owner) = 0;
+    // The owner as before this visit; the visit is recorded as the last.
+    virtual StoreResult<Owner> visit(std::string_view id) = 0;
+    // The owner, without recording a visit.
+    virtual StoreResult<Owner> owner(std::string_view id) = 0;
 };
 
 // The store at `where`: "postgresql://..." or "postgres://..." (a libpq

@@ -14,6 +14,8 @@
 #include "platform/stop_signals.h"
 #include "service/api.h"
 #include "service/http_server.h"
+#include "web/mailer.h"
+#include "web/site.h"
 
 namespace ttafel::commands {
 
@@ -33,6 +35,7 @@ constexpr OptionEntry kOptions[] = {
     {"queue", 0, "N", "connections waiting for a worker (default 64)"},
     {"matches", 0, "N", "matches computed at once (default 4)"},
     {"candidates", 0, "N", "stored lines ranked per Soundex code (default 1000)"},
+    {"mail-command", 0, "CMD", "mail notices and messages by CMD, as 'sendmail -t'"},
 };
 
 // A numeric option: its name, its bounds, and the limit it sets.
@@ -87,6 +90,15 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
         showusageerror(entry, "--listen takes HOST:PORT, as 127.0.0.1:8080 or [::1]:8080", io.err);
         return kStatusTrouble;
     }
+    std::optional<web::Mailer> mailer;
+    if (const auto command = args.value("mail-command")) {
+        auto words = web::splitcommand(*command);
+        if (!words) {
+            showusageerror(entry, "--mail-command takes a command and its arguments, as 'sendmail -t'", io.err);
+            return kStatusTrouble;
+        }
+        mailer.emplace(std::move(*words));
+    }
 
     // A client that goes away mid-answer is the connection's end, not the service's.
     ::signal(SIGPIPE, SIG_IGN);
@@ -95,7 +107,13 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
     const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
     if (!store) return kStatusTrouble;
     service::Api api(*store, limits);
-    service::HttpServer server(api, limits, io.err);
+    collection::StoreResult<std::string> secret = web::formsecret(*store);
+    if (const auto* error = std::get_if<collection::StoreError>(&secret)) {
+        io.err << prefix << printable(error->message) << '\n';
+        return kStatusTrouble;
+    }
+    web::Site site(*store, api, limits, std::move(std::get<std::string>(secret)), mailer ? &*mailer : nullptr);
+    service::HttpServer server(site, limits, io.err);
     if (const auto problem = server.listen(*address)) {
         io.err << prefix << printable(*problem) << '\n';
         return kStatusTrouble;

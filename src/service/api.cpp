@@ -9,6 +9,7 @@
 #include "matching/matcher.h"
 #include "platform/clock.h"
 #include "platform/text_forms.h"
+#include "service/ranked_matches.h"
 
 namespace ttafel::service {
 
@@ -217,6 +218,11 @@ Api::Api(collection::Store& store, const Limits& limits)
       writes_(limits.writesperminute),
       matchslots_(std::clamp(limits.matchesatonce, 1, kMostMatchesAtOnce)) {}
 
+Api::MatchSlot Api::matchslot() {
+    matchslots_.acquire();
+    return MatchSlot(matchslots_);
+}
+
 Reply Api::handle(const Request& request) {
     const std::vector<std::string_view> parts = pathparts(request.path);
     std::string allowed;
@@ -347,39 +353,19 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
 
     // A match holds its candidates and their matches until it is written:
     // a few at a time keep the service's memory bounded however many come.
-    matchslots_.acquire();
-    struct Slot {
-        std::counting_semaphore<kMostMatchesAtOnce>& slots;
-        ~Slot() { slots.release(); }
-    } slot{matchslots_};
-    matching::Matcher matcher(rules);
-    for (DataLine& line : mine) matcher.addmine(std::move(line));
-    collection::CandidateQuery query;
-    for (const DataLine& line : matcher.mine()) query.mine.push_back(line.key());
-    query.rules = rules;
-    query.excluded = std::string(excluded);
-    query.percode = static_cast<std::size_t>(limits_.candidatespercode);
-    const StoreResult<collection::Candidates> found = store_.candidates(query);
+    const MatchSlot slot = matchslot();
+    StoreResult<RankedMatches> found = rankmatches(store_, std::move(mine), rules, excluded,
+                                                   static_cast<std::size_t>(limits_.candidatespercode));
     if (const auto* error = std::get_if<StoreError>(&found)) return storeerror(*error);
-    const collection::Candidates& candidates = std::get<collection::Candidates>(found);
-    // Offered in submission order, oldest first, as files in the order given:
-    // matches that rank equal come in that order.
-    for (const collection::Candidates::Line& c : candidates.lines) matcher.offer(c.line, c.submission);
+    const RankedMatches& result = std::get<RankedMatches>(found);
+    const collection::Candidates& candidates = result.candidates;
+    const std::vector<matching::Match>& ranked = result.ranked;
+    const std::vector<matching::MatchRow> rows =
+        result.rows(static_cast<std::size_t>(page.offset), static_cast<std::size_t>(page.limit));
+    const std::vector<matching::MatchSource> sources = result.sources();
+    const std::uint64_t leftout = result.leftout;
 
-    const std::vector<matching::Match> ranked = matcher.ranked();
-    const std::size_t first = std::min(ranked.size(), static_cast<std::size_t>(page.offset));
-    const std::size_t last = std::min(ranked.size(), first + static_cast<std::size_t>(page.limit));
-    std::vector<matching::MatchRow> rows;
-    for (std::size_t i = first; i < last; ++i) {
-        const matching::TheirLine theirs = matcher.theirs(ranked[i]);
-        rows.push_back({ranked[i].mine, ranked[i].file, theirs.line, theirs.text, ranked[i].score()});
-    }
-    std::vector<matching::MatchSource> sources;
-    for (const collection::SubmissionInfo& s : candidates.submissions) sources.push_back({s.id, s.name});
-    std::uint64_t leftout = 0;
-    for (const collection::Candidates::LeftOut& code : candidates.leftout) leftout += code.lines;
-
-    const matching::MatchList list{minewhere, matcher.mine(), sources, rows, matching::SourceKind::Submission};
+    const matching::MatchList list{minewhere, result.matcher->mine(), sources, rows, matching::SourceKind::Submission};
     std::ostringstream written;
     matching::writematches(list, page.csv ? matching::MatchFormat::Csv : matching::MatchFormat::Json, written);
     if (page.csv) {

@@ -23,6 +23,8 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> query;  // decoded
     std::string body;
     std::string authorization;  // the Authorization header, as sent
+    std::string contenttype;    // the Content-Type header, as sent
+    std::string host;           // the Host header, as sent
     std::string client;         // the client's address
 
     // The value given last for the query parameter.
@@ -40,13 +42,37 @@ struct Reply {
 // The answer {"error": message} with the status.
 Reply errorreply(int status, std::string_view message);
 
-class Api {
+// What answers the requests the HTTP layer reads: the API, or the pages
+// in front of it.
+class Handler {
+public:
+    virtual ~Handler() = default;
+    virtual Reply handle(const Request& request) = 0;
+};
+
+class Api : public Handler {
 public:
     Api(collection::Store& store, const Limits& limits);
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
 
-    Reply handle(const Request& request);
+    Reply handle(const Request& request) override;
+
+    // One of the few matches computed at once, for as long as it is held;
+    // taking one waits while all are taken. The pages' matches take one too.
+    class MatchSlot {
+    public:
+        explicit MatchSlot(std::counting_semaphore<kMostMatchesAtOnce>& slots) : slots_(&slots) {}
+        MatchSlot(MatchSlot&& other) noexcept : slots_(std::exchange(other.slots_, nullptr)) {}
+        MatchSlot& operator=(MatchSlot&&) = delete;
+        ~MatchSlot() {
+            if (slots_) slots_->release();
+        }
+
+    private:
+        std::counting_semaphore<kMostMatchesAtOnce>* slots_;
+    };
+    MatchSlot matchslot();
 
 private:
     struct Route;

@@ -54,6 +54,8 @@ Request fromlibrary(const httplib::Request& req, std::string body) {
     for (const auto& [name, value] : req.params) request.query.emplace_back(name, value);
     request.body = std::move(body);
     request.authorization = req.get_header_value("Authorization");
+    request.contenttype = req.get_header_value("Content-Type");
+    request.host = req.get_header_value("Host");
     request.client = req.remote_addr;
     return request;
 }
@@ -92,8 +94,8 @@ std::string serviceurl(const ListenAddress& address) {
 }
 
 struct HttpServer::Library {
-    Library(Api& api, const Limits& limits, std::ostream& log)
-        : api(api), limits(limits), log(log), pool(limits.workers, limits.queued) {}
+    Library(Handler& handler, const Limits& limits, std::ostream& log)
+        : handler(handler), limits(limits), log(log), pool(limits.workers, limits.queued) {}
 
     // One line on the log for what failed below the routes; the client
     // learns only that the service failed.
@@ -102,7 +104,7 @@ struct HttpServer::Library {
         log << "ttafel serve: " << method << ' ' << printable(path) << ": " << printable(problem) << std::endl;
     }
 
-    Api& api;
+    Handler& handler;
     Limits limits;
     std::ostream& log;
     std::mutex logging;
@@ -110,8 +112,8 @@ struct HttpServer::Library {
     Server server;
 };
 
-HttpServer::HttpServer(Api& api, const Limits& limits, std::ostream& log)
-    : library_(std::make_unique<Library>(api, limits, log)) {
+HttpServer::HttpServer(Handler& handler, const Limits& limits, std::ostream& log)
+    : library_(std::make_unique<Library>(handler, limits, log)) {
     Library& lib = *library_;
     Server& server = lib.server;
     server.new_task_queue = [&lib] { return new PoolQueue(lib.pool); };
@@ -133,7 +135,7 @@ HttpServer::HttpServer(Api& api, const Limits& limits, std::ostream& log)
     const auto answer = [&lib](const httplib::Request& req, std::string body, httplib::Response& res) {
         Reply reply;
         try {
-            reply = lib.api.handle(fromlibrary(req, std::move(body)));
+            reply = lib.handler.handle(fromlibrary(req, std::move(body)));
         } catch (const std::exception& e) {
             reply = errorreply(500, "the service failed to answer; try again later");
             reply.problem = e.what();

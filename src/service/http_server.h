@@ -27,7 +27,7 @@ std::string serviceurl(const ListenAddress& address);
 class HttpServer {
 public:
     // What fails below the routes is told on `log`, a line each.
-    HttpServer(Api& api, const Limits& limits, std::ostream& log);
+    HttpServer(Handler& handler, const Limits& limits, std::ostream& log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -362,6 +362,38 @@ TEST_P(StoreTest, SearchesLinesBySurnameCodePlaceAndYears) {
     EXPECT_EQ(ok(store->searchlines({})).lines.back().id, b);
 }
 
+TEST_P(StoreTest, KeepsMessagesAndTheOwnersChoicesUntilTheSubmissionGoes) {
+    const std::string id = add(submission("Ann", kKennedy));
+    EXPECT_TRUE(ok(store->messages(id)).empty());
+    ok(store->addmessage(id, {100, "bob@example.org", "We share Kennedy"}));
+    ok(store->addmessage(id, {50, "", std::string("second\0one", 10)}));
+    const std::vector<Message> kept = ok(store->messages(id));
+    ASSERT_EQ(kept.size(), 2u);  // in the order they came, whatever their times
+    EXPECT_EQ(std::tie(kept[0].sent, kept[0].from, kept[0].text), std::make_tuple(100, "bob@example.org", "We share Kennedy"));
+    EXPECT_EQ(kept[1].text, "second\uFFFDone");
+
+    EXPECT_FALSE(ok(store->owner(id)).notices);
+    ok(store->setowner(id, {true, "ann@example.org", 0}));
+    const Owner first = ok(store->visit(id));
+    EXPECT_TRUE(first.notices);
+    EXPECT_EQ(first.email, "ann@example.org");
+    EXPECT_EQ(first.lastvisit, 0);
+    EXPECT_GT(ok(store->visit(id)).lastvisit, 0);
+    EXPECT_GT(ok(store->owner(id)).lastvisit, 0);
+
+    ok(store->remove(id));
+    EXPECT_EQ(failure(store->messages(id)), StoreError::Kind::NotFound);
+    EXPECT_EQ(failure(store->addmessage(id, {1, "", "late"})), StoreError::Kind::NotFound);
+    EXPECT_EQ(failure(store->visit(id)), StoreError::Kind::NotFound);
+    EXPECT_EQ(failure(store->setowner(id, {})), StoreError::Kind::NotFound);
+}
+
+TEST_P(StoreTest, TheFirstSecretOfANameIsKeptForEveryStoreOnTheDatabase) {
+    EXPECT_EQ(ok(store->secret("forms", "one")), "one");
+    EXPECT_EQ(ok(open()->secret("forms", "two")), "one");
+    EXPECT_EQ(ok(store->secret("other", "three")), "three");
+}
+
 TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
     std::unique_ptr<Store> other = open();
     ASSERT_TRUE(other);

@@ -5,7 +5,8 @@
 # The include check enforces it, and the README's "Code layout" table is
 # checked against it.
 set(LAYER_TABLE
-  "commands: service collection shell matching tinytafel surnames settings gedcom database forms platform"
+  "commands: web service collection shell matching tinytafel surnames settings gedcom database forms platform"
+  "web: service collection matching surnames platform"
   "service: collection matching surnames platform"
   "collection: matching surnames platform"
   "shell: tinytafel surnames settings database forms platform"
