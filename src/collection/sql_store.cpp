@@ -346,7 +346,7 @@ public:
     StoreResult<Done> setowner(std::string_view id, const Owner& owner) override {
         return writing([&](Connection& db) {
             const std::string email = cleantext(owner.email);
-            const Value values[] = {lockedseq(db, id), std::int64_t{owner.notices ? 1 : 0}, std::string_view(email)};
+            const Value values[] = {seqof(db, id), std::int64_t{owner.notices ? 1 : 0}, std::string_view(email)};
             db.run("UPDATE submissions SET notices = $2, email = $3 WHERE seq = $1", values);
             return Done{};
         });
@@ -354,7 +354,7 @@ public:
 
     StoreResult<Owner> visit(std::string_view id) override {
         return writing([&](Connection& db) {
-            const Owner before = readowner(db, lockedseq(db, id));
+            const Owner before = readowner(db, seqof(db, id));
             const Value values[] = {id, now()};
             db.run("UPDATE submissions SET lastvisit = $2 WHERE id = $1", values);
             return before;

@@ -66,6 +66,38 @@ void tolibrary(Reply&& reply, httplib::Response& res) {
     res.set_content(std::move(reply.body), reply.contenttype.c_str());
 }
 
+// The boundary of "multipart/form-data; boundary=..." (the library has
+// refused the request before this when there is none).
+std::string multipartboundary(std::string_view contenttype) {
+    const std::size_t at = contenttype.find("boundary=");
+    if (at == std::string_view::npos) return "";
+    std::string_view boundary = contenttype.substr(at + 9);
+    boundary = boundary.substr(0, boundary.find(';'));
+    while (!boundary.empty() && boundary.back() == ' ') boundary.remove_suffix(1);
+    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
+        boundary = boundary.substr(1, boundary.size() - 2);
+    return std::string(boundary);
+}
+
+// A part's header lines as a browser writes them, its quotes and line ends
+// escaped as browsers escape them.
+std::string partheader(const httplib::MultipartFormData& part) {
+    const auto quoted = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '"') out += "%22";
+            else if (c == '\r') out += "%0D";
+            else if (c == '\n') out += "%0A";
+            else out += c;
+        }
+        return out;
+    };
+    std::string header = "\r\nContent-Disposition: form-data; name=\"" + quoted(part.name) + "\"";
+    if (!part.filename.empty()) header += "; filename=\"" + quoted(part.filename) + "\"";
+    if (!part.content_type.empty()) header += "\r\nContent-Type: " + quoted(part.content_type);
+    return header + "\r\n\r\n";
+}
+
 }  // namespace
 
 std::optional<ListenAddress> parselisten(std::string_view text) {
@@ -153,11 +185,25 @@ HttpServer::HttpServer(Handler& handler, const Limits& limits, std::ostream& log
                                                                              const httplib::ContentReader& reader) {
         std::string body;
         bool over = req.get_header_value<std::uint64_t>("Content-Length") > lib.limits.bodybytes;
-        const bool whole = !over && reader([&](const char* data, std::size_t length) {
+        const auto receive = [&](const char* data, std::size_t length) {
             over = body.size() + length > lib.limits.bodybytes;
             if (!over) body.append(data, length);
             return !over;
-        });
+        };
+        bool whole = false;
+        if (!over && req.is_multipart_form_data()) {
+            // The library gives a form's parts one by one, never its body as
+            // sent: the body is put together again, for the routes to read.
+            const std::string delimiter = "--" + multipartboundary(req.get_header_value("Content-Type"));
+            const auto part = [&](const httplib::MultipartFormData& header) {
+                const std::string start = (body.empty() ? "" : "\r\n") + delimiter + partheader(header);
+                return receive(start.data(), start.size());
+            };
+            const std::string end = "\r\n" + delimiter + "--\r\n";
+            whole = reader(part, receive) && receive(end.data(), end.size());
+        } else if (!over) {
+            whole = reader(receive);
+        }
         if (over) {
             tolibrary(errorreply(413, "the request body is over " + std::to_string(lib.limits.bodybytes) + " bytes"),
                       res);

@@ -10,6 +10,7 @@
 #include "collection/submission.h"
 #include "collection/tokens.h"
 #include "matching/matcher.h"
+#include "matching/text_decoding.h"
 #include "service/ranked_matches.h"
 #include "web/assets.h"
 #include "web/form_data.h"
@@ -60,6 +61,13 @@ std::string tafelbytes(const FormData& form) {
     const std::optional<std::string_view> file = form.value("file");
     if (file && !file->empty()) return std::string(*file);
     return form.text("text");
+}
+
+// A file chosen goes into the text box, decoded, so that the page's next
+// buttons send it again: a browser forgets the file chosen.
+void keepfileastext(FormData& form, const matching::TafelSummary& summary) {
+    const std::optional<std::string_view> file = form.value("file");
+    if (file && !file->empty()) form.add("text", matching::toutf8(*file, summary.charset));
 }
 
 // A whole number of the form or query between the bounds; nothing when it
@@ -160,7 +168,8 @@ void writematchpages(TextBuffer& out, std::string_view form, std::size_t offset,
 
 void writematchcount(TextBuffer& out, const service::RankedMatches& matches) {
     const std::size_t total = matches.ranked.size();
-    out << "<p>" << total << (total == 1 ? " match" : " matches") << ", best first.";
+    if (total == 0) out << "<p>No matches.";
+    else out << "<p>" << total << (total == 1 ? " match" : " matches") << ", best first.";
     if (matches.leftout > 0)
         out << " " << matches.leftout
             << " more lines with the same codes were not compared: the collection holds very many of them.";
@@ -423,6 +432,7 @@ Reply Site::matchsent(const Request& request, std::string_view) {
     }
     sent.read = collection::readsubmission(sent.bytes, publicchoice(sent.form));
     const matching::TafelSummary& summary = sent.read.summary;
+    keepfileastext(sent.form, summary);
     if (summary.datalines > limits_.datalines) {
         again("This Tiny Tafel has more than " + std::to_string(limits_.datalines) +
               " lines; the collection takes files up to that size.");
@@ -586,35 +596,37 @@ Reply Site::publicsent(const Request& request, std::string_view id) {
     out << said.text();
     writepublic(out, s, thisyear());
 
-    out << "<h2 id=\"match-title\">Match my Tiny Tafel with this one</h2>\n<form id=\"match-form\" method=\"post\" "
-           "action=\""
-        << Html{self} << "#match-title\" enctype=\"multipart/form-data\">\n<input type=\"hidden\" name=\"action\" "
-                         "value=\"match\">\n";
-    writetafelfields(out, action == "match" ? form : FormData());
-    out << "<button type=\"submit\">Find matches</button>\n</form>\n";
+    TextBuffer matched;  // the matches of a Tiny Tafel sent, under the form
     if (action == "match") {
         const std::string bytes = tafelbytes(form);
         bool bad = false;
         const matching::MatchRules rules = readrules(form, bad);
         const collection::ReadSubmission mine = collection::readsubmission(bytes, "");
+        keepfileastext(form, mine.summary);
         if (bytes.empty()) {
-            out << "<p class=\"alarm\" role=\"alert\">Paste your Tiny Tafel into the box, or choose its file.</p>\n";
+            matched << "<p class=\"alarm\" role=\"alert\">Paste your Tiny Tafel into the box, or choose its file.</p>\n";
         } else if (!mine.summary.usable() || mine.summary.datalines > limits_.datalines) {
-            out << "<p class=\"alarm\" role=\"alert\">Your Tiny Tafel cannot be matched as it is: "
-                   "<a href=\"/match\">the check</a> says line by line why.</p>\n";
+            matched << "<p class=\"alarm\" role=\"alert\">Your Tiny Tafel cannot be matched as it is: "
+                       "<a href=\"/match\">the check</a> says line by line why.</p>\n";
         } else {
             const service::Api::MatchSlot slot = api_.matchslot();
             const service::RankedMatches matches = service::rankagainst(mine.submission.lines, rules, s);
-            writematchcount(out, matches);
+            writematchcount(matched, matches);
             bool badoffset = false;
             const std::size_t offset =
                 static_cast<std::size_t>(readnumber(form.text("offset"), 0, 1'000'000'000, badoffset).value_or(0));
             if (!matches.ranked.empty()) {
-                writematchtable(out, matches, offset, kPageRows, thisyear());
-                writematchpages(out, "match-form", offset, matches.ranked.size());
+                writematchtable(matched, matches, offset, kPageRows, thisyear());
+                writematchpages(matched, "match-form", offset, matches.ranked.size());
             }
         }
     }
+    out << "<h2 id=\"match-title\">Match my Tiny Tafel with this one</h2>\n<form id=\"match-form\" method=\"post\" "
+           "action=\""
+        << Html{self} << "#match-title\" enctype=\"multipart/form-data\">\n<input type=\"hidden\" name=\"action\" "
+                         "value=\"match\">\n";
+    writetafelfields(out, action == "match" ? form : FormData());
+    out << "<button type=\"submit\">Find matches</button>\n</form>\n" << matched.text();
 
     out << "<h2 id=\"contact-title\">Write to " << Html{title} << "</h2>\n<p>Your message and your address are kept "
            "for the submitter alone; their own address is not shown to you.</p>\n<form method=\"post\" action=\""
@@ -668,13 +680,12 @@ Reply Site::showprivate(const Request& request, std::string_view id, std::string
     const std::string hiddenkey = "<input type=\"hidden\" name=\"key\" value=\"" + escapehtml(key) + "\">\n";
     TextBuffer out;
     out << said;
-    out << "<p>This is your private page: keep its link to yourself. Your public page is "
-           "<a href=\"/s/"
-        << Html{urlencode(id)} << "\">here</a>.</p>\n";
+    out << "<p>This is your private page: keep its link to yourself. What anyone sees: <a href=\"/s/"
+        << Html{urlencode(id)} << "\">your public page</a>.</p>\n";
 
     // New matches: those with Tiny Tafels added or replaced since the last visit.
     std::erase_if(matches.ranked, [&](const matching::Match& m) {
-        return matches.candidates.submissions[m.file].replaced <= owner.lastvisit;
+        return matches.candidates.submissions[m.file].replaced < owner.lastvisit;
     });
     out << "<h2>New matches since your last visit"
         << (owner.lastvisit > 0 ? " (" + datetime(owner.lastvisit) + ")" : std::string()) << "</h2>\n";

@@ -410,7 +410,10 @@ TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDateWithWhatItHolds) {
     add(submission("Ann", kKennedy));
     add(submission("Bob", {"K530 1800 1850 Kenedy"}));
     store.reset();
-    GetParam().connect(place)->script("DROP TABLE codecounts; DELETE FROM schema_version WHERE version = 2");
+    GetParam().connect(place)->script(
+        "DROP TABLE codecounts; DROP TABLE messages; DROP TABLE secrets; ALTER TABLE submissions DROP COLUMN notices; "
+        "ALTER TABLE submissions DROP COLUMN email; ALTER TABLE submissions DROP COLUMN lastvisit; "
+        "DELETE FROM schema_version WHERE version >= 2");
     store = open();
     ASSERT_TRUE(store);
     EXPECT_EQ(ok(store->searchlines(bywhat("", "K530", "", 0, 0))).total, 2u);

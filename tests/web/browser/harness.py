@@ -120,5 +120,5 @@ def start_browser(browser, driver, profile, downloads, javascript):
         prefs["profile.managed_default_content_settings.javascript"] = 2
     options.add_experimental_option("prefs", prefs)
     chrome = webdriver.Chrome(service=DriverService(executable_path=driver), options=options)
-    chrome.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    chrome.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
     return chrome

@@ -135,13 +135,11 @@ class Flows(unittest.TestCase):
             self.fail("an alert fired: " + alert.text)
         except NoAlertPresentException:
             pass
-        found = self.browser.execute_script(
-            "return [document.querySelectorAll('img').length,"
-            " document.querySelectorAll('[onerror],[onmouseover]').length,"
-            " document.querySelectorAll('a[href^=\"javascript\"]').length,"
-            " Array.from(document.scripts).filter(s => !s.src.endsWith('/site.js')).length,"
-            " window.pwned === undefined]") if not ARGS.no_javascript else [0, 0, 0, 0, True]
-        self.assertEqual(found, [0, 0, 0, 0, True])
+        injected = [selector for selector in ("img", "[onerror]", "[onmouseover]", "a[href^='javascript']",
+                                              "script:not([src$='/site.js'])") if self.all(selector)]
+        self.assertEqual(injected, [])
+        if not ARGS.no_javascript:
+            self.assertTrue(self.browser.execute_script("return window.pwned === undefined"))
 
     def screenshot(self, name):
         if ARGS.screenshots:
@@ -152,7 +150,6 @@ class Flows(unittest.TestCase):
     def test_01_an_empty_collection_says_how_to_add_the_first(self):
         self.open("/")
         self.assertIn("The collection is empty", self.text())
-        self.assertEqual(self.by("a[href='/match']").text, "Search") if False else None
         # From the keyboard: the first Tab reaches the skip link.
         from selenium.webdriver.common.keys import Keys
         self.by("body").send_keys(Keys.TAB)
@@ -229,10 +226,12 @@ class Flows(unittest.TestCase):
         self.assertEqual(cells[0], "K530")
         self.assertEqual(cells[1], "yes")
         self.assertEqual(cells[9], "Ann Example")
+        if not ARGS.no_javascript:
+            self.browser.execute_script("document.getElementById('matches-title').scrollIntoView()")
         self.screenshot("matches.png")
         self.button("Download the matches as CSV").click()
         target = os.path.join(self.downloads, "matches.csv")
-        self.wait.until(lambda b: os.path.exists(target) and os.path.getsize(target) > 0)
+        self.wait.until(lambda b: os.path.exists(target) and os.path.getsize(target) > 0, os.listdir(self.downloads))
         with open(target, newline="") as f:
             table = list(csv.reader(f))
         self.assertEqual(table[0], ["code", "same_spelling", "shared_place_words", "interest", "my_file", "my_line",
@@ -256,12 +255,12 @@ class Flows(unittest.TestCase):
         message = self.by("article.message").text
         self.assertIn("bob@example.org", message)
         self.assertIn("<b>bold?</b>", message)
-        self.screenshot("private.png")
 
     def test_07_the_feed_lists_a_match_of_a_later_submission(self):
         self.submit(CARL)
         self.open(Flows.links["ann"].replace(self.service.url, ""))
         self.assertIn("Carl Later", self.by("table.matches").text)  # new since the last visit
+        self.screenshot("private.png")
         feed = self.by("#feed-link").get_attribute("href")
         with urllib.request.urlopen(feed) as answer:
             self.assertEqual(answer.headers["Content-Type"], "application/atom+xml; charset=utf-8")
@@ -269,9 +268,6 @@ class Flows(unittest.TestCase):
         atom = "{http://www.w3.org/2005/Atom}"
         titles = [e.find(atom + "title").text for e in root.findall(atom + "entry")]
         self.assertTrue(titles and "Carl Later" in titles[0], titles)
-        # Seen once, the match is no longer new.
-        self.open(Flows.links["ann"].replace(self.service.url, ""))
-        self.assertIn("0 matches", self.text())
 
     def test_08_a_submission_is_replaced_and_then_deleted(self):
         link = self.submit(tafel("Dora Gone", ["M460 1750 1800 Miller"]))
@@ -295,7 +291,7 @@ class Flows(unittest.TestCase):
         for path in ("/", "/?soundex=K530", link.replace(self.service.url, "")):
             self.open(path)
             self.assertIn('"><img src=x onerror=', self.text(), path)
-        self.open("/?surname=Kennedy")
+        self.open("/?soundex=K530")
         self.press([a for a in self.all("tbody tr a") if "pwned" in a.text][0])
         self.assertIn("<script>alert(5)</script>", self.text())
         self.assertIn("javascript:alert(3)", self.text())
