@@ -224,6 +224,7 @@ class FileSetTest : public FileReplacementTest {
 TEST_F(FileSetTest, EveryFileIsReplacedOnceAllAreWritten) {
     for (const bool nolinks : {false, true}) {
         SCOPED_TRACE(nolinks ? "without links" : "with links");
+        TearDown();  // each round in a folder of old files of its own
         SetUp();
         ScriptedCalls calls;
         calls.nolinks = nolinks;
