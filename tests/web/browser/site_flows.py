@@ -97,10 +97,16 @@ class Flows(unittest.TestCase):
 
     def press(self, button):
         """Clicks a button that sends a form, and waits for the next page."""
+        from selenium.common.exceptions import WebDriverException
         from selenium.webdriver.support import expected_conditions as EC
+        from selenium.webdriver.support.ui import WebDriverWait
         old = self.by("html")
         button.click()
-        self.wait.until(EC.staleness_of(old))
+        # Asked while the next page takes its place, the driver may answer
+        # that the old page's node "does not belong to the document" rather
+        # than that it is stale: asked again, it says stale.
+        WebDriverWait(self.browser, WAIT_SECONDS, ignored_exceptions=[WebDriverException]).until(
+            EC.staleness_of(old))
         self.wait.until(lambda b: b.execute_script("return document.readyState") == "complete")
         self.assertNoInjection()
 
