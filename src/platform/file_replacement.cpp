@@ -2,6 +2,7 @@
 // same folder, flushed to the disk, and a rename puts it in place of the old
 // one, so that at every moment the name holds either the old file or the new.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -43,17 +45,35 @@ std::string besidename(const std::string& target, std::mt19937& draw) {
     return (path.parent_path() / name).string();
 }
 
-// Writes all of `bytes`; 0, or the error that stopped it.
+// Writes all of `bytes`; 0, or the error that stopped it. A write past the
+// file size limit (ulimit -f) fails with EFBIG, and one to a FIFO whose
+// reader has gone with EPIPE, instead of ending the program with SIGXFSZ or
+// SIGPIPE before it can put the old files back.
 int writeall(SystemCalls& calls, int fd, std::string_view bytes) {
+    sigset_t raised, before;
+    sigemptyset(&raised);
+    sigaddset(&raised, SIGXFSZ);
+    sigaddset(&raised, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &raised, &before);
+    int error = 0;
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && error == 0) {
         const ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         // A write that takes nothing means the disk is full.
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        done += static_cast<std::size_t>(n);
+        if (n <= 0) error = n < 0 ? errno : ENOSPC;
+        if (n > 0) done += static_cast<std::size_t>(n);
     }
-    return 0;
+    const int signal = error == EFBIG ? SIGXFSZ : error == EPIPE ? SIGPIPE : 0;
+    if (signal != 0 && !sigismember(&before, signal)) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        const timespec now{};
+        sigtimedwait(&one, nullptr, &now);  // drop the signal this write raised
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return error;
 }
 
 // A rename reaches the disk only with its folder; 0, or the error.

@@ -2,6 +2,7 @@
 // calls made to fail as a full or failing disk makes them fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,6 +271,28 @@ TEST_F(FileSetTest, AnyFailureLeavesEveryOldFileAndNothingBeside) {
     EXPECT_FALSE(set.add("A", "new A") && set.add("folder/B", "new B"));
     EXPECT_EQ(set.problem(),
               "cannot write " + at("folder/B") + ": " + errortext(ENOENT) + leftasitwas());
+    expectold();
+}
+
+// A file size limit (ulimit -f) makes a write past it fail, as a full disk
+// does, instead of ending the program with SIGXFSZ beside its new files.
+TEST_F(FileSetTest, AFileOverTheSizeLimitFailsAsOnAFullDisk) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(8192, 'x');
+    PosixFileSystem disk;
+    auto file = disk.openreplacement(at("A"));
+    const bool written = file->write(big) && file->commit();
+    FileSetReplacement set(dir.string());
+    const bool replaced = set.add("B", "new B") && set.add("A", big) && set.commit();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(file->problem(), errortext(EFBIG));
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(set.problem(), "cannot write " + at("A") + ": " + errortext(EFBIG) + leftasitwas());
     expectold();
 }
 
