@@ -203,9 +203,11 @@ bool writeoutput(platform::FileSystem& files, const matching::MatchList& list, c
         io.err << prefix << printable(options.output) << ": is a file this run read; the matches never replace it\n";
         return false;
     }
+    // -o /dev/tty reaches a terminal as standard output does.
+    const auto file = files.openreplacement(options.output);
     std::ostringstream bytes;
-    matching::writematches(list, options.format, bytes);
-    return replacefile(files, options.output, bytes.view(), prefix, io.err);
+    matching::writematches(list, options.format, bytes, file->terminal());
+    return replacefile(*file, options.output, bytes.view(), prefix, io.err);
 }
 
 int runmatch(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {

@@ -14,5 +14,9 @@ namespace ttafel::commands {
 // system's reason, when they could not be written.
 bool replacefile(platform::FileSystem& disk, const std::string& path, std::string_view bytes,
                  std::string_view prefix, std::ostream& err);
+// The same through a replacement already begun for `path`, for output that
+// depends on where it goes.
+bool replacefile(platform::Replacement& file, const std::string& path, std::string_view bytes,
+                 std::string_view prefix, std::ostream& err);
 
 }  // namespace ttafel::commands

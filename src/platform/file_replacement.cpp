@@ -129,6 +129,8 @@ class PosixReplacement : public Replacement {
 
     const std::string& problem() const override { return problem_; }
 
+    bool terminal() const override { return fd_ >= 0 && beside_.empty() && ::isatty(fd_) == 1; }
+
   private:
     void begin() {
         if (target_.empty()) {

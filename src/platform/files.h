@@ -97,6 +97,9 @@ public:
     virtual bool commit() = 0;
     // Why a write or the commit failed, in the system's words.
     virtual const std::string& problem() const = 0;
+    // True when the bytes go straight to a terminal, which acts on control
+    // bytes from outside instead of keeping them.
+    virtual bool terminal() const { return false; }
 };
 
 // Files of one folder replaced together, as the files of a database must be:

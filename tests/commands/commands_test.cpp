@@ -1,8 +1,12 @@
 // ttafel check and ttafel match run in process over files in a folder of
 // their own: what they write, where, and their exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -320,6 +324,29 @@ TEST_F(Commands, TextFromFilesReachesTheTerminalEscapedInEveryFormat) {
     const Ran piped = run({"match", "--format", "csv", mine, hostile});
     EXPECT_NE(piped.out.find(",S530 1800 1810 Smith\x1b[2J\xc2\x9b\x7f,Eve\x1b]0;owned\x07\n"), std::string::npos)
         << piped.out;
+
+    // -o naming a terminal (/dev/tty, /dev/stdout) reaches it as standard output does.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string device = ::ptsname(terminal);
+    // Held open, so that what the command writes stays there until it is read.
+    const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    const Ran told = run({"match", "--format", "csv", "-o", device, mine, hostile});
+    EXPECT_EQ(told.status, 0) << told.err;
+    std::string shown;
+    char chunk[4096];
+    pollfd ready{terminal, POLLIN, 0};
+    while (::poll(&ready, 1, 200) > 0) {
+        const ssize_t n = ::read(terminal, chunk, sizeof chunk);
+        if (n <= 0) break;
+        shown.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(held);
+    ::close(terminal);
+    EXPECT_NE(shown.find("Eve^[]0;owned^G"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
 TEST(CommandLine, HelpVersionAndUnknownCommands) {

@@ -108,6 +108,7 @@ public:
         return inner_ && inner_->commit();
     }
     const std::string& problem() const override { return inner_ ? inner_->problem() : problem_; }
+    bool terminal() const override { return inner_ && inner_->terminal(); }
 
     bool fail() {
         problem_ = errortext(EIO);
