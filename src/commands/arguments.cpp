@@ -108,23 +108,31 @@ std::string synopsis(const CommandEntry& entry) {
     return text;
 }
 
+namespace {
+
+// One option's line of the help: its forms, then its help from column 24.
+std::string optionline(const OptionEntry& o) {
+    std::string form = "  ";
+    if (o.letter) form += std::string("-") + o.letter + ", ";
+    form += "--";
+    form += o.name;
+    if (!o.value.empty()) {
+        form += ' ';
+        form += o.value;
+    }
+    constexpr std::size_t kHelpColumn = 24;
+    form.resize(std::max(form.size() + 2, kHelpColumn), ' ');
+    return form + std::string(o.help) + "\n";
+}
+
+}  // namespace
+
 std::string helptext(const CommandEntry& entry) {
     std::string text = "usage: " + synopsis(entry) + "\n" + std::string(entry.purpose) + ".\n";
     if (!entry.options.empty()) text += "\nOptions:\n";
-    for (const OptionEntry& o : entry.options) {
-        std::string form = "  ";
-        if (o.letter) form += std::string("-") + o.letter + ", ";
-        form += "--";
-        form += o.name;
-        if (!o.value.empty()) {
-            form += ' ';
-            form += o.value;
-        }
-        constexpr std::size_t kHelpColumn = 24;
-        form.resize(std::max(form.size() + 2, kHelpColumn), ' ');
-        text += form + std::string(o.help) + "\n";
-    }
-    text += "  -h, --help              this help\n";
+    for (const OptionEntry& o : entry.options) text += optionline(o);
+    text +=
+        optionline(OptionEntry{.name = "help", .letter = 'h', .value = {}, .help = "this help"});
     if (!entry.details.empty()) {
         text += '\n';
         text += entry.details;

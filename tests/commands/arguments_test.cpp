@@ -88,7 +88,7 @@ TEST(Arguments, HelpTextListsEveryOption) {
     EXPECT_EQ(help.rfind("usage: ttafel try [OPTIONS] A B...\na test.\n", 0), 0u) << help;
     EXPECT_NE(help.find("  --slack N             years\n"), std::string::npos) << help;
     EXPECT_NE(help.find("  -o, --output FILE     where\n"), std::string::npos) << help;
-    EXPECT_NE(help.find("  -h, --help"), std::string::npos) << help;
+    EXPECT_NE(help.find("  -h, --help            this help\n"), std::string::npos) << help;
 }
 
 TEST(Arguments, NumbersMustBeWholeAndWithinBounds) {
