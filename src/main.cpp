@@ -1,9 +1,12 @@
 // ttafel: the Tiny Tafel export program of the Velmora Lineage Suite.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "commands/command_line.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
@@ -15,8 +18,9 @@
 int main(int argc, char** argv) {
     // Commands run headless: no hand-over block, no terminal.
     if (argc > 1) return ttafel::commands::runmain(argc, argv);
-    ttafel::platform::PosixFileSystem files(ttafel::platform::devicesfromenvironment());
-    const std::string path = ttafel::platform::blockpath();
+    const ttafel::platform::Environment environment(environ);
+    ttafel::platform::PosixFileSystem files(ttafel::platform::devicesfromenvironment(environment));
+    const std::string path = ttafel::platform::blockpath(environment);
     ttafel::BlockFile handed = ttafel::readblockfile(files, path);
     if (handed.status == ttafel::BlockFile::Status::kFailed) {
         std::fprintf(stderr, "ttafel: %s\n", ttafel::printable(handed.problem).c_str());
@@ -25,9 +29,10 @@ int main(int argc, char** argv) {
 
     ttafel::platform::Terminal terminal;
     ttafel::platform::SystemClock clock;
-    ttafel::platform::ExecHandoff handoff([&] { terminal.suspend(); }, [&] { terminal.resume(); });
+    ttafel::platform::ExecHandoff handoff(
+        environment, [&] { terminal.suspend(); }, [&] { terminal.resume(); });
     ttafel::Program prog(ttafel::Services{terminal, terminal, clock, files, handoff},
-                         std::move(handed.block));
+                         std::move(handed.block), path);
     terminal.attach(prog.console);
     int status = ttafel::shell::runprogram(prog);
     terminal.suspend();

@@ -3,10 +3,13 @@
 //
 //   velinit              write the default block, then start VELMENU
 //   velinit --write-only write the default block and end
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
 #include "platform/command_line.h"
+#include "platform/environment.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
 #include "platform/default_block.h"
@@ -36,14 +39,15 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return platform::kUsageStatus;
     }
-    const std::string path = ttafel::platform::blockpath();
+    const platform::Environment environment(environ);
+    const std::string path = ttafel::platform::blockpath(environment);
     const ttafel::HandoverBlock block = ttafel::defaultblock();
     if (writeonly) {
         if (ttafel::writeblockfile(path, block)) return 0;
         std::fprintf(stderr, "velinit: cannot write the hand-over block %s\n", ttafel::printable(path).c_str());
         return 1;
     }
-    ttafel::platform::ExecHandoff handoff;
+    ttafel::platform::ExecHandoff handoff(environment);
     handoff.start("VELMENU", ttafel::formatblock(block));
     std::fprintf(stderr, "velinit: cannot start VELMENU (or write %s)\n", ttafel::printable(path).c_str());
     return 1;

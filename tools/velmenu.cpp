@@ -1,10 +1,13 @@
 // Stand-in for the suite's menu program VELMENU, which is outside this system:
 // a minimal menu that starts the Tiny Tafel program with the hand-over block,
 // or ends.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/environment.h"
 #include "platform/handoff.h"
 #include "platform/handover_block.h"
 #include "platform/text_forms.h"
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return platform::kUsageStatus;
     }
-    const std::string path = ttafel::platform::blockpath();
+    const platform::Environment environment(environ);
+    const std::string path = ttafel::platform::blockpath(environment);
     ttafel::platform::PosixFileSystem files;
     const ttafel::BlockFile handed = ttafel::readblockfile(files, path);
     if (handed.status == ttafel::BlockFile::Status::kMissing) {
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
         char line[64];
         if (!std::fgets(line, sizeof line, stdin) || line[0] == '9') return 0;
         if (line[0] == '1') {
-            ttafel::platform::ExecHandoff handoff;
+            ttafel::platform::ExecHandoff handoff(environment);
             handoff.start("ttafel", text);
             std::fprintf(stderr, "VELMENU: cannot start ttafel\n");
         }

@@ -88,11 +88,12 @@ ReportOutcome writeheadless(platform::FileSystem& disk, const HandoverBlock& han
     settings::HeaderInfo header = givenheader;
     surnames::SurnameTable table;
     tinytafel::ReportState report;
+    const std::string blockpath;  // the output is held in memory: it replaces no file
 
     const forms::Screen screen{console, keyboard, tone, block, form, normalattr};
     const database::Work work{block.fname, files, clock, db, sel};
     const settings::Setup setup{screen, work, printer, header};
-    const tinytafel::ReportJob job{{setup, table}, report, today};
+    const tinytafel::ReportJob job{{setup, table}, report, today, blockpath};
 
     ReportOutcome outcome;
     sel.exportbase = request.base;

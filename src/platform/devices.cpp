@@ -1,7 +1,5 @@
 #include "platform/devices.h"
 
-#include <cstdlib>
-
 #include "platform/files.h"
 
 namespace ttafel::platform {
@@ -25,11 +23,11 @@ DeviceTable systemdevices() {
     return DeviceTable{{"", spooler}, {"", spooler}, {"/dev/ttyS0", {}}, {"/dev/ttyS1", {}}};
 }
 
-DeviceTable devicesfromenvironment() {
+DeviceTable devicesfromenvironment(const Environment& environment) {
     DeviceTable table = systemdevices();
-    auto take = [](const char* variable, DeviceTarget& target) {
-        const char* value = std::getenv(variable);
-        if (value && *value) target = DeviceTarget{value, {}};
+    auto take = [&](std::string_view variable, DeviceTarget& target) {
+        const auto value = environment.value(variable);
+        if (value && !value->empty()) target = DeviceTarget{std::string(*value), {}};
     };
     take("TTAFEL_LPT1", table.lpt1);
     take("TTAFEL_LPT2", table.lpt2);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace ttafel::platform {
 
 // A file or device path or, when there is none, a spooler program that reads
@@ -25,9 +27,9 @@ struct DeviceTable {
 
 // Both printers to the print spooler (lp), the serial ports to /dev/ttyS0 and /dev/ttyS1.
 DeviceTable systemdevices();
-// systemdevices(), with TTAFEL_LPT1, TTAFEL_LPT2, TTAFEL_COM1 and TTAFEL_COM2 as
-// the device's path where they are set and not empty.
-DeviceTable devicesfromenvironment();
+// systemdevices(), with the environment's TTAFEL_LPT1, TTAFEL_LPT2, TTAFEL_COM1
+// and TTAFEL_COM2 as the device's path where they are set and not empty.
+DeviceTable devicesfromenvironment(const Environment& environment);
 
 // The program's own screen; the report opens it on the console, not as a file.
 inline constexpr std::string_view kScreenDevice = "SCRN:";

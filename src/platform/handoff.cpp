@@ -3,16 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "platform/files.h"
 
 namespace ttafel::platform {
-
-std::string blockpath() { return blockpath(Environment(environ)); }
 
 std::string blockpath(const Environment& environment) {
     const auto given = environment.value("VELMORA_BLOCK");
@@ -40,11 +36,11 @@ std::string lowercase(std::string_view s) {
 
 }  // namespace
 
-std::string programpath(std::string_view program) {
+std::string programpath(std::string_view program, const Environment& environment) {
     // The suite names its programs in capitals (VELMENU); on Linux they are lower case.
     std::string name = lowercase(program);
-    const char* env = std::getenv("VELMORA_BIN");
-    std::string dir = (env && *env) ? std::string(env) : ownexecutabledir();
+    const auto given = environment.value("VELMORA_BIN");
+    std::string dir = given && !given->empty() ? std::string(*given) : ownexecutabledir();
     if (!dir.empty()) {
         std::string candidate = dir + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
@@ -59,9 +55,9 @@ bool writefileatomically(const std::string& path, std::string_view contents) {
 }
 
 bool ExecHandoff::start(std::string_view program, std::string_view block) {
-    std::string path = programpath(program);
+    std::string path = programpath(program, environment_);
     if (path.find('/') != std::string::npos && access(path.c_str(), X_OK) != 0) return false;
-    if (!writefileatomically(blockpath(), block)) return false;
+    if (!writefileatomically(blockpath(environment_), block)) return false;
     if (suspend_) suspend_();
     std::string name = lowercase(program);
     char* argv[] = {name.data(), nullptr};

@@ -32,7 +32,10 @@ struct Services {
 // hands each subsystem its view: a Program converts to the widest view, the
 // report's, and each routine below sees only the part its own view names.
 struct Program {
-    Program(Services services, HandoverBlock handed) : io(services), block(std::move(handed)) {}
+    // `blockfile`: where the hand-over block was read from and is handed on.
+    Program(Services services, HandoverBlock handed,
+            std::string blockfile = platform::blockpath(platform::Environment()))
+        : io(services), block(std::move(handed)), blockpath(std::move(blockfile)) {}
     // Its display refers to it: a Program stays where it was made.
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -42,6 +45,7 @@ struct Program {
 
     // Start-up and main loop.
     HandoverBlock block;
+    std::string blockpath;  // the hand-over block's file, which no report replaces
     int menukey = 0;     // extended code of the function key chosen last
     std::string today;   // 11-character date of the day the program started
     int normalattr = 0;  // attribute of colour pair 1: cells that are no field
@@ -60,7 +64,7 @@ struct Program {
         const database::Work work{
             block.fname, io.files, io.clock, db, sel, database::kRelFieldWidth, display};
         const settings::Setup setup{screen, work, printer, header};
-        return {{setup, table}, report, today};
+        return {{setup, table}, report, today, blockpath};
     }
 };
 

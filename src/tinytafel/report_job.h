@@ -12,6 +12,7 @@ struct ReportState;
 struct ReportJob : surnames::Names {
     ReportState& report;
     const std::string& today;  // 11-character date of the day the program started
+    const std::string& blockpath;  // the hand-over block's file, which no report replaces
 };
 
 // Closes the report's output channel, if one is open.

@@ -12,7 +12,6 @@
 #include "forms/status_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/handoff.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/output_channels.h"
@@ -52,7 +51,7 @@ bool issuitefile(const ReportJob& job, std::string_view name) {
     for (int f : kDatabaseFiles) {
         if (job.files.samefile(name, job.block.fname[f])) return true;
     }
-    return job.files.samefile(name, platform::blockpath());
+    return job.files.samefile(name, job.blockpath);
 }
 
 // Puts seq in the order asked for, sorting only when it holds the other.

@@ -139,11 +139,10 @@ TEST(DeviceTable, OnlyTheFourDeviceNamesAreDevices) {
 }
 
 TEST(DeviceTable, EnvironmentSetsADevicesPath) {
-    setenv("TTAFEL_LPT2", "/tmp/printer.out", 1);
-    setenv("TTAFEL_COM1", "", 1);
-    DeviceTable table = devicesfromenvironment();
-    unsetenv("TTAFEL_LPT2");
-    unsetenv("TTAFEL_COM1");
+    Environment environment;
+    environment.set("TTAFEL_LPT2", "/tmp/printer.out");
+    environment.set("TTAFEL_COM1", "");
+    DeviceTable table = devicesfromenvironment(environment);
     EXPECT_EQ(table.lpt2.path, "/tmp/printer.out");
     EXPECT_TRUE(table.lpt2.command.empty());
     EXPECT_EQ(table.com1.path, "/dev/ttyS0");  // empty: the default stays

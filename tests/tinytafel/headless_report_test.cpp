@@ -47,7 +47,7 @@ struct Headless {
         const forms::Screen screen{console, keyboard, tone, block, form, normalattr};
         const database::Work work{block.fname, files, clock, db, sel};
         const settings::Setup setup{screen, work, printer, header};
-        return {{setup, table}, report, today};
+        return {{setup, table}, report, today, blockpath};
     }
 
     platform::Console console;
@@ -65,6 +65,7 @@ struct Headless {
     surnames::SurnameTable table;
     tinytafel::ReportState report;
     std::string today;
+    std::string blockpath = "velmora.blk";
 };
 
 TEST(HeadlessCore, WritesTheBytesOfTheFullScreenPathForTheSameAnswers) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,36 +246,12 @@ TEST_F(CreateReport, FileNamedLikeADatabaseFileIsNeverEmptied) {
     EXPECT_EQ(log.statusline(6), statusof(20, "SELECT:  (1)SCREEN  (2)PRINTER  (3)FILE"));
 }
 
-// $VELMORA_BLOCK as given while it lives (unset for an empty value), then as it was.
-class BlockPathSetting {
-  public:
-    explicit BlockPathSetting(const std::string& path) {
-        if (const char* was = std::getenv(kName)) was_ = was;
-        if (path.empty()) {
-            unsetenv(kName);
-        } else {
-            setenv(kName, path.c_str(), 1);
-        }
-    }
-    ~BlockPathSetting() {
-        if (was_) {
-            setenv(kName, was_->c_str(), 1);
-        } else {
-            unsetenv(kName);
-        }
-    }
-
-  private:
-    static constexpr const char* kName = "VELMORA_BLOCK";
-    std::optional<std::string> was_;
-};
-
 // The next program of the suite starts from the hand-over block: a report never
-// replaces it, under its own name, another case, a link or $VELMORA_BLOCK.
+// replaces it, under its own name, another case, a link or the name it was read from.
 TEST(CreateReportOverTheBlock, TheHandOverBlockIsNeverReplaced) {
     struct Case {
         const char* ttafelfile;
-        const char* blockfile;  // where the block lives; set in $VELMORA_BLOCK unless "velmora.blk"
+        const char* blockfile;  // the program's block path unless "velmora.blk"
         const char* link;       // "symlink" or "hard": ttafelfile is made a link to the block
     };
     const Case cases[] = {
@@ -295,8 +269,7 @@ TEST(CreateReportOverTheBlock, TheHandOverBlockIsNeverReplaced) {
         const std::string link = t.path(c.ttafelfile);
         if (std::string_view(c.link) == "symlink") std::filesystem::create_symlink(block, link);
         if (std::string_view(c.link) == "hard") std::filesystem::create_hard_link(block, link);
-        const bool named = std::string_view(c.blockfile) != "velmora.blk";
-        const BlockPathSetting setting(named ? block : "");
+        if (std::string_view(c.blockfile) != "velmora.blk") t.prog.blockpath = block;
         t.prog.block.fname[fnames::kTtafelFile] = fitted(c.ttafelfile, 14);
         ScreenLog log(t);
         t.typekeys({"F5", "1", "0", "Enter", "3", "x", "Esc"});
