@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <map>
-#include <set>
 #include <tuple>
 
 #include "collection/submission.h"
@@ -92,11 +90,16 @@ matching::MatchRules readrules(const FormData& form, bool& bad) {
     return rules;
 }
 
+// The name of the check box that makes the header lines of `type` public.
+std::string publicfield(char type) { return std::string("public") + type; }
+
 // Which of S, B and R the form makes public, as "SBR".
 std::string publicchoice(const FormData& form) {
     std::string shown;
-    for (const char type : collection::kMayBePublic)
-        if (form.checked("public" + std::string(1, type))) shown += type;
+    for (std::size_t i = 0; i < collection::kMayBePublic.size(); ++i) {
+        const char type = collection::kMayBePublic[i];
+        if (form.checked(publicfield(type))) shown += type;
+    }
     return shown;
 }
 
@@ -122,7 +125,7 @@ void writechoices(TextBuffer& out, const FormData& form, bool notices, std::stri
            "<p class=\"note\">Your address (A) and telephone (T) lines are never shown to anyone.</p>\n";
     constexpr std::string_view kLabels[] = {"S: your online service", "B: your bulletin board", "R: your remarks"};
     for (std::size_t i = 0; i < collection::kMayBePublic.size(); ++i) {
-        const std::string name = "public" + std::string(1, collection::kMayBePublic[i]);
+        const std::string name = publicfield(collection::kMayBePublic[i]);
         out << "<div class=\"check\"><input type=\"checkbox\" id=\"" << name << "\" name=\"" << name << "\" value=\"1\""
             << (form.checked(name) ? " checked" : "") << "> <label for=\"" << name << "\">" << kLabels[i]
             << "</label></div>\n";
@@ -715,7 +718,7 @@ Reply Site::showprivate(const Request& request, std::string_view id, std::string
     FormData choices;
     for (const collection::HeaderLine& h : s.header)
         if (h.shown && collection::kMayBePublic.find(h.type) != std::string_view::npos)
-            choices.add("public" + std::string(1, h.type), "1");
+            choices.add(publicfield(h.type), "1");
     writetafelfields(out, choices);
     writechoices(out, choices, owner.notices, owner.email);
     out << "<button type=\"submit\">Replace my Tiny Tafel</button>\n</form>\n";
