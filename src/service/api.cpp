@@ -432,7 +432,7 @@ Reply Api::lines(const Request& request, std::string_view) {
 }
 
 std::optional<Reply> Api::throttled(const Request& request) {
-    const int wait = writes_.take(request.client, RateLimiter::Clock::now());
+    const int wait = writes_.take(request.client, request.received);
     if (wait == 0) return std::nullopt;
     Reply reply = errorreply(429, "too many submissions, replacements and removals from this address; try again in " +
                                       std::to_string(wait) + (wait == 1 ? " second" : " seconds"));

@@ -26,6 +26,8 @@ struct Request {
     std::string contenttype;    // the Content-Type header, as sent
     std::string host;           // the Host header, as sent
     std::string client;         // the client's address
+    // When it came: the writes of a client are counted in these moments.
+    RateLimiter::Clock::time_point received = RateLimiter::Clock::now();
 
     // The value given last for the query parameter.
     std::optional<std::string_view> param(std::string_view name) const;

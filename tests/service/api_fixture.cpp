@@ -33,6 +33,9 @@ service::Request request(std::string method, std::string path, std::string body,
     r.body = std::move(body);
     r.authorization = std::move(authorization);
     r.client = "192.0.2.1";
+    // All at one moment, however slowly the test runs: the writes a client
+    // may still make depend on its requests alone.
+    r.received = {};
     return r;
 }
 
