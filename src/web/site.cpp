@@ -212,7 +212,7 @@ const Site::Route Site::kRoutes[] = {
     {"GET", kStylePath, "", &Site::style},
     {"GET", kScriptPath, "", &Site::code},
     {"GET", "/s/", "/", &Site::publicpage},
-    {"POST", "/s/", "/", &Site::publicsent},
+    {"POST", "/s/", "/", &Site::publicpage},
     {"GET", "/mine/", "/", &Site::privatepage},
     {"POST", "/mine/", "/", &Site::privatesent},
     {"GET", "/mine/", "/feed", &Site::feed},
@@ -260,19 +260,21 @@ Reply Site::handle(const Request& request) {
     return reply;
 }
 
-Reply Site::style(const Request&, std::string_view) {
-    Reply reply{200, "text/css; charset=utf-8", std::string(stylesheet()), {}, {}};
+namespace {
+
+// The stylesheet or the script, which a browser may keep for an hour.
+Reply asset(std::string_view contenttype, std::string_view text) {
+    Reply reply{200, std::string(contenttype), std::string(text), {}, {}};
     safetyheaders(reply);
     reply.headers.emplace_back("Cache-Control", "max-age=3600");
     return reply;
 }
 
-Reply Site::code(const Request&, std::string_view) {
-    Reply reply{200, "text/javascript; charset=utf-8", std::string(script()), {}, {}};
-    safetyheaders(reply);
-    reply.headers.emplace_back("Cache-Control", "max-age=3600");
-    return reply;
-}
+}  // namespace
+
+Reply Site::style(const Request&, std::string_view) { return asset("text/css; charset=utf-8", stylesheet()); }
+
+Reply Site::code(const Request&, std::string_view) { return asset("text/javascript; charset=utf-8", script()); }
 
 int Site::thisyear() const { return yearof(clock_()); }
 
@@ -545,11 +547,8 @@ void writepublic(TextBuffer& out, const collection::Submission& s, int thisyear)
 
 }  // namespace
 
+// The page itself, or the answer to its match form or its contact form.
 Reply Site::publicpage(const Request& request, std::string_view id) {
-    return publicsent(request, id);
-}
-
-Reply Site::publicsent(const Request& request, std::string_view id) {
     const StoreResult<collection::Submission> found = store_.find(id, collection::Access::Public);
     if (const auto* error = std::get_if<StoreError>(&found)) return storefailure(*error);
     const collection::Submission& s = std::get<collection::Submission>(found);

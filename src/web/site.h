@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "collection/store.h"
 #include "service/api.h"
@@ -42,7 +43,6 @@ private:
     service::Reply matchform(const service::Request& request, std::string_view id);
     service::Reply matchsent(const service::Request& request, std::string_view id);
     service::Reply publicpage(const service::Request& request, std::string_view id);
-    service::Reply publicsent(const service::Request& request, std::string_view id);
     service::Reply privatepage(const service::Request& request, std::string_view id);
     service::Reply privatesent(const service::Request& request, std::string_view id);
     service::Reply feed(const service::Request& request, std::string_view id);
@@ -50,7 +50,6 @@ private:
     service::Reply code(const service::Request& request, std::string_view id);
 
     struct Sent;
-    struct Private;
     service::Reply submitted(const service::Request& request, const Sent& sent);
     service::Reply showprivate(const service::Request& request, std::string_view id, std::string_view key,
                                std::string_view said);
