@@ -96,6 +96,8 @@ std::string publicfield(char type) { return std::string("public") + type; }
 // Which of S, B and R the form makes public, as "SBR".
 std::string publicchoice(const FormData& form) {
     std::string shown;
+    // By index: clang 14's AddressSanitizer takes a range-for over this view
+    // for a read beyond it.
     for (std::size_t i = 0; i < collection::kMayBePublic.size(); ++i) {
         const char type = collection::kMayBePublic[i];
         if (form.checked(publicfield(type))) shown += type;
