@@ -456,7 +456,7 @@ Reply Site::matchsent(const Request& request, std::string_view) {
             writefindings(out, sent.bytes, summary);
             return page(422, "Match my Tiny Tafel", out.text(), Privacy::Private);
         }
-        if (const int wait = writes_.take(request.client, service::RateLimiter::Clock::now()); wait > 0) {
+        if (const int wait = writes_.take(request.client, request.received); wait > 0) {
             again("Too many Tiny Tafels were sent from your address lately. Please try again in " + std::to_string(wait) +
                   (wait == 1 ? " second." : " seconds."));
             Reply reply = page(429, "Match my Tiny Tafel", out.text(), Privacy::Private);
@@ -581,7 +581,7 @@ Reply Site::publicpage(const Request& request, std::string_view id) {
             status = 422;
             said << "<p class=\"alarm\" role=\"alert\">A message is at most " << kLongestMessage
                  << " characters, and an address at most " << kLongestAddress << ".</p>\n";
-        } else if (const int wait = messages_.take(request.client, service::RateLimiter::Clock::now()); wait > 0) {
+        } else if (const int wait = messages_.take(request.client, request.received); wait > 0) {
             status = 429;
             said << "<p class=\"alarm\" role=\"alert\">You have sent several messages in a short time. Please wait "
                  << wait << (wait == 1 ? " second" : " seconds") << " and send this one again.</p>\n";
@@ -744,7 +744,7 @@ Reply Site::privatesent(const Request& request, std::string_view id) {
                            "<p class=\"alarm\" role=\"alert\">This form is too old or did not come from this page; "
                            "nothing was changed. Please try again.</p>\n");
     const auto throttled = [&]() -> std::optional<Reply> {
-        const int wait = writes_.take(request.client, service::RateLimiter::Clock::now());
+        const int wait = writes_.take(request.client, request.received);
         if (wait == 0) return std::nullopt;
         Reply reply = refused(429, "Please wait", "Too many changes were sent from your address lately. Please try again in " +
                                                       std::to_string(wait) + (wait == 1 ? " second." : " seconds."));
