@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "service/api_fixture.h"
+#include "service/http_server.h"
 #include "web/form_data.h"
 #include "web/html.h"
 #include "web/mailer.h"
@@ -231,6 +236,32 @@ TEST_P(MailingSiteTest, NoticesAndMessagesGoToTheOwnersAddressWithNoHeaderFromOu
     post("/s/" + id, {{"action", "contact"}, {"from", "bob@example.org"}, {"message", "Hello\nBcc: z@example.org"}, {"guard", contact}});
     EXPECT_TRUE(has(mail(), "Subject: A message about your Tiny Tafel\n"));
     EXPECT_TRUE(has(mail(), "From: bob@example.org\n\nHello\nBcc: z@example.org"));  // in the body, not a header
+}
+
+// Whatever fails behind a private page, the log line names the page, never
+// the key of its link (in the query) or of its forms (in the body).
+TEST(SiteLog, APrivateKeyNeverReachesTheLog) {
+    struct Failing : service::Handler {
+        service::Reply handle(const service::Request&) override {
+            service::Reply reply = service::errorreply(503, "try again later");
+            reply.problem = "the database is gone";
+            return reply;
+        }
+    } failing;
+    const service::Limits limits;
+    std::ostringstream log;
+    service::HttpServer server(failing, limits, log);
+    service::ListenAddress address{"127.0.0.1", 0};
+    ASSERT_FALSE(server.listen(address));
+    std::thread serving([&] { server.serve(); });
+    httplib::Client client("127.0.0.1", address.port);
+    EXPECT_TRUE(client.Get("/mine/AbC?key=SecretKey1"));
+    EXPECT_TRUE(client.Post("/mine/AbC", "action=delete&key=SecretKey2", "application/x-www-form-urlencoded"));
+    server.stop();
+    serving.join();
+    EXPECT_TRUE(has(log.str(), "ttafel serve: GET /mine/AbC: the database is gone")) << log.str();
+    EXPECT_TRUE(has(log.str(), "ttafel serve: POST /mine/AbC: the database is gone")) << log.str();
+    EXPECT_FALSE(has(log.str(), "SecretKey")) << log.str();
 }
 
 TTAFEL_ON_EACH_BACKEND(SiteTest);
