@@ -1,10 +1,6 @@
 #include "commands/collection_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "collection/submission.h"
@@ -14,6 +10,7 @@
 #include "commands/program_name.h"
 #include "commands/tafel_files.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/text_forms.h"
 
@@ -38,33 +35,37 @@ std::string prefixof(const CommandEntry& entry, std::string_view action) {
 // submission, and appended to so that tokens of earlier runs stay.
 class TokenSheet {
 public:
-    TokenSheet(const Arguments& args, std::ostream& out) : out_(&out) {
+    TokenSheet(const Arguments& args, std::ostream& out, platform::FileSystem& files) : out_(out) {
         const auto path = args.value("tokens");
-        if (!path) {
-            *out_ << kTokensHeader;
-            return;
+        if (path) {
+            file_ = files.openappend(*path);
+            if (!file_) {
+                problem_ = "cannot write " + printable(*path);
+                return;
+            }
+            // A sheet of earlier runs has its header already.
+            if (files.openinput(*path)->size().value_or(0) != 0) return;
         }
-        const int fd = ::open(std::string(*path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        struct stat s {};
-        const bool fresh = fd >= 0 && ::fstat(fd, &s) == 0 && s.st_size == 0;
-        if (fd >= 0) ::close(fd);
-        file_.open(std::string(*path), std::ios::app | std::ios::binary);
-        if (!file_) {
-            problem_ = "cannot write " + printable(*path);
-            return;
-        }
-        out_ = &file_;
-        if (fresh) *out_ << kTokensHeader;
+        write(kTokensHeader);
     }
     const std::string& problem() const { return problem_; }
     void add(const std::string& file, const collection::SubmissionInfo& info, const std::string& token) {
-        *out_ << csvfield(file) << ',' << info.id << ',' << token << ',' << info.linecount << '\n' << std::flush;
+        write(csvfield(file) + ',' + info.id + ',' + token + ',' + std::to_string(info.linecount) + '\n');
     }
-    bool written() const { return static_cast<bool>(*out_); }
+    bool written() const { return written_; }
 
 private:
-    std::ostream* out_;
-    std::ofstream file_;
+    void write(std::string_view text) {
+        if (file_) {
+            written_ = file_->write(text) && written_;
+        } else {
+            written_ = static_cast<bool>(out_ << text << std::flush);
+        }
+    }
+
+    std::ostream& out_;
+    std::unique_ptr<platform::OutputChannel> file_;
+    bool written_ = true;
     std::string problem_;
 };
 
@@ -92,7 +93,7 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System
     }
     const std::unique_ptr<collection::Store> store = opencollection(args, prefix, io.err);
     if (!store) return kStatusTrouble;
-    TokenSheet sheet(args, io.out);
+    TokenSheet sheet(args, io.out, system.files);
     if (!sheet.problem().empty()) {
         io.err << prefix << sheet.problem() << '\n';
         return kStatusTrouble;

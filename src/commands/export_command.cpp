@@ -57,6 +57,12 @@ class NamedFiles : public platform::FileSystem {
     std::unique_ptr<platform::Replacement> openreplacement(std::string_view name) override {
         return disk_.openreplacement(path(name));
     }
+    std::unique_ptr<platform::OutputChannel> openappend(std::string_view name) override {
+        return disk_.openappend(path(name));
+    }
+    platform::FileIdentity identity(std::string_view name) override {
+        return disk_.identity(path(name));
+    }
     bool samefile(std::string_view output, std::string_view file) override {
         return disk_.samefile(path(output), path(file));
     }
@@ -116,7 +122,7 @@ int runexport(const CommandEntry& entry, const Arguments& args, Streams& io, Sys
         paths.emplace(name, path);
         guarded.push_back({path, std::string(f.role)});
     }
-    if (refusesoutput(request, guarded, prefix, io)) return kStatusFailed;
+    if (refusesoutput(system.files, request, guarded, prefix, io)) return kStatusFailed;
 
     NamedFiles files(system.files, paths);
     if (namefile.empty() && !files.exists(block.fname[fnames::kNameFile])) {

@@ -75,7 +75,8 @@ int rungedcom(const CommandEntry& entry, const Arguments& args, Streams& io, Sys
     GedcomRequest& request = std::get<GedcomRequest>(parsed);
     ReportStart start;
     if (!startreport(system, request.report, prefix, io, start)) return kStatusFailed;
-    if (refusesoutput(request.report, guardedfiles(request.import.gedcomfile, start), prefix, io))
+    if (refusesoutput(system.files, request.report, guardedfiles(request.import.gedcomfile, start),
+                      prefix, io))
         return kStatusFailed;
     // No other program reads the database: its records may be shared.
     gedcom::DatabaseModel model;

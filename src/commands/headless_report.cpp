@@ -1,7 +1,5 @@
 #include "commands/headless_report.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <ostream>
 
@@ -48,6 +46,10 @@ class HeldReport : public platform::FileSystem {
     std::unique_ptr<platform::Replacement> openreplacement(std::string_view path) override {
         return files_.openreplacement(path);
     }
+    std::unique_ptr<platform::OutputChannel> openappend(std::string_view path) override {
+        return files_.openappend(path);
+    }
+    platform::FileIdentity identity(std::string_view path) override { return files_.identity(path); }
     bool samefile(std::string_view, std::string_view) override { return false; }
     std::string take() { return std::move(bytes_); }
 
@@ -131,20 +133,17 @@ bool samepath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
-                   Streams& io) {
+bool refusesoutput(platform::FileSystem& files, const ReportRequest& request,
+                   std::span<const GuardedFile> guarded, const std::string& prefix, Streams& io) {
     if (request.output.empty()) return false;
     // The output is looked up as the database's files are, in any case: a
     // report under another case of a file's name would be found in its place.
     const std::string output = platform::resolvepath(request.output);
-    struct stat out;
-    const bool outexists = ::stat(output.c_str(), &out) == 0;
+    const platform::FileIdentity out = files.identity(output);
     for (const GuardedFile& g : guarded) {
-        struct stat file;
         const std::string path = platform::resolvepath(g.path);
-        const bool same = outexists && ::stat(path.c_str(), &file) == 0
-                              ? file.st_dev == out.st_dev && file.st_ino == out.st_ino
-                              : samepath(output, path);
+        const platform::FileIdentity file = files.identity(path);
+        const bool same = out.known && file.known ? file == out : samepath(output, path);
         if (!same) continue;
         io.err << prefix << printable(request.output) << ": is " << g.role;
         if (path != request.output) io.err << " (" << printable(path) << ")";  // the file the lookup finds

@@ -54,8 +54,8 @@ struct GuardedFile {
 
 // True (and told) when the request's output file is one of the guarded
 // files, under any name or through links.
-bool refusesoutput(const ReportRequest& request, std::span<const GuardedFile> guarded, const std::string& prefix,
-                   Streams& io);
+bool refusesoutput(platform::FileSystem& files, const ReportRequest& request,
+                   std::span<const GuardedFile> guarded, const std::string& prefix, Streams& io);
 
 // Sends the report where the request says (after a warning when the table
 // is full): standard output, or a file of `disk` replaced whole or not at

@@ -199,7 +199,7 @@ bool writeoutput(platform::FileSystem& files, const matching::MatchList& list, c
         matching::writematches(list, options.format, io.out, io.outterminal);
         return true;
     }
-    if (read.seen(fileidentity(options.output))) {
+    if (read.seen(files.identity(options.output))) {
         io.err << prefix << printable(options.output) << ": is a file this run read; the matches never replace it\n";
         return false;
     }

@@ -1,7 +1,5 @@
 #include "commands/tafel_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -86,12 +84,6 @@ TafelFiles tafelfiles(std::span<const std::string> operands) {
         if (std::find(told.begin(), told.end(), problem) == told.end()) told.push_back(std::move(problem));
     files.problems = std::move(told);
     return files;
-}
-
-FileIdentity fileidentity(const std::string& path) {
-    struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return {s.st_dev, s.st_ino, true};
 }
 
 bool SeenFiles::first(const FileIdentity& file) {

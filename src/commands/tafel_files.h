@@ -36,9 +36,6 @@ TafelFiles tafelfiles(std::span<const std::string> operands);
 
 using FileIdentity = platform::FileIdentity;
 
-// The identity of the file at `path`, through links; unknown when there is none.
-FileIdentity fileidentity(const std::string& path);
-
 // The files read so far, by identity.
 class SeenFiles {
 public:

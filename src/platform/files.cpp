@@ -324,6 +324,16 @@ std::unique_ptr<OutputChannel> PosixFileSystem::openoutput(std::string_view name
     return openpath(resolvepath(trimname(name)));
 }
 
+std::unique_ptr<OutputChannel> PosixFileSystem::openappend(std::string_view path) {
+    return openappending(std::string(path));
+}
+
+FileIdentity PosixFileSystem::identity(std::string_view path) {
+    struct stat st;
+    if (path.empty() || stat(std::string(path).c_str(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
 bool PosixFileSystem::samefile(std::string_view output, std::string_view file) {
     std::string outpath;
     if (const DeviceTarget* device = devices_.find(output)) {

@@ -179,6 +179,14 @@ public:
     // that is no regular file (a terminal, a FIFO, a device) is written
     // straight, as nothing can stand in for it.
     virtual std::unique_ptr<Replacement> openreplacement(std::string_view path) = 0;
+    // The file at `path` (taken as openreplacement takes it) to write on at its
+    // end, every write at once; where there is none, a new one its owner alone
+    // may read, as a file of secrets must be. Nothing when it cannot be opened.
+    virtual std::unique_ptr<OutputChannel> openappend(std::string_view path) = 0;
+    // The file `path` names (taken as openreplacement takes it), looked up
+    // without opening it, which would wait on a FIFO; not known when there is
+    // no such file.
+    virtual FileIdentity identity(std::string_view path) = 0;
     // True when output opened under `output` would go into the existing file
     // `file` (the same file under another name or case, or a device set to it).
     virtual bool samefile(std::string_view output, std::string_view file) = 0;
@@ -210,6 +218,8 @@ public:
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
     std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
+    std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
+    FileIdentity identity(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
     DeviceTable& devices() { return devices_; }
 

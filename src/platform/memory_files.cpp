@@ -174,6 +174,11 @@ std::unique_ptr<Replacement> MemoryFileSystem::openreplacement(std::string_view 
     return std::make_unique<MemoryReplacement>(files, std::string(path));
 }
 
+std::unique_ptr<OutputChannel> MemoryFileSystem::openappend(std::string_view path) {
+    if (path.empty()) return nullptr;
+    return std::make_unique<MemoryOutput>(files[std::string(path)]);
+}
+
 bool MemoryFileSystem::samefile(std::string_view output, std::string_view file) {
     return !trimname(output).empty() && trimname(output) == trimname(file) && exists(file);
 }

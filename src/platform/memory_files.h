@@ -28,6 +28,9 @@ class MemoryFileSystem : public FileSystem {
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
     std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
+    std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
+    // Files in memory have no identity to know them by.
+    FileIdentity identity(std::string_view) override { return {}; }
     bool samefile(std::string_view output, std::string_view file) override;
 };
 

@@ -182,6 +182,13 @@ std::unique_ptr<OutputChannel> openpath(const std::string& path) {
     return std::make_unique<FdOutput>(fd);
 }
 
+std::unique_ptr<OutputChannel> openappending(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FdOutput>(fd);
+}
+
 std::unique_ptr<OutputChannel> opentarget(const DeviceTarget& target) {
     if (!target.path.empty()) return openpath(target.path);
     if (!target.command.empty()) return startspooler(target.command);

@@ -15,6 +15,10 @@ namespace ttafel::platform {
 // terminal passes every byte unchanged. A write whose reader has gone fails.
 std::unique_ptr<OutputChannel> openpath(const std::string& path);
 
+// Opens a path to write on at its end, every write at once; a new file is
+// made for its owner alone.
+std::unique_ptr<OutputChannel> openappending(const std::string& path);
+
 // Opens a device's path, or starts its spooler. Closing the spooler's channel
 // waits for it and fails when it did not take the output.
 std::unique_ptr<OutputChannel> opentarget(const DeviceTarget& target);

@@ -62,6 +62,22 @@ TEST_F(FaultInjectionTest, EachOperationCanBeMadeToFailInTurn) {
     }
 }
 
+TEST_F(FaultInjectionTest, AnAppendingFileFailsAtItsOpenWriteOrClose) {
+    base = DirectoryFileSystem(dir.string());
+    const char* expected[] = {"owc", "-", "o-c", "ow-"};
+    for (int k = 0; k <= 3; ++k) {
+        FaultyFileSystem faulty(base, k);
+        std::string steps;
+        auto out = faulty.openappend("TOKENS.CSV");
+        steps += out ? 'o' : '-';
+        if (out) {
+            steps += out->write("x") ? 'w' : '-';
+            steps += out->close() ? 'c' : '-';
+        }
+        EXPECT_EQ(steps, expected[k]) << "failing operation " << k;
+    }
+}
+
 TEST_F(FaultInjectionTest, AReplacementFailingAtAnyStepLeavesTheOldFile) {
     base = DirectoryFileSystem(dir.string());
     const char* steps[] = {"replace R.DAT", "write R.DAT", "commit R.DAT"};

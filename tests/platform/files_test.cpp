@@ -214,6 +214,35 @@ TEST_F(FilesTest, OutputCreatesOrEmptiesTheFile) {
     EXPECT_FALSE(fs.openoutput(at("no/such/dir/f.txt")));
 }
 
+TEST_F(FilesTest, AppendingKeepsWhatTheFileHeldAndMakesANewFileItsOwnersAlone) {
+    make("kept.csv", "old\n");
+    for (const char* name : {"kept.csv", "new.csv"}) {
+        auto out = fs.openappend(at(name));
+        ASSERT_TRUE(out) << name;
+        EXPECT_TRUE(out->write("row\n"));
+        EXPECT_TRUE(out->close());
+    }
+    std::ifstream kept(at("kept.csv"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "old\nrow\n");
+    struct stat st;
+    ASSERT_EQ(::stat(at("new.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs.openappend(at("no/such/dir/f.csv")));
+}
+
+TEST_F(FilesTest, AFileIsKnownByItsIdentityUnderAnyNameWithoutBeingOpened) {
+    make("a.tt", "a");
+    make("b.tt", "b");
+    std::filesystem::create_hard_link(dir / "a.tt", dir / "link.tt");
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);  // an open would wait for a writer
+    const FileIdentity a = fs.identity(at("a.tt"));
+    EXPECT_TRUE(a.known);
+    EXPECT_EQ(fs.identity(at("link.tt")), a);
+    EXPECT_NE(fs.identity(at("b.tt")), a);
+    EXPECT_TRUE(fs.identity(at("pipe")).known);
+    EXPECT_FALSE(fs.identity(at("missing.tt")).known);
+}
+
 TEST_F(FilesTest, FailedOpensReportNothingOpen) {
     EXPECT_FALSE(fs.openrecords(at("missing"), 10, Access::ReadOnly));
     std::filesystem::create_directory(dir / "adir");

@@ -167,6 +167,14 @@ std::unique_ptr<Replacement> FaultyFileSystem::openreplacement(std::string_view 
     return replacement;
 }
 
+std::unique_ptr<OutputChannel> FaultyFileSystem::openappend(std::string_view path) {
+    std::string shown(path);
+    if (fails("append " + shown)) return nullptr;
+    auto out = inner_.openappend(path);
+    if (!out) return nullptr;
+    return std::make_unique<FaultyOutput>(*this, std::move(out), shown);
+}
+
 bool FaultyCalls::fails(std::string_view call) {
     if (call != call_ || ++seen_ != nth_) return false;
     errno = error_;

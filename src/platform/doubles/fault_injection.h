@@ -24,6 +24,8 @@ public:
     std::unique_ptr<OutputChannel> openoutput(std::string_view name) override;
     std::unique_ptr<InputFile> openinput(std::string_view path) override;
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
+    std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
+    FileIdentity identity(std::string_view path) override { return inner_.identity(path); }
     bool samefile(std::string_view output, std::string_view file) override {
         return inner_.samefile(output, file);
     }

@@ -88,6 +88,14 @@ std::unique_ptr<Replacement> DirectoryFileSystem::openreplacement(std::string_vi
     return posix_.openreplacement(inside(path));
 }
 
+std::unique_ptr<OutputChannel> DirectoryFileSystem::openappend(std::string_view path) {
+    return posix_.openappend(inside(path));
+}
+
+FileIdentity DirectoryFileSystem::identity(std::string_view path) {
+    return posix_.identity(inside(path));
+}
+
 bool DirectoryFileSystem::samefile(std::string_view output, std::string_view file) {
     return posix_.samefile(posix_.devices().find(output) ? std::string(output) : inside(output),
                            inside(file));
