@@ -8,6 +8,7 @@
 #include "forms/status_line.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "settings/settings_areas.h"
 #include "settings/setup.h"
@@ -16,7 +17,7 @@ namespace ttafel::settings {
 
 namespace {
 
-constexpr forms::Message kChangeFiles{24, "Change FILE Names, then Press F1"};
+constexpr platform::Message kChangeFiles{24, "Change FILE Names, then Press F1"};
 
 // The window over the six file-name fields, starting on NFS.
 constexpr forms::EditArea kFileNamesArea = forms::fieldarea(forms::start::filenames);

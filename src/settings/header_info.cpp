@@ -6,6 +6,7 @@
 #include "forms/frames.h"
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
+#include "platform/messages.h"
 #include "settings/settings_areas.h"
 #include "settings/settings_state.h"
 #include "settings/setup.h"
@@ -14,7 +15,7 @@ namespace ttafel::settings {
 
 namespace {
 
-constexpr forms::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
+constexpr platform::Message kChangeHeader{24, "Change HEADER INFO, then Press F1"};
 
 // The window over the ten fields, starting on NAME.
 constexpr forms::EditArea kHeaderArea = forms::fieldarea(forms::start::headerwhole);

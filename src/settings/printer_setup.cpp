@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "settings/settings_areas.h"
 #include "settings/settings_state.h"
@@ -28,7 +29,7 @@ namespace {
 
 namespace setuptable = database::layout::setup;
 
-constexpr forms::Message kChangePrinter{20, "Change PRINTER Parameters, then Press F1"};
+constexpr platform::Message kChangePrinter{20, "Change PRINTER Parameters, then Press F1"};
 
 // The window over the printer parameter fields, starting on pdest.
 constexpr forms::EditArea kPrinterArea = forms::fieldarea(forms::start::printerparams);

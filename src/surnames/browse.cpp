@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "surnames/group_surname.h"
 #include "surnames/names.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace name = database::layout::name;
 
-constexpr forms::Message kBrowseKeys{18, "Press PGUP, PGDN to Browse Table;  F1 to End"};
+constexpr platform::Message kBrowseKeys{18, "Press PGUP, PGDN to Browse Table;  F1 to End"};
 
 // Entry lines: line r (1-8) is row 14 + r; its editable cells lie in columns 45-61.
 constexpr int kLinesPerPage = 8;

@@ -6,6 +6,7 @@
 #include "forms/status_line.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "surnames/names.h"
 #include "surnames/surname_table.h"
@@ -14,7 +15,7 @@ namespace ttafel::surnames {
 
 namespace {
 
-constexpr forms::Message kSorting{30, "Sorting Soundex Codes"};
+constexpr platform::Message kSorting{30, "Sorting Soundex Codes"};
 constexpr int kProgressColumn = 27;
 constexpr int kProgressLastColumn = 77;
 

@@ -13,6 +13,7 @@
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "surnames/group_surname.h"
 #include "surnames/names.h"
@@ -23,12 +24,12 @@ namespace ttafel::surnames {
 
 namespace {
 
-constexpr forms::Message kNoneSelected{27, "No Individuals Selected..."};
-constexpr forms::Message kNotSurnameFirst{17, "Primary Sort field for INDEX must be Surname..."};
-constexpr forms::Message kAskMaximum{17, "Enter Maximum Number of Surnames to Record:"};
-constexpr forms::Message kAskLevel{21, "Minimum Interest Level to Record (0-3)"};
-constexpr forms::Message kAskGroupSize{17, "Enter Minimum Size Surname Group to Record:"};
-constexpr forms::Message kBuilding{27, "Building Surname Info Table"};
+constexpr platform::Message kNoneSelected{27, "No Individuals Selected..."};
+constexpr platform::Message kNotSurnameFirst{17, "Primary Sort field for INDEX must be Surname..."};
+constexpr platform::Message kAskMaximum{17, "Enter Maximum Number of Surnames to Record:"};
+constexpr platform::Message kAskLevel{21, "Minimum Interest Level to Record (0-3)"};
+constexpr platform::Message kAskGroupSize{17, "Enter Minimum Size Surname Group to Record:"};
+constexpr platform::Message kBuilding{27, "Building Surname Info Table"};
 constexpr int kProgressColumn = 18;
 constexpr int kTableFullColumn = 17;
 constexpr int kCountColumn = 22;
@@ -43,7 +44,7 @@ database::Result openfiles(const database::Work& work) {
 }
 
 // Tells why the build cannot be made, and gives it back.
-database::Result cannotbuild(const database::Work& work, const forms::Message& m) {
+database::Result cannotbuild(const database::Work& work, const platform::Message& m) {
     return database::fail(work, database::Failure::about(m, fnames::kNameFile));
 }
 

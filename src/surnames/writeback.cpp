@@ -13,6 +13,7 @@
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "settings/settings_areas.h"
 #include "surnames/names.h"
@@ -22,9 +23,9 @@ namespace ttafel::surnames {
 
 namespace {
 
-constexpr forms::Message kUpdateQuestion{15, "Update NAME File with Interest Level Changes? (Y/N)"};
-constexpr forms::Message kProcessing{30, "Processing Entry #"};
-constexpr forms::Message kNotUpdated{8, "Unable to update NAME File at individual #"};
+constexpr platform::Message kUpdateQuestion{15, "Update NAME File with Interest Level Changes? (Y/N)"};
+constexpr platform::Message kProcessing{30, "Processing Entry #"};
+constexpr platform::Message kNotUpdated{8, "Unable to update NAME File at individual #"};
 
 // Puts the level bits `levelmask` of `flags` into individual n's intflags, in
 // the record as the file holds it now (another program of the suite, or another
@@ -62,7 +63,7 @@ int writeentry(database::DatabaseFiles& db, SurnameTable& table, int i) {
 void writelevels(const forms::Screen& screen, const database::Work& work, SurnameTable& table) {
     for (int i = 1; i <= table.NS; ++i) {
         if (int failed = writeentry(work.db, table, i)) {
-            work.display.tell({kNotUpdated.column, forms::naming(kNotUpdated, numtext(failed)),
+            work.display.tell({kNotUpdated.column, platform::naming(kNotUpdated, numtext(failed)),
                                fnames::kNameFile, "cannot be written"});
             return;
         }

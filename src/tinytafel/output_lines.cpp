@@ -9,6 +9,7 @@
 #include "platform/handover_block.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "settings/settings_state.h"
 #include "tinytafel/report_job.h"
@@ -37,7 +38,7 @@ bool abandon(const ReportJob& job) {
 // The output named rptname could not be written.
 database::Failure writefailure(const ReportJob& job) {
     const int file = job.report.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
-    return {messages::kWriteError.column, forms::naming(messages::kWriteError, job.report.rptname),
+    return {messages::kWriteError.column, platform::naming(messages::kWriteError, job.report.rptname),
             file, "cannot be written"};
 }
 
@@ -110,7 +111,7 @@ void waitprompt(const ReportJob& job) {
     auto& rpt = job.report;
     const int row = con.cursorrow(), col = con.cursorcol();
     forms::statusmessageto(job, messages::kWaiting.column,
-                           forms::naming(messages::kWaiting, numtext(rpt.rptentry)),
+                           platform::naming(messages::kWaiting, numtext(rpt.rptentry)),
                            messages::kWaitingLastColumn);
     const platform::Key key = forms::waitforkey(job);
     job.form.exitkey = key.extended() ? key.ext : key.code;
