@@ -25,38 +25,34 @@ constexpr int kTrailingBlankRun = 11;
 constexpr char kPauseMark =
     '\xFE';  // in the page eject: end of the eject text, pause after each page
 
-const std::string& pstring(const ReportJob& job, int n) {
-    return job.block.pstring[n];
-}
-
-bool abandon(const ReportJob& job) {
-    job.report.abandoned = true;
-    job.form.exitkey = keys::kEsc;
+bool abandon(ReportState& report, forms::FormState& form) {
+    report.abandoned = true;
+    form.exitkey = keys::kEsc;
     return false;
 }
 
 // The output named rptname could not be written.
-database::Failure writefailure(const ReportJob& job) {
-    const int file = job.report.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
-    return {messages::kWriteError.column, platform::naming(messages::kWriteError, job.report.rptname),
+database::Failure writefailure(const ReportState& report) {
+    const int file = report.rptdest == dest::kFile ? fnames::kTtafelFile : fnames::kPrinterDest;
+    return {messages::kWriteError.column, platform::naming(messages::kWriteError, report.rptname),
             file, "cannot be written"};
 }
 
 // A write to the output failed: asks the user whether to try it again.
 // Returns true when the write is to be repeated.
 bool writeerror(const ReportJob& job) {
-    database::Failure failure = writefailure(job);
+    database::Failure failure = writefailure(job.report);
     if (!job.display.retry(failure)) {
         job.report.failure = std::move(failure);
-        return abandon(job);
+        return abandon(job.report, job.form);
     }
     forms::statusmessage(job, messages::kCreating);
     return true;
 }
 
-std::string lineendtext(const ReportJob& job) {
-    if (job.report.rptdest == dest::kScreen) return "\r";
-    return pstring(job, 3) + job.report.eolextra;
+std::string lineendtext(const HandoverBlock& block, const ReportState& report) {
+    if (report.rptdest == dest::kScreen) return "\r";
+    return block.pstring[3] + report.eolextra;
 }
 
 }  // namespace
@@ -76,7 +72,7 @@ bool sendoutput(const ReportJob& job, std::string_view bytes) {
 
 void lineend(const ReportJob& job) {
     ++job.report.pageline;
-    sendoutput(job, lineendtext(job));
+    sendoutput(job, lineendtext(job.block, job.report));
 }
 
 void pageeject(const ReportJob& job) {
@@ -85,7 +81,7 @@ void pageeject(const ReportJob& job) {
         rpt.pageline = 0;
         return;
     }
-    std::string_view eject = pstring(job, 4);
+    std::string_view eject = job.block.pstring[4];
     if (size_t mark = eject.find(kPauseMark); mark != std::string_view::npos) {
         eject = eject.substr(0, mark);
         rpt.pausereq = true;
@@ -93,7 +89,7 @@ void pageeject(const ReportJob& job) {
     if (!eject.empty()) {
         if (!sendoutput(job, eject)) return;
     } else {
-        const std::string fill = pstring(job, 3) + rpt.eolextra;
+        const std::string fill = job.block.pstring[3] + rpt.eolextra;
         while (rpt.pageline < job.printer.flength) {
             if (!sendoutput(job, fill)) return;
             ++rpt.pageline;
@@ -148,7 +144,7 @@ void endreport(const ReportJob& job) {
         const bool closed = rpt.output->close();
         rpt.output.reset();
         if (!closed && !rpt.abandoned) {
-            rpt.failure = database::fail(job, writefailure(job)).failure;
+            rpt.failure = database::fail(job, writefailure(rpt)).failure;
             rpt.abandoned = true;
         }
     }

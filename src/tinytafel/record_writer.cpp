@@ -41,19 +41,13 @@ bool deleted(int flags) {
     return (flags & surnames::tflag::kDeleted) != 0;
 }
 
-std::string& line(const ReportJob& job) {
-    return job.report.rptline;
-}
-int margin(const ReportJob& job) {
-    return job.report.rptmargin;
-}
-bool givenup(const ReportJob& job) {
-    return job.form.exitkey == keys::kEsc;
+bool givenup(const forms::FormState& form) {
+    return form.exitkey == keys::kEsc;
 }
 
 // Puts `text` at column `column` counted from the margin (column 1 is the tag's).
-void put(const ReportJob& job, int column, std::string_view text, int width) {
-    puttext(line(job), margin(job) + column, text, width);
+void put(ReportState& report, int column, std::string_view text, int width) {
+    puttext(report.rptline, report.rptmargin + column, text, width);
 }
 
 // Emits the header lines of the filled fields; false when the user gave up.
@@ -61,18 +55,18 @@ bool writeheader(const ReportJob& job) {
     for (const HeaderLine& h : kHeaderLines) {
         const std::string& value = job.header.*h.field;
         if (value.empty() || value[0] == ' ' || value == settings::kNoPhone) continue;
-        put(job, 1, std::string(1, h.tag), 1);
-        put(job, 3, value, static_cast<int>(value.size()));
+        put(job.report, 1, std::string(1, h.tag), 1);
+        put(job.report, 3, value, static_cast<int>(value.size()));
         emitline(job);
-        if (givenup(job)) return false;
+        if (givenup(job.form)) return false;
     }
     return true;
 }
 
 void writefline(const ReportJob& job) {
-    put(job, 1, "F", 1);
-    put(job, 3, kSuiteText, static_cast<int>(kSuiteText.size()));
-    put(job, kNameFileColumn, fitted(job.block.fname[fnames::kNameFile], kNameFileWidth),
+    put(job.report, 1, "F", 1);
+    put(job.report, 3, kSuiteText, static_cast<int>(kSuiteText.size()));
+    put(job.report, kNameFileColumn, fitted(job.block.fname[fnames::kNameFile], kNameFileWidth),
         kNameFileWidth);
     emitline(job);
 }
@@ -85,10 +79,10 @@ bool reported(const surnames::SurnameTable& table, const ReportState& report, in
 }
 
 // One Z line item: `name` and the number, then the next item's column.
-int putitem(const ReportJob& job, int p, std::string_view name, int value, int width) {
-    put(job, p, name, 2);
-    put(job, p + 2, numtext(value), width);
-    return firstblankrun(line(job), margin(job) + p, kItemGap) - margin(job) + kItemGap;
+int putitem(ReportState& report, int p, std::string_view name, int value, int width) {
+    put(report, p, name, 2);
+    put(report, p + 2, numtext(value), width);
+    return firstblankrun(report.rptline, report.rptmargin + p, kItemGap) - report.rptmargin + kItemGap;
 }
 
 void writezline(const ReportJob& job) {
@@ -98,17 +92,17 @@ void writezline(const ReportJob& job) {
         ++surnames;
         total += job.table.RCNT[e];
     }
-    put(job, 1, "Z", 1);
-    put(job, 3, numtext(surnames), 5);
+    put(job.report, 1, "Z", 1);
+    put(job.report, 3, numtext(surnames), 5);
     int p = 9;
     if (job.table.minlevel > 0) {
-        p = putitem(job, p, "I=", job.table.minlevel, 4);
+        p = putitem(job.report, p, "I=", job.table.minlevel, 4);
     } else if (job.report.rptmingroup > 1) {
-        p = putitem(job, p, "M=", job.report.rptmingroup, 4);
+        p = putitem(job.report, p, "M=", job.report.rptmingroup, 4);
     }
-    p = putitem(job, p, "T=", total, 5);
-    put(job, p, "F=", 2);
-    put(job, p + 2, numtext(job.db.indivcount), 5);
+    p = putitem(job.report, p, "T=", total, 5);
+    put(job.report, p, "F=", 2);
+    put(job.report, p + 2, numtext(job.db.indivcount), 5);
     emitline(job);
 }
 
@@ -116,26 +110,26 @@ void writezline(const ReportJob& job) {
 bool writeopening(const ReportJob& job) {
     if (!writeheader(job)) return false;
     writefline(job);
-    if (givenup(job)) return false;
+    if (givenup(job.form)) return false;
     writezline(job);
-    return !givenup(job);
+    return !givenup(job.form);
 }
 
 void writesurnames(const ReportJob& job) {
     const auto& table = job.table;
-    for (int k = 1; k <= table.NS && !givenup(job); ++k) {
+    for (int k = 1; k <= table.NS && !givenup(job.form); ++k) {
         const int e = table.seq[k];
         if (table.RCNT[e] < job.report.rptmingroup || deleted(table.tflags[e])) continue;
         job.report.rptentry = e;
         writeentry(job, e);
         // A key pressed while the lines are written asks for a pause; it is no answer.
-        if (!givenup(job) && job.keyboard.poll()) waitprompt(job);
+        if (!givenup(job.form) && job.keyboard.poll()) waitprompt(job);
     }
 }
 
 void writewline(const ReportJob& job) {
-    put(job, 1, "W", 1);
-    put(job, 3, job.today, static_cast<int>(job.today.size()));
+    put(job.report, 1, "W", 1);
+    put(job.report, 3, job.today, static_cast<int>(job.today.size()));
     emitline(job);
 }
 
@@ -151,11 +145,11 @@ struct Individual {
     int placeptr = 0;
 };
 
-Individual individualdata(const ReportJob& job, int n, bool withsurname) {
+Individual individualdata(database::DatabaseFiles& db, int n, bool withsurname) {
     Individual ind;
-    const auto rec = database::viewindividual(job.db, n);
+    const auto rec = database::viewindividual(db, n);
     if (withsurname) {
-        ind.surname = rec ? surnames::groupingrecord(job.db, n, *rec).surnameview() : kUnreadableSurname;
+        ind.surname = rec ? surnames::groupingrecord(db, n, *rec).surnameview() : kUnreadableSurname;
     }
     if (!rec) return ind;
     ind.year = rec->year();
@@ -164,18 +158,18 @@ Individual individualdata(const ReportJob& job, int n, bool withsurname) {
 }
 
 // Puts the birth place behind `mark` at p when there is one; gives the next free column.
-int putplace(const ReportJob& job, int p, char mark, int placeptr) {
+int putplace(database::DatabaseFiles& db, std::string& line, int p, char mark, int placeptr) {
     if (placeptr <= 0) return p;
-    const auto rec = database::viewmisc(job.db, placeptr);
+    const auto rec = database::viewmisc(db, placeptr);
     if (!rec || !rec->hasplace()) return p;
     const std::string_view place = rec->placeview();
-    puttext(line(job), p, std::string_view(&mark, 1), 1);
-    puttext(line(job), p + 1, place, static_cast<int>(place.size()));
-    return firstblankrun(line(job), p, kPlaceGap);
+    puttext(line, p, std::string_view(&mark, 1), 1);
+    puttext(line, p + 1, place, static_cast<int>(place.size()));
+    return firstblankrun(line, p, kPlaceGap);
 }
 
-void putyear(const ReportJob& job, int column, int year) {
-    if (year > 0) put(job, column, yeartext(year), 4);
+void putyear(ReportState& report, int column, int year) {
+    if (year > 0) put(report, column, yeartext(year), 4);
 }
 
 }  // namespace
@@ -184,19 +178,19 @@ void writeentry(const ReportJob& job, int e) {
     const int flags = job.table.tflags[e];
     const int minlevel = job.table.minlevel;
     if (minlevel > 0 && ail(flags) < minlevel && dil(flags) < minlevel) return;
-    const Individual early = individualdata(job, job.table.earlyindiv[e], true);
-    const Individual late = individualdata(job, job.table.lateindiv[e], false);
+    const Individual early = individualdata(job.db, job.table.earlyindiv[e], true);
+    const Individual late = individualdata(job.db, job.table.lateindiv[e], false);
 
-    put(job, 1, surnames::surnamesoundex(early.surname), 4);
-    putyear(job, 6, early.year);
-    put(job, 10, surnames::interestchars.substr(ail(flags), 1), 1);
-    putyear(job, 11, late.year);
-    put(job, 15, surnames::interestchars.substr(dil(flags), 1), 1);
-    put(job, kSurnameColumn, early.surname, kSurnameWidth);
+    put(job.report, 1, surnames::surnamesoundex(early.surname), 4);
+    putyear(job.report, 6, early.year);
+    put(job.report, 10, surnames::interestchars.substr(ail(flags), 1), 1);
+    putyear(job.report, 11, late.year);
+    put(job.report, 15, surnames::interestchars.substr(dil(flags), 1), 1);
+    put(job.report, kSurnameColumn, early.surname, kSurnameWidth);
 
-    int p = firstblankrun(line(job), margin(job) + kSurnameColumn, kPlaceGap);
-    p = putplace(job, p, '\\', early.placeptr);
-    putplace(job, p, '/', late.placeptr);
+    int p = firstblankrun(job.report.rptline, job.report.rptmargin + kSurnameColumn, kPlaceGap);
+    p = putplace(job.db, job.report.rptline, p, '\\', early.placeptr);
+    putplace(job.db, job.report.rptline, p, '/', late.placeptr);
     // A line made without one of its records would be wrong: the report is given up there.
     if (job.db.readfailed()) {
         job.report.failure = database::readfailure(job).failure;
@@ -212,7 +206,7 @@ void writereport(const ReportJob& job) {
     job.report.rptentry = 0;
     if (writeopening(job)) {
         writesurnames(job);
-        if (!givenup(job)) writewline(job);
+        if (!givenup(job.form)) writewline(job);
     }
     endreport(job);
 }

@@ -106,14 +106,13 @@ bool choosegroupsize(const ReportJob& job) {
 }
 
 // Sets rptname and eolextra for rptdest.
-void takedestination(const ReportJob& job) {
-    auto& rpt = job.report;
-    const std::string& pdest = job.block.fname[fnames::kPrinterDest];
+void takedestination(ReportState& rpt, const HandoverBlock& block) {
+    const std::string& pdest = block.fname[fnames::kPrinterDest];
     rpt.rptname = rpt.rptdest == dest::kScreen ? std::string(platform::kScreenDevice) : pdest;
     rpt.eolextra.clear();
     if (rpt.rptdest == dest::kFile) {
-        rpt.rptname = job.block.fname[fnames::kTtafelFile];
-        if (job.block.pstring[3].find(kLineFeed) == std::string::npos)
+        rpt.rptname = block.fname[fnames::kTtafelFile];
+        if (block.pstring[3].find(kLineFeed) == std::string::npos)
             rpt.eolextra = std::string(1, kLineFeed);
     }
 }
@@ -130,7 +129,7 @@ bool choosedestination(const ReportJob& job) {
         forms::errortone(job);
     }
     forms::clearstatus(job);
-    takedestination(job);
+    takedestination(job.report, job.block);
     return true;
 }
 
@@ -261,7 +260,7 @@ database::Result createreport(const ReportJob& job, const ReportAnswers& answers
     takegroupsize(job.table, job.report, answers.mingroup);
     startoutput(job);
     job.report.rptdest = std::clamp(answers.destination, dest::kScreen, dest::kFile);
-    takedestination(job);
+    takedestination(job.report, job.block);
     const database::Result opened = tryopen(job);
     job.db.openok = static_cast<bool>(opened);
     takemargin(job.report, job.printer);
