@@ -31,7 +31,7 @@ void showfindings(const std::string& shownname, const matching::TafelSummary& s,
 
 int runcheck(const CommandEntry& entry, const Arguments& args, Streams& io, System& system) {
     const std::string command = std::string(kProgramName) + " " + std::string(entry.name);
-    const TafelFiles files = tafelfiles(args.operands);
+    const TafelFiles files = tafelfiles(system.files, args.operands);
     for (const std::string& p : files.problems) io.err << command << ": " << p << '\n';
     bool trouble = !files.problems.empty();
     SeenFiles seen;

@@ -98,7 +98,7 @@ int runadd(const CommandEntry& entry, const Arguments& args, Streams& io, System
         io.err << prefix << sheet.problem() << '\n';
         return kStatusTrouble;
     }
-    const TafelFiles files = tafelfiles(std::span<const std::string>(args.operands).subspan(1));
+    const TafelFiles files = tafelfiles(system.files, std::span<const std::string>(args.operands).subspan(1));
     bool trouble = !files.problems.empty();
     for (const std::string& p : files.problems) io.err << prefix << p << '\n';
     const std::string shown(args.value("public").value_or(""));

@@ -63,6 +63,9 @@ class NamedFiles : public platform::FileSystem {
     platform::FileIdentity identity(std::string_view name) override {
         return disk_.identity(path(name));
     }
+    platform::FolderListing listfolder(std::string_view name) override {
+        return disk_.listfolder(path(name));
+    }
     bool samefile(std::string_view output, std::string_view file) override {
         return disk_.samefile(path(output), path(file));
     }

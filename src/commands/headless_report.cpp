@@ -50,6 +50,7 @@ class HeldReport : public platform::FileSystem {
         return files_.openappend(path);
     }
     platform::FileIdentity identity(std::string_view path) override { return files_.identity(path); }
+    platform::FolderListing listfolder(std::string_view path) override { return files_.listfolder(path); }
     bool samefile(std::string_view, std::string_view) override { return false; }
     std::string take() { return std::move(bytes_); }
 

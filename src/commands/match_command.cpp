@@ -133,7 +133,7 @@ TheirFiles offerothers(platform::FileSystem& files, std::span<const std::string>
                        const std::string& command, Streams& io) {
     const std::string prefix = command + ": ";
     TheirFiles read;
-    const TafelFiles found = tafelfiles(operands);
+    const TafelFiles found = tafelfiles(files, operands);
     read.trouble = !found.problems.empty();
     for (const std::string& p : found.problems) io.err << prefix << p << '\n';
     SeenFiles& seen = read.seen;

@@ -22,37 +22,36 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr auto kProgressAfter = std::chrono::seconds(1);
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
-bool istafelname(const fs::path& path) {
-    const std::string ext = path.extension().string();
+bool istafelname(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
     return ext.size() == kTafelExtension.size() &&
            std::equal(ext.begin(), ext.end(), kTafelExtension.begin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// Adds the Tiny Tafels of one directory and of those below it (not through
-// links to directories), and a problem for each entry of that name that
-// cannot be read and each directory that cannot be searched.
-void searchdirectory(const fs::path& dir, std::vector<std::string>& found, std::vector<std::string>& problems) {
-    std::error_code ec;
-    std::vector<fs::path> below;
-    // The entries' own types, as the directory gives them, spare a call to
-    // the system for each; only links are followed.
-    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code typeerror;
-        if (!it->is_symlink(typeerror) && it->is_directory(typeerror)) {
-            below.push_back(it->path());
-        } else if (!istafelname(it->path())) {
+// Adds the Tiny Tafels of one listed directory and of those below it (not
+// through links to directories), and a problem for each entry of that name
+// that cannot be read and each directory that cannot be searched.
+void searchdirectory(platform::FileSystem& files, const std::string& dir, const platform::FolderListing& listing,
+                     std::vector<std::string>& found, std::vector<std::string>& problems) {
+    using Kind = platform::FolderEntry::Kind;
+    std::vector<std::string> below;
+    for (const platform::FolderEntry& entry : listing.entries) {
+        if (!entry.link && entry.kind == Kind::kFolder) {
+            below.push_back(entry.path);
+        } else if (!istafelname(entry.path)) {
             continue;
-        } else if (it->is_regular_file(typeerror)) {
-            found.push_back(it->path().string());
-        } else if (typeerror) {
-            problems.push_back(printable(it->path().string()) + ": cannot read: " + typeerror.message());
-        } else if (!it->is_directory(typeerror)) {
-            problems.push_back(printable(it->path().string()) + ": not a regular file; skipped");
+        } else if (entry.kind == Kind::kFile) {
+            found.push_back(entry.path);
+        } else if (!entry.problem.empty()) {
+            problems.push_back(printable(entry.path) + ": cannot read: " + entry.problem);
+        } else if (entry.kind != Kind::kFolder) {
+            problems.push_back(printable(entry.path) + ": not a regular file; skipped");
         }
     }
-    if (ec) problems.push_back(printable(dir.string()) + ": cannot read the directory: " + ec.message());
-    for (const fs::path& sub : below) searchdirectory(sub, found, problems);
+    if (!listing.problem.empty())
+        problems.push_back(printable(dir) + ": cannot read the directory: " + listing.problem);
+    for (const std::string& sub : below) searchdirectory(files, sub, files.listfolder(sub), found, problems);
 }
 
 }  // namespace
@@ -61,17 +60,18 @@ std::string shownname(const std::string& path) {
     return path == kStandardInput ? std::string(kStandardInputName) : printable(path);
 }
 
-TafelFiles tafelfiles(std::span<const std::string> operands) {
+TafelFiles tafelfiles(platform::FileSystem& disk, std::span<const std::string> operands) {
     TafelFiles files;
     for (const std::string& operand : operands) {
-        std::error_code ec;
-        if (operand == kStandardInput || !fs::is_directory(operand, ec)) {
+        const platform::FolderListing listing =
+            operand == kStandardInput ? platform::FolderListing{} : disk.listfolder(operand);
+        if (!listing.folder) {
             files.paths.push_back(operand);
             continue;
         }
         std::vector<std::string> found;
         const std::size_t problems = files.problems.size();
-        searchdirectory(operand, found, files.problems);
+        searchdirectory(disk, operand, listing, found, files.problems);
         if (found.empty() && files.problems.size() == problems)
             files.problems.push_back(printable(operand) + ": no files ending in .tt");
         std::sort(found.begin(), found.end());

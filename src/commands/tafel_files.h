@@ -32,7 +32,7 @@ struct TafelFiles {
     std::vector<std::string> paths;
     std::vector<std::string> problems;
 };
-TafelFiles tafelfiles(std::span<const std::string> operands);
+TafelFiles tafelfiles(platform::FileSystem& disk, std::span<const std::string> operands);
 
 using FileIdentity = platform::FileIdentity;
 

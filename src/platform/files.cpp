@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <new>
@@ -332,6 +333,32 @@ FileIdentity PosixFileSystem::identity(std::string_view path) {
     struct stat st;
     if (path.empty() || stat(std::string(path).c_str(), &st) != 0) return {};
     return {st.st_dev, st.st_ino, true};
+}
+
+FolderListing PosixFileSystem::listfolder(std::string_view path) {
+    namespace fs = std::filesystem;
+    FolderListing listing;
+    const fs::path dir{std::string(path)};
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return listing;
+    listing.folder = true;
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        FolderEntry entry;
+        entry.path = it->path().string();
+        std::error_code typeerror;
+        entry.link = it->is_symlink(typeerror);
+        const fs::file_type type = it->status(typeerror).type();
+        if (typeerror) {
+            entry.problem = typeerror.message();
+        } else {
+            entry.kind = type == fs::file_type::regular     ? FolderEntry::Kind::kFile
+                         : type == fs::file_type::directory ? FolderEntry::Kind::kFolder
+                                                            : FolderEntry::Kind::kOther;
+        }
+        listing.entries.push_back(std::move(entry));
+    }
+    if (ec) listing.problem = ec.message();
+    return listing;
 }
 
 bool PosixFileSystem::samefile(std::string_view output, std::string_view file) {

@@ -154,6 +154,22 @@ private:
     sigset_t before_;
 };
 
+// An entry of a folder and what it is; a link is what it leads to.
+struct FolderEntry {
+    enum class Kind { kUnknown, kFile, kFolder, kOther };
+    std::string path;  // the folder's path and the entry's name
+    bool link = false;
+    Kind kind = Kind::kUnknown;
+    std::string problem;  // why the kind is unknown, in the system's words
+};
+
+// What a folder holds, in the order the system gives.
+struct FolderListing {
+    bool folder = false;  // false: the name is no folder, or nothing at all
+    std::vector<FolderEntry> entries;
+    std::string problem;  // why the folder could not be read (or not to its end)
+};
+
 enum class Access { ReadOnly, ReadWrite };
 
 // Files and devices by name. A stored name's trailing blanks are not part of it.
@@ -187,6 +203,9 @@ public:
     // without opening it, which would wait on a FIFO; not known when there is
     // no such file.
     virtual FileIdentity identity(std::string_view path) = 0;
+    // The entries of the folder at `path` (through a link to it), their kinds
+    // as the folder gives them: a call to the system only for a link.
+    virtual FolderListing listfolder(std::string_view path) = 0;
     // True when output opened under `output` would go into the existing file
     // `file` (the same file under another name or case, or a device set to it).
     virtual bool samefile(std::string_view output, std::string_view file) = 0;
@@ -220,6 +239,7 @@ public:
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
     FileIdentity identity(std::string_view path) override;
+    FolderListing listfolder(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
     DeviceTable& devices() { return devices_; }
 

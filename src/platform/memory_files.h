@@ -31,6 +31,8 @@ class MemoryFileSystem : public FileSystem {
     std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
     // Files in memory have no identity to know them by.
     FileIdentity identity(std::string_view) override { return {}; }
+    // Files in memory lie in no folder.
+    FolderListing listfolder(std::string_view) override { return {}; }
     bool samefile(std::string_view output, std::string_view file) override;
 };
 

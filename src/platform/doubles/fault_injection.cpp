@@ -175,6 +175,11 @@ std::unique_ptr<OutputChannel> FaultyFileSystem::openappend(std::string_view pat
     return std::make_unique<FaultyOutput>(*this, std::move(out), shown);
 }
 
+FolderListing FaultyFileSystem::listfolder(std::string_view path) {
+    if (fails("list " + std::string(path))) return {true, {}, errortext(EIO)};
+    return inner_.listfolder(path);
+}
+
 bool FaultyCalls::fails(std::string_view call) {
     if (call != call_ || ++seen_ != nth_) return false;
     errno = error_;

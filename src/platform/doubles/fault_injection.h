@@ -26,6 +26,8 @@ public:
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
     FileIdentity identity(std::string_view path) override { return inner_.identity(path); }
+    // A failing listing is of a folder that cannot be read.
+    FolderListing listfolder(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override {
         return inner_.samefile(output, file);
     }

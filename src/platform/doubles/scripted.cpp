@@ -96,6 +96,10 @@ FileIdentity DirectoryFileSystem::identity(std::string_view path) {
     return posix_.identity(inside(path));
 }
 
+FolderListing DirectoryFileSystem::listfolder(std::string_view path) {
+    return posix_.listfolder(inside(path));
+}
+
 bool DirectoryFileSystem::samefile(std::string_view output, std::string_view file) {
     return posix_.samefile(posix_.devices().find(output) ? std::string(output) : inside(output),
                            inside(file));

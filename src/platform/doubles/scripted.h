@@ -115,6 +115,7 @@ public:
     std::unique_ptr<Replacement> openreplacement(std::string_view path) override;
     std::unique_ptr<OutputChannel> openappend(std::string_view path) override;
     FileIdentity identity(std::string_view path) override;
+    FolderListing listfolder(std::string_view path) override;
     bool samefile(std::string_view output, std::string_view file) override;
     const std::string& base() const { return base_; }
     DeviceTable& devices() { return posix_.devices(); }
