@@ -1,6 +1,7 @@
 #include "collection/schema.h"
 
 #include <array>
+#include <optional>
 
 namespace ttafel::collection {
 
@@ -102,7 +103,27 @@ CREATE TABLE secrets (
 );
 )";
 
-constexpr std::array kSteps = {kVersion1, kVersion2, kVersion3};
+// A match reads the first lines of each of my codes in submission and line
+// order with every column, and the submissions they are in: on SQLite an
+// index holds all of them, so that they are read from a few pages of the
+// index in that order rather than by a seek into the table for each one.
+// (The narrower index of codes stays for finding how far each code's lines
+// are read.) PostgreSQL bounds an index's rows to a third of a page, which a
+// long line exceeds: there they stay in the table.
+constexpr std::string_view kVersion4Sqlite = R"(
+CREATE INDEX IF NOT EXISTS lines_whole_by_code ON lines (code, submission, line, lowyear, highyear, earliest, latest, earlylevel,
+                                                         latelevel, surname, earlyplace, lateplace, text);
+CREATE INDEX IF NOT EXISTS submissions_shown ON submissions (seq, id, name, submitted, replaced, linecount);
+)";
+
+// A step of the schema, or a step for one dialect only (nothing to do on the other).
+struct Step {
+    std::string_view sql;
+    std::optional<Dialect> only;
+};
+
+constexpr std::array kSteps = {Step{kVersion1, {}}, Step{kVersion2, {}}, Step{kVersion3, {}},
+                               Step{kVersion4Sqlite, Dialect::Sqlite}};
 
 }  // namespace
 
@@ -119,9 +140,11 @@ void migrate(Connection& connection) {
             throw DatabaseError("the collection's schema is of version " + std::to_string(version) +
                                 ", newer than this program knows (" + std::to_string(schemaversion()) + ")");
         for (auto step = static_cast<std::size_t>(version); step < kSteps.size(); ++step) {
-            connection.script(indialect(kSteps[step], connection.dialect()));
-            const Value next = static_cast<std::int64_t>(step + 1);
-            connection.run("INSERT INTO schema_version (version) VALUES ($1)", {&next, 1});
+            const Step& next = kSteps[step];
+            if (!next.only || *next.only == connection.dialect())
+                connection.script(indialect(next.sql, connection.dialect()));
+            const Value reached = static_cast<std::int64_t>(step + 1);
+            connection.run("INSERT INTO schema_version (version) VALUES ($1)", {&reached, 1});
         }
         connection.commit();
     } catch (...) {

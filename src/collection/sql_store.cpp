@@ -82,8 +82,7 @@ private:
 };
 
 // The rows of each kind as they go in: header lines, data lines, the words
-// of their places; for a match, the spans of my lines' years and the
-// submissions whose lines were found.
+// of their places; for a match, the spans of my lines' years.
 constexpr JsonColumn kHeaderFields[] = {
     {"ordinal", "INTEGER"}, {"kind", "TEXT"}, {"text", "TEXT"}, {"shown", "INTEGER"}};
 constexpr JsonColumn kLineFields[] = {
@@ -92,7 +91,6 @@ constexpr JsonColumn kLineFields[] = {
     {"surname", "TEXT"},     {"folded", "TEXT"},  {"earlyplace", "TEXT"},   {"lateplace", "TEXT"},
     {"text", "TEXT"}};
 constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
-constexpr JsonColumn kSeqFields[] = {{"seq", "INTEGER"}};
 constexpr JsonColumn kSpanFields[] = {{"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
 
 // Place words a search looks for; each kind of search is a statement kept
@@ -514,7 +512,8 @@ private:
     // lowyear, highyear of the source `mine` in parameter $1.
     static std::string minesource(Dialect dialect) {
         const JsonSource m(dialect, "k", "$1", kSpanFields);
-        return "WITH mine AS (SELECT " + m.column("code") + " AS code, " + m.column("lowyear") + " AS lowyear, " +
+        // Materialised: read from the document once, not for each stored line compared.
+        return "WITH mine AS MATERIALIZED (SELECT " + m.column("code") + " AS code, " + m.column("lowyear") + " AS lowyear, " +
                m.column("highyear") + " AS highyear FROM " + m.from() + ") ";
     }
 
@@ -526,41 +525,71 @@ private:
         const std::string spansjson = asjson(spans, [](const std::string&) { return true; });
 
         // For each code, the first of the stored lines that meet its span,
-        // found on the code's index in submission and line order.
+        // in submission and line order, read from the code's index.
         const Dialect dialect = db.dialect();
-        const std::string capped = "SELECT x.lineid FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
-                                   meetsspan(query.rules.undated) + " ORDER BY x.submission, x.line LIMIT $3";
-        const std::string picked =
-            dialect == Dialect::Sqlite ? "FROM mine m CROSS JOIN lines c WHERE c.lineid IN (" + capped + ")"
-                                       : "FROM mine m CROSS JOIN LATERAL (" + capped +
-                                             ") p JOIN lines c ON c.lineid = p.lineid";
+        const std::string meets = meetsspan(query.rules.undated);
+        std::string statement;
+        if (dialect == Dialect::Sqlite) {
+            // Without a join on a subquery that has a limit: for each code,
+            // the last line within the cap, as submission * 2^32 + line
+            // (unique, as lines are within a submission), and then the
+            // lines that meet the span up to it, all from the code's index.
+            statement = minesource(dialect) +
+                        ", bounds AS MATERIALIZED (SELECT m.code, m.lowyear, m.highyear, COALESCE((SELECT "
+                        "x.submission * 4294967296 + x.line FROM lines x WHERE x.code = m.code AND "
+                        "x.submission <> $2 AND " + meets +
+                        " ORDER BY x.submission, x.line LIMIT 1 OFFSET $3 - 1), 9223372036854775807) AS last "
+                        "FROM mine m) SELECT x.submission, " + linecolumns("x") +
+                        " FROM bounds m CROSS JOIN lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
+                        meets + " AND x.submission <= (m.last >> 32) AND x.submission * 4294967296 + x.line <= m.last";
+        } else {
+            statement = minesource(dialect) + "SELECT c.submission, " + linecolumns("c") +
+                        " FROM mine m CROSS JOIN LATERAL (SELECT x.lineid FROM lines x WHERE x.code = m.code AND "
+                        "x.submission <> $2 AND " + meets +
+                        " ORDER BY x.submission, x.line LIMIT $3) p JOIN lines c ON c.lineid = p.lineid";
+        }
         const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
         // Put in order here, and their submissions read once each: cheaper
-        // than the database's sort of the rows with all their columns.
-        std::vector<std::pair<std::int64_t, DataLine>> lines;
-        db.run(minesource(dialect) + "SELECT c.submission, " + linecolumns("c") + " " + picked, values,
-               [&](const Row& row) { lines.emplace_back(row.integer(0), readline(row, 1)); });
-        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : a.second.line < b.second.line;
+        // than the database's sort of the rows with all their columns. What
+        // is sorted is the lines' places, not the lines.
+        struct Place {
+            std::int64_t submission;
+            int line;
+            std::uint32_t index;
+        };
+        std::vector<Place> places;
+        std::vector<DataLine> lines;
+        db.run(statement, values, [&](const Row& row) {
+            lines.push_back(readline(row, 1));
+            places.push_back({row.integer(0), lines.back().line, static_cast<std::uint32_t>(places.size())});
         });
-        JsonRows seqs;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0 && lines[i].first == lines[i - 1].first) continue;
-            seqs.row();
-            seqs.field("seq", lines[i].first);
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            return a.submission != b.submission ? a.submission < b.submission : a.line < b.line;
+        });
+        // The submissions as a JSON array of their numbers.
+        std::string seqs = "[";
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (i > 0 && places[i].submission == places[i - 1].submission) continue;
+            if (seqs.size() > 1) seqs += ',';
+            seqs += std::to_string(places[i].submission);
         }
-        const std::string seqsjson = seqs.done();
-        const JsonSource j(dialect, "j", "$1", kSeqFields);
-        const Value seqvalues[] = {std::string_view(seqsjson)};
-        db.run("SELECT " + infocolumns("s") + " FROM " + j.from() + " CROSS JOIN submissions s WHERE s.seq = " +
-                   j.column("seq") + " ORDER BY s.seq",
+        seqs += ']';
+        // On SQLite from the index that holds what is shown of them, not
+        // from the table's pages, among the bytes of the files.
+        const std::string from = dialect == Dialect::Sqlite
+                                     ? "json_each($1) j CROSS JOIN submissions s INDEXED BY submissions_shown"
+                                     : "json_array_elements_text(CAST($1 AS json)) AS j (value) CROSS JOIN submissions s";
+        const Value seqvalues[] = {std::string_view(seqs)};
+        db.run("SELECT " + infocolumns("s") + " FROM " + from + " WHERE s.seq = CAST(j.value AS BIGINT) ORDER BY s.seq",
                seqvalues, [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
         std::map<std::string, std::uint64_t> taken;
         std::uint32_t submission = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0 && lines[i].first != lines[i - 1].first) ++submission;
-            ++taken[lines[i].second.code];
-            found.lines.push_back({submission, std::move(lines[i].second)});
+        found.lines.reserve(places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (i > 0 && places[i].submission != places[i - 1].submission) ++submission;
+            DataLine& line = lines[places[i].index];
+            ++taken[line.code];
+            found.lines.push_back({submission, std::move(line)});
         }
         if (query.percode == 0) return found;
 

@@ -321,6 +321,30 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     EXPECT_EQ(failure(store->candidates(query)), StoreError::Kind::NotFound);
 }
 
+// The cap counts only the lines that meet my years, in submission and line
+// order, however the lines lie in the database: here A was replaced after B
+// came, so its lines were stored last, and one of its lines lies between two
+// that are taken.
+TEST_P(StoreTest, TheCapTakesTheFirstLinesThatMeetInSubmissionOrder) {
+    const std::string a = add(submission("A", {"K530 1900 1900 Kennedy"}));
+    add(submission("B", {"K530 1802 1852 Kennedy", "K530 1803 1853 Kennedy", "K530 1804 1854 Kennedy"}));
+    ok(store->replace(a, submission("A", {"K530 1800 1850 Kennedy", "K530 1600 1600 Kennedy",
+                                          "K530 1801 1851 Kennedy"})));
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1860 Kennedy"}).lines;
+    const auto taken = [&](std::size_t percode) {
+        const Candidates found = ok(store->candidates({{mine[0].key()}, {}, {}, percode}));
+        std::vector<std::string> out;
+        for (const Candidates::Line& line : found.lines)
+            out.push_back(found.submissions[line.submission].name + " " + std::to_string(line.line.earliest));
+        for (const Candidates::LeftOut& code : found.leftout) out.push_back("left out " + std::to_string(code.lines));
+        return out;
+    };
+    EXPECT_EQ(taken(1), (std::vector<std::string>{"A 1800", "left out 5"}));
+    EXPECT_EQ(taken(2), (std::vector<std::string>{"A 1800", "A 1801", "left out 4"}));
+    EXPECT_EQ(taken(4), (std::vector<std::string>{"A 1800", "A 1801", "B 1802", "B 1803", "left out 2"}));
+    EXPECT_EQ(taken(6), (std::vector<std::string>{"A 1800", "A 1801", "B 1802", "B 1803", "B 1804"}));
+}
+
 TEST_P(StoreTest, SearchesLinesBySurnameCodePlaceAndYears) {
     const std::string a = add(submission("A", {"K530 1800 1850 Kennedy\\County Cork/New York",
                                                "O236 1700 1750 ÖSTERGÅRD\\Göteborg",
