@@ -166,6 +166,31 @@ std::string meetsspan(bool undated) {
     return undated ? "(" + dated + " OR x.lowyear = 0)" : dated;
 }
 
+// Where a candidate line belongs: its submission and line, and where it was read.
+struct Place {
+    std::int64_t submission;
+    int line;
+    std::uint32_t index;
+};
+
+// Moves each line to its place, the lines at `order[i].index` to i, in the
+// room they are in: no second copy of all the lines is made.
+void putinorder(std::vector<Candidates::Line>& lines, const std::vector<Place>& order) {
+    std::vector<bool> placed(lines.size());
+    for (std::size_t start = 0; start < lines.size(); ++start) {
+        if (placed[start]) continue;
+        Candidates::Line held = std::move(lines[start]);
+        std::size_t to = start;
+        for (std::size_t from = order[to].index; from != start; from = order[to].index) {
+            lines[to] = std::move(lines[from]);
+            placed[to] = true;
+            to = from;
+        }
+        lines[to] = std::move(held);
+        placed[to] = true;
+    }
+}
+
 StoreError storeerror(const DatabaseError& error) {
     return {error.unavailable ? StoreError::Kind::Unavailable : StoreError::Kind::Failed, error.what()};
 }
@@ -550,22 +575,17 @@ private:
         }
         const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
         // Put in order here, and their submissions read once each: cheaper
-        // than the database's sort of the rows with all their columns. What
-        // is sorted is the lines' places, not the lines.
-        struct Place {
-            std::int64_t submission;
-            int line;
-            std::uint32_t index;
-        };
+        // than the database's sort of the rows with all their columns.
         std::vector<Place> places;
-        std::vector<DataLine> lines;
+        std::vector<Candidates::Line>& lines = found.lines;
         db.run(statement, values, [&](const Row& row) {
-            lines.push_back(readline(row, 1));
-            places.push_back({row.integer(0), lines.back().line, static_cast<std::uint32_t>(places.size())});
+            lines.push_back({0, readline(row, 1)});
+            places.push_back({row.integer(0), lines.back().line.line, static_cast<std::uint32_t>(places.size())});
         });
         std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
             return a.submission != b.submission ? a.submission < b.submission : a.line < b.line;
         });
+        putinorder(lines, places);
         // The submissions as a JSON array of their numbers.
         std::string seqs = "[";
         for (std::size_t i = 0; i < places.size(); ++i) {
@@ -584,12 +604,10 @@ private:
                seqvalues, [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
         std::map<std::string, std::uint64_t> taken;
         std::uint32_t submission = 0;
-        found.lines.reserve(places.size());
         for (std::size_t i = 0; i < places.size(); ++i) {
             if (i > 0 && places[i].submission != places[i - 1].submission) ++submission;
-            DataLine& line = lines[places[i].index];
-            ++taken[line.code];
-            found.lines.push_back({submission, std::move(line)});
+            lines[i].submission = submission;
+            ++taken[lines[i].line.code];
         }
         if (query.percode == 0) return found;
 

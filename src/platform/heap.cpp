@@ -1,13 +1,15 @@
 #include "platform/heap.h"
 
-#if defined(__GLIBC__)
+// The C library's own header, where there is one: it says whether the heap
+// takes the calls below.
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
 namespace ttafel::platform {
 
 void sharefewheaps([[maybe_unused]] int heaps) {
-#if defined(__GLIBC__)
+#if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, heaps);
 #endif
 }

@@ -33,8 +33,11 @@ RankedMatches withmine(std::vector<matching::DataLine> mine, const matching::Mat
 
 // Offered in submission order, oldest first, as files in the order given:
 // matches that rank equal come in that order.
+// The matcher keeps what the matches show of their lines; the lines
+// themselves are let go before the matches are ranked and written.
 void offercandidates(RankedMatches& result) {
     for (const collection::Candidates::Line& c : result.candidates.lines) result.matcher->offer(c.line, c.submission);
+    std::vector<collection::Candidates::Line>().swap(result.candidates.lines);
     result.ranked = result.matcher->ranked();
 }
 

@@ -15,7 +15,7 @@ namespace ttafel::service {
 
 struct RankedMatches {
     std::unique_ptr<matching::Matcher> matcher;  // my lines, and the text of theirs
-    collection::Candidates candidates;
+    collection::Candidates candidates;  // their submissions and the codes left out; no lines, once offered
     std::vector<matching::Match> ranked;  // best first
     std::uint64_t leftout = 0;            // candidates beyond the cap, of every code
 
