@@ -39,7 +39,7 @@ public:
     bool start(std::string_view program, std::string_view block) override;
 
 private:
-    const Environment& environment_;
+    const Environment environment_;
     std::function<void()> suspend_;
     std::function<void()> resume_;
 };

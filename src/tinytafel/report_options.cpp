@@ -80,11 +80,11 @@ void takeinterestlevel(surnames::SurnameTable& table, int level) {
     table.minlevel = std::clamp(level, 0, kMaxLevel);
 }
 
-bool chooseinterestlevel(const ReportJob& job) {
-    forms::statusmessage(job, messages::kInterestLevel);
-    const int key = forms::waitkey(job);
+bool chooseinterestlevel(const forms::Screen& screen, surnames::SurnameTable& table) {
+    forms::statusmessage(screen, messages::kInterestLevel);
+    const int key = forms::waitkey(screen);
     if (key == keys::kEsc) return false;
-    takeinterestlevel(job.table, digitvalue(key));
+    takeinterestlevel(table, digitvalue(key));
     return true;
 }
 
@@ -95,13 +95,14 @@ void takegroupsize(const surnames::SurnameTable& table, ReportState& report, int
     report.rptmingroup = table.minlevel > 0 ? mingroup : std::max(size, mingroup);
 }
 
-bool choosegroupsize(const ReportJob& job) {
-    takegroupsize(job.table, job.report, job.table.mingroup);
-    if (job.table.minlevel > 0) return true;
-    const auto typed = forms::numericprompt(job, messages::kGroupSize, job.table.mingroup);
-    forms::colorpair(job, 1);
+bool choosegroupsize(const forms::Screen& screen, const surnames::SurnameTable& table,
+                     ReportState& report) {
+    takegroupsize(table, report, table.mingroup);
+    if (table.minlevel > 0) return true;
+    const auto typed = forms::numericprompt(screen, messages::kGroupSize, table.mingroup);
+    forms::colorpair(screen, 1);
     if (!typed) return false;
-    takegroupsize(job.table, job.report, forms::roundednumber(*typed));
+    takegroupsize(table, report, forms::roundednumber(*typed));
     return true;
 }
 
@@ -118,18 +119,17 @@ void takedestination(ReportState& rpt, const HandoverBlock& block) {
 }
 
 // The SELECT question; false on Esc. Sets rptdest, rptname and eolextra.
-bool choosedestination(const ReportJob& job) {
-    auto& rpt = job.report;
-    forms::statusmessage(job, messages::kSelect);
+bool choosedestination(const forms::Screen& screen, ReportState& rpt) {
+    forms::statusmessage(screen, messages::kSelect);
     for (;;) {
-        const int key = forms::waitkey(job);
+        const int key = forms::waitkey(screen);
         if (key == keys::kEsc) return false;
         rpt.rptdest = digitvalue(key);
         if (rpt.rptdest >= dest::kScreen && rpt.rptdest <= dest::kFile) break;
-        forms::errortone(job);
+        forms::errortone(screen);
     }
-    forms::clearstatus(job);
-    takedestination(job.report, job.block);
+    forms::clearstatus(screen);
+    takedestination(rpt, screen.block);
     return true;
 }
 
@@ -197,8 +197,8 @@ database::Result preparereport(const ReportJob& job) {
 }
 
 // Why a report stopped before its end: what it met, or the user's Esc.
-database::Failure givenup(const ReportJob& job) {
-    if (job.report.failure) return *job.report.failure;
+database::Failure givenup(const ReportState& report) {
+    if (report.failure) return *report.failure;
     return {0, "", fnames::kTtafelFile, "the report could not be written"};
 }
 
@@ -228,7 +228,7 @@ void openoutput(const ReportJob& job) {
         rpt.eolextra.clear();
     }
     for (;;) {
-        if (ask && !choosedestination(job)) {
+        if (ask && !choosedestination(job, rpt)) {
             rpt.rptdest = dest::kNone;
             break;
         }
@@ -244,7 +244,9 @@ void openoutput(const ReportJob& job) {
 
 bool createreport(const ReportJob& job) {
     if (!preparereport(job)) return false;
-    if (!choosesequence(job) || !chooseinterestlevel(job) || !choosegroupsize(job)) return false;
+    if (!choosesequence(job) || !chooseinterestlevel(job, job.table) ||
+        !choosegroupsize(job, job.table, job.report))
+        return false;
     openoutput(job);
     if (!job.db.openok) return false;
     writeandclose(job);
@@ -254,7 +256,7 @@ bool createreport(const ReportJob& job) {
 database::Result createreport(const ReportJob& job, const ReportAnswers& answers) {
     if (auto ready = preparereport(job); !ready) return ready;
     if (!takesequence(job, answers.sequence == kSoundexOrder ? kSoundexOrder : kSurnameOrder)) {
-        return givenup(job);
+        return givenup(job.report);
     }
     takeinterestlevel(job.table, answers.minlevel);
     takegroupsize(job.table, job.report, answers.mingroup);
@@ -266,7 +268,7 @@ database::Result createreport(const ReportJob& job, const ReportAnswers& answers
     takemargin(job.report, job.printer);
     if (!opened) return opened;
     writeandclose(job);
-    if (job.report.abandoned || job.form.exitkey == keys::kEsc) return givenup(job);
+    if (job.report.abandoned || job.form.exitkey == keys::kEsc) return givenup(job.report);
     return {};
 }
 
