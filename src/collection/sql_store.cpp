@@ -568,10 +568,12 @@ private:
                         " FROM bounds m CROSS JOIN lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
                         meets + " AND x.submission <= (m.last >> 32) AND x.submission * 4294967296 + x.line <= m.last";
         } else {
+            // Each line's columns where the code's index finds it: not its
+            // id, and then the line again by its id.
             statement = minesource(dialect) + "SELECT c.submission, " + linecolumns("c") +
-                        " FROM mine m CROSS JOIN LATERAL (SELECT x.lineid FROM lines x WHERE x.code = m.code AND "
-                        "x.submission <> $2 AND " + meets +
-                        " ORDER BY x.submission, x.line LIMIT $3) p JOIN lines c ON c.lineid = p.lineid";
+                        " FROM mine m CROSS JOIN LATERAL (SELECT x.submission, " + linecolumns("x") +
+                        " FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " + meets +
+                        " ORDER BY x.submission, x.line LIMIT $3) c";
         }
         const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
         // Put in order here, and their submissions read once each: cheaper
