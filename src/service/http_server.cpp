@@ -23,6 +23,7 @@ constexpr int kLeastBacklog = 128;
 std::string_view libraryerror(int status) {
     switch (status) {
         case 400: return "the request is not HTTP/1.1, or did not come in time";
+        case 411: return "a request with a body needs its Content-Length, or Transfer-Encoding: chunked";
         case 414: return "the request's path is too long";
         case 416: return "the range asked for is not in the answer";
         case 503: return "the service is busy; try again shortly";
@@ -157,12 +158,22 @@ HttpServer::HttpServer(Handler& handler, const Limits& limits, std::ostream& log
     server.set_write_timeout(limits.timeoutseconds, 0);
     server.set_keep_alive_timeout(limits.idleseconds);
     server.set_payload_max_length(limits.bodybytes);
-    server.set_pre_routing_handler([&lib](const httplib::Request&, httplib::Response& res) {
-        if (!lib.pool.refusing()) return httplib::Server::HandlerResponse::Unhandled;
-        tolibrary(errorreply(503, libraryerror(503)), res);
-        res.set_header("Retry-After", "1");
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
+    server.set_pre_routing_handler([&lib](const httplib::Request& req, httplib::Response& res) {
+        if (lib.pool.refusing()) {
+            tolibrary(errorreply(503, libraryerror(503)), res);
+            res.set_header("Retry-After", "1");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The library would read such a body until the client closes the
+        // connection, and the client waits for the answer: both until the timeout.
+        const bool takesbody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+        if (takesbody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+            tolibrary(errorreply(411, libraryerror(411)), res);
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     const auto answer = [&lib](const httplib::Request& req, std::string body, httplib::Response& res) {
         Reply reply;

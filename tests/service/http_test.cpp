@@ -97,6 +97,32 @@ TEST(ServiceHttp, WhatIsNotHttpIsAnsweredWithAJsonError) {
     EXPECT_TRUE(has(answer, "{\"error\": ")) << answer;
 }
 
+TEST(ServiceHttp, ABodyWithoutItsLengthIsRefusedAtOnce) {
+    Limits limits;
+    limits.timeoutseconds = 30;
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
+    testing::ServedApi served(api, limits);
+    for (const std::string_view head : {"POST /api/check HTTP/1.1\r\nHost: x\r\n\r\n",
+                                        "PUT /api/submissions/x HTTP/1.1\r\nHost: x\r\n\r\n"}) {
+        const int s = connectlocal(served.port());
+        ASSERT_GE(s, 0);
+        sendall(s, head);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string answer = receiveanswer(s, 30);
+        close(s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << head;
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 411")) << answer;
+        EXPECT_TRUE(has(answer, "{\"error\": \"a request with a body needs its Content-Length")) << answer;
+    }
+    // Removal takes no body, and needs no length.
+    const int s = connectlocal(served.port());
+    sendall(s, "DELETE /api/submissions/x HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string removal = receiveanswer(s, 30);
+    close(s);
+    EXPECT_TRUE(removal.starts_with("HTTP/1.1 401")) << removal;
+}
+
 TEST(ServiceHttp, ASlowClientIsCutOffAndOthersAreServedMeanwhile) {
     Limits limits;
     limits.timeoutseconds = 1;
