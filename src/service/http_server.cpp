@@ -50,7 +50,8 @@ public:
 
 Request fromlibrary(const httplib::Request& req, std::string body) {
     Request request;
-    request.method = req.method;
+    // HEAD is answered as GET; the library sends the head of that answer alone.
+    request.method = req.method == "HEAD" ? "GET" : req.method;
     request.path = req.path;
     for (const auto& [name, value] : req.params) request.query.emplace_back(name, value);
     request.body = std::move(body);

@@ -123,6 +123,22 @@ TEST(ServiceHttp, ABodyWithoutItsLengthIsRefusedAtOnce) {
     EXPECT_TRUE(removal.starts_with("HTTP/1.1 401")) << removal;
 }
 
+TEST(ServiceHttp, HeadIsAnsweredAsGetWithoutTheBody) {
+    Limits limits;
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
+    testing::ServedApi served(api, limits);
+    httplib::Client client = served.client();
+    for (const char* path : {"/healthz", "/api/lines?soundex=A261"}) {
+        const auto got = client.Get(path);
+        const auto head = client.Head(path);
+        ASSERT_TRUE(got && head) << path;
+        EXPECT_EQ(head->status, 200) << path;
+        EXPECT_EQ(head->body, "") << path;
+        EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(got->body.size())) << path;
+    }
+}
+
 TEST(ServiceHttp, ASlowClientIsCutOffAndOthersAreServedMeanwhile) {
     Limits limits;
     limits.timeoutseconds = 1;
