@@ -739,10 +739,13 @@ Reply Site::privatesent(const Request& request, std::string_view id) {
     auto allowed = authorised(id, key);
     if (auto* reply = std::get_if<Reply>(&allowed)) return std::move(*reply);
     const std::string action = form.text("action");
-    if (!guarded(form, action, id))
-        return showprivate(request, id, key,
-                           "<p class=\"alarm\" role=\"alert\">This form is too old or did not come from this page; "
-                           "nothing was changed. Please try again.</p>\n");
+    if (!guarded(form, action, id)) {
+        Reply reply = showprivate(request, id, key,
+                                  "<p class=\"alarm\" role=\"alert\">This form is too old or did not come from this "
+                                  "page; nothing was changed. Please try again.</p>\n");
+        if (reply.status == 200) reply.status = 403;
+        return reply;
+    }
     const auto throttled = [&]() -> std::optional<Reply> {
         const int wait = writes_.take(request.client, request.received);
         if (wait == 0) return std::nullopt;

@@ -137,7 +137,10 @@ TEST_P(SiteTest, DeletingAsksFirstAndNeedsTheConfirmationsToken) {
     EXPECT_TRUE(has(asked.body, "Yes, delete it"));
     EXPECT_EQ(stored(), 1u);
     // The first step's token does not do the second.
-    post("/mine/" + id, {{"action", "delete-confirmed"}, {"key", key}, {"guard", guardof(page, "delete")}});
+    const service::Reply early =
+        post("/mine/" + id, {{"action", "delete-confirmed"}, {"key", key}, {"guard", guardof(page, "delete")}});
+    EXPECT_EQ(early.status, 403);
+    EXPECT_TRUE(has(early.body, "nothing was changed"));
     EXPECT_EQ(stored(), 1u);
     // Nor does a wrong key with the right token.
     const std::string confirm = guardof(asked.body, "delete-confirmed");
