@@ -17,21 +17,27 @@ namespace layout = database::layout;
 
 namespace {
 
-// A file under construction: records of one length, numbered from 1.
+// A file under construction: records of one length, numbered from 1, given
+// to `out` a part at a time as the part fills, so that no more than a part
+// of the file is held. A record can be written until the part it is in has
+// been given.
 class RecordWriter {
 public:
-    // `records`: how many the file will have, so that its bytes are allocated once.
-    explicit RecordWriter(int reclen, std::size_t records = 0) : reclen_(reclen) {
-        bytes_.reserve(records * static_cast<std::size_t>(reclen));
+    RecordWriter(int reclen, const Parts& out)
+        : reclen_(static_cast<std::size_t>(reclen)), perpart_(std::max<std::size_t>(1, kPartBytes / reclen_)), out_(out) {
+        bytes_.reserve(perpart_ * reclen_);
     }
     // Starts a new zero-filled record and returns its number.
     int add() {
-        bytes_.resize(bytes_.size() + static_cast<std::size_t>(reclen_), 0);
-        return records();
+        if (bytes_.size() == perpart_ * reclen_) give();
+        bytes_.resize(bytes_.size() + reclen_, 0);
+        return ++records_;
     }
-    int records() const { return static_cast<int>(bytes_.size()) / reclen_; }
+    int records() const { return records_; }
+    // Of record r, one of the part not yet given.
     std::uint8_t* at(int r, int offset) {
-        return bytes_.data() + static_cast<std::size_t>((r - 1) * reclen_ + offset);
+        const int first = records_ - static_cast<int>(bytes_.size() / reclen_) + 1;
+        return bytes_.data() + static_cast<std::size_t>(r - first) * reclen_ + static_cast<std::size_t>(offset);
     }
     void byte(int r, int offset, int value) { *at(r, offset) = static_cast<std::uint8_t>(value); }
     void int16(int r, int offset, int value) { putint16(at(r, offset), static_cast<std::int16_t>(value)); }
@@ -45,11 +51,25 @@ public:
     void stamp(int r, int offset, const std::array<std::uint8_t, 6>& stamp) {
         std::copy(stamp.begin(), stamp.end(), at(r, offset));
     }
-    Bytes take() { return std::move(bytes_); }
+    // Gives the last part; false when `out` refused one.
+    bool finish() {
+        give();
+        return written_;
+    }
 
 private:
-    int reclen_;
-    Bytes bytes_;
+    void give() {
+        if (written_ && !bytes_.empty())
+            written_ = out_(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
+        bytes_.clear();
+    }
+
+    std::size_t reclen_;
+    std::size_t perpart_;  // records in a part
+    const Parts& out_;
+    Bytes bytes_;  // the records of the part not yet given
+    int records_ = 0;
+    bool written_ = true;
 };
 
 const Individual* individual(const DatabaseModel& model, int n) {
@@ -273,9 +293,9 @@ std::vector<int> indexorder(const DatabaseModel& model) {
     return order;
 }
 
-Bytes namefilebytes(const DatabaseModel& model) {
+bool writenamefile(const DatabaseModel& model, const Parts& out) {
     namespace name = layout::name;
-    RecordWriter w(name::kRecordLength, model.individuals.size() + 1);
+    RecordWriter w(name::kRecordLength, out);
     int header = w.add();
     w.byte(header, name::kSignature, 'N');
     w.int16(header, name::kIndivCount, static_cast<int>(model.individuals.size()));
@@ -292,13 +312,13 @@ Bytes namefilebytes(const DatabaseModel& model) {
         w.text(r, name::kSurname, ind.surname, name::kSurnameLength);
         w.text(r, writerlayout::kGiven, ind.given, writerlayout::kGivenLength);
     }
-    return w.take();
+    return w.finish();
 }
 
-Bytes miscfilebytes(const DatabaseModel& model) {
+bool writemiscfile(const DatabaseModel& model, const Parts& out) {
     namespace misc = layout::misc;
     const MiscPlan plan = miscplan(model);
-    RecordWriter w(misc::kRecordLength, 1 + plan.records.size());
+    RecordWriter w(misc::kRecordLength, out);
     int header = w.add();
     w.byte(header, misc::kSignature, 'M');
     w.stamp(header, misc::kStamp, model.stamp);
@@ -310,37 +330,33 @@ Bytes miscfilebytes(const DatabaseModel& model) {
         w.int16(r, misc::kSpouse2, record.spouse2);
         if (!record.place.empty()) w.text(r, misc::kPlaceText, record.place, misc::kPlaceLength);
     }
-    return w.take();
+    return w.finish();
 }
 
-Bytes indexfilebytes(const DatabaseModel& model) {
+bool writeindexfile(const DatabaseModel& model, const Parts& out) {
     namespace index = layout::index;
     int keys = std::min<int>(static_cast<int>(model.sortkeys.size()), index::kMaxSortKeys);
     int length = index::kMinHeaderLength + 2 * keys;
-    Bytes bytes(static_cast<std::size_t>(length), 0);
-    bytes[index::kSignature] = 'X';
-    bytes[index::kHdrByte] = static_cast<std::uint8_t>(length | (model.marriedindex ? index::kMarriedFlag : 0));
-    std::copy(model.stamp.begin(), model.stamp.end(), bytes.begin() + index::kStamp);
-    putint16(bytes.data() + index::kEntryCount, static_cast<std::int16_t>(model.individuals.size()));
+    Bytes header(static_cast<std::size_t>(length), 0);
+    header[index::kSignature] = 'X';
+    header[index::kHdrByte] = static_cast<std::uint8_t>(length | (model.marriedindex ? index::kMarriedFlag : 0));
+    std::copy(model.stamp.begin(), model.stamp.end(), header.begin() + index::kStamp);
+    putint16(header.data() + index::kEntryCount, static_cast<std::int16_t>(model.individuals.size()));
     for (int k = 0; k < keys; ++k) {
-        bytes[static_cast<std::size_t>(index::kSortKeys + 2 * k + 1)] =
+        header[static_cast<std::size_t>(index::kSortKeys + 2 * k + 1)] =
             static_cast<std::uint8_t>(model.sortkeys[static_cast<std::size_t>(k)]);
     }
-    const std::vector<int> order = indexorder(model);
-    bytes.resize(bytes.size() + order.size() * index::kEntryLength);
-    std::uint8_t* entry = bytes.data() + length;
-    for (int n : order) {
-        putint16(entry, static_cast<std::int16_t>(n));
-        entry += index::kEntryLength;
-    }
-    return bytes;
+    if (!out(std::string_view(reinterpret_cast<const char*>(header.data()), header.size()))) return false;
+    RecordWriter w(index::kEntryLength, out);
+    for (int n : indexorder(model)) w.int16(w.add(), 0, n);
+    return w.finish();
 }
 
-Bytes selectfilebytes(const DatabaseModel& model) {
+bool writeselectfile(const DatabaseModel& model, const Parts& out) {
     namespace sel = layout::select;
-    if (!model.selection) return {};
+    if (!model.selection) return true;
     const std::vector<std::uint8_t>& flags = *model.selection;
-    RecordWriter w(sel::kRecordLength);
+    RecordWriter w(sel::kRecordLength, out);
     int header = w.add();
     w.byte(header, layout::work::kSignature, 'W');
     w.byte(header, layout::work::kType, sel::kType);
@@ -354,7 +370,7 @@ Bytes selectfilebytes(const DatabaseModel& model) {
         if (i % sel::kBytesPerRecord == 0) w.add();
         w.byte(w.records(), static_cast<int>(i % sel::kBytesPerRecord), flags[i]);
     }
-    return w.take();
+    return w.finish();
 }
 
 namespace {
@@ -399,47 +415,47 @@ RelPlan relplan(const std::vector<RelList>& lists, int blocksize) {
 
 }  // namespace
 
-Bytes relfilebytes(const DatabaseModel& model) {
+bool writerelfile(const DatabaseModel& model, const Parts& out) {
     namespace rel = layout::rel;
-    if (!model.lists) return {};
+    if (!model.lists) return true;
     const std::vector<RelList>& lists = *model.lists;
     const RelPlan plan = relplan(lists, model.relblocksize);
-    RecordWriter w(rel::kRecordLength);
+    const auto blocksize = static_cast<std::size_t>(plan.blocksize);
+    const auto blocks = [&](std::size_t entries) { return (entries + blocksize - 1) / blocksize; };
+    RecordWriter w(rel::kRecordLength, out);
     int header = w.add();
     w.byte(header, layout::work::kSignature, 'W');
     w.byte(header, layout::work::kType, rel::kType);
     w.stamp(header, layout::work::kStamp, model.stamp);
     int second = w.add();
     w.int16(second, rel::kLastList, static_cast<int>(lists.size()) - 1);
-    for (std::size_t i = 0; i < lists.size(); ++i) w.add();
-    const auto blocksize = static_cast<std::size_t>(plan.blocksize);
+    // Each list's blocks follow the list heads, a list's after the list before's.
+    int block = w.records() + static_cast<int>(lists.size()) + 1;
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        int head = static_cast<int>(i) + 3;
-        int previous = 0;  // the block header that still needs its nextblock
+        const int head = w.add();
+        if (plan.kept[i] > 0) w.int16(head, rel::kFirstBlock, block);
+        block += static_cast<int>(plan.kept[i] + blocks(plan.kept[i]));
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const RelList& list = lists[i];
         for (std::size_t start = 0; start < plan.kept[i]; start += blocksize) {
             int count = static_cast<int>(std::min(plan.kept[i] - start, blocksize));
-            int block = w.add();
-            if (previous == 0) {
-                w.int16(head, rel::kFirstBlock, block);
-            } else {
-                w.int16(previous, rel::kNextBlock, block);
-            }
+            block = w.add();
+            if (start + blocksize < plan.kept[i]) w.int16(block, rel::kNextBlock, block + count + 1);
             w.int16(block, rel::kBlockCount, count);
             for (int k = 0; k < count; ++k) {
                 int entry = w.add();
                 w.int16(entry, rel::kRelIndiv, list[start + static_cast<std::size_t>(k)]);
             }
-            previous = block;
         }
     }
-    return w.take();
+    return w.finish();
 }
 
-Bytes setuptablebytes(const DatabaseModel& model) {
+bool writesetuptable(const DatabaseModel& model, const Parts& out) {
     namespace setup = layout::setup;
-    if (model.setups.empty()) return {};
-    RecordWriter w(setup::kRecordLength);
+    if (model.setups.empty()) return true;
+    RecordWriter w(setup::kRecordLength, out);
     for (int r = 0; r < writerlayout::kSetups + 2; ++r) w.add();
     for (const PrinterSetup& s : model.setups) {
         if (s.number < 1 || s.number > writerlayout::kSetups) continue;
@@ -453,7 +469,7 @@ Bytes setuptablebytes(const DatabaseModel& model) {
             w.text(r, slot.offset, s.control[k], slot.length, static_cast<char>(setup::kFiller));
         }
     }
-    return w.take();
+    return w.finish();
 }
 
 std::string modelproblem(const DatabaseModel& model) {
@@ -518,40 +534,51 @@ void namefiles(FileNames& files, std::string_view base) {
     files.rel = b + ".REL";
 }
 
-bool eachfile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write) {
-    const auto made = [&](const std::string& name, Bytes (*bytesof)(const DatabaseModel&)) {
-        DatabaseFile file{name, bytesof(model)};
-        return write(file);
-    };
-    if (!made(model.files.name, namefilebytes) || !made(model.files.misc, miscfilebytes) ||
-        !made(model.files.index, indexfilebytes))
-        return false;
-    if (model.selection && !made(model.files.select, selectfilebytes)) return false;
-    if (model.lists && !made(model.files.rel, relfilebytes)) return false;
-    if (!model.setups.empty() && !made(model.files.setup, setuptablebytes)) return false;
-    return true;
+std::vector<FileMaker> filemakers(const DatabaseModel& model) {
+    std::vector<FileMaker> makers{{model.files.name, writenamefile},
+                                  {model.files.misc, writemiscfile},
+                                  {model.files.index, writeindexfile}};
+    if (model.selection) makers.push_back({model.files.select, writeselectfile});
+    if (model.lists) makers.push_back({model.files.rel, writerelfile});
+    if (!model.setups.empty()) makers.push_back({model.files.setup, writesetuptable});
+    return makers;
 }
+
+Bytes filebytes(const DatabaseModel& model, MakeFile make) {
+    Bytes bytes;
+    make(model, [&](std::string_view part) {
+        bytes.insert(bytes.end(), part.begin(), part.end());
+        return true;
+    });
+    return bytes;
+}
+
+Bytes namefilebytes(const DatabaseModel& model) { return filebytes(model, writenamefile); }
+Bytes miscfilebytes(const DatabaseModel& model) { return filebytes(model, writemiscfile); }
+Bytes indexfilebytes(const DatabaseModel& model) { return filebytes(model, writeindexfile); }
+Bytes selectfilebytes(const DatabaseModel& model) { return filebytes(model, writeselectfile); }
+Bytes relfilebytes(const DatabaseModel& model) { return filebytes(model, writerelfile); }
+Bytes setuptablebytes(const DatabaseModel& model) { return filebytes(model, writesetuptable); }
 
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model) {
     std::vector<DatabaseFile> files;
-    eachfile(model, [&](DatabaseFile& f) {
-        files.push_back(std::move(f));
-        return true;
-    });
+    for (const FileMaker& f : filemakers(model)) files.push_back({f.name, filebytes(model, f.make)});
     return files;
 }
 
 bool writedatabase(const DatabaseModel& model, platform::FileSystem& files, std::string& error) {
     error = modelproblem(model);
     if (!error.empty()) return false;
-    return eachfile(model, [&](DatabaseFile& f) {
+    for (const FileMaker& f : filemakers(model)) {
         std::unique_ptr<platform::OutputChannel> out = files.openoutput(f.name);
-        const std::string_view bytes(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
-        bool written = out && out->write(bytes);
+        bool written = out && f.make(model, [&](std::string_view part) { return out->write(part); });
         if (out && !out->close()) written = false;
-        if (!written) error = "cannot write " + f.name;
-        return written;
-    });
+        if (!written) {
+            error = "cannot write " + f.name;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ttafel::gedcom

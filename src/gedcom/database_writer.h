@@ -40,6 +40,24 @@ std::string_view indexsurname(const DatabaseModel& model, int n);
 // Individual numbers in the order of the model's sort keys.
 std::vector<int> indexorder(const DatabaseModel& model);
 
+// Takes a file's bytes one part after the other; false once a part could
+// not be written.
+using Parts = platform::FileSetReplacement::Parts;
+// The writers give a file's bytes in parts of at most this many, each as it
+// is made, so that no file is held whole.
+inline constexpr std::size_t kPartBytes = 64 * 1024;
+// Makes one file of the model and gives its bytes to `out`; false when `out`
+// refused a part. A file the model does not have gives no bytes.
+using MakeFile = bool (*)(const DatabaseModel& model, const Parts& out);
+bool writenamefile(const DatabaseModel& model, const Parts& out);
+bool writemiscfile(const DatabaseModel& model, const Parts& out);
+bool writeindexfile(const DatabaseModel& model, const Parts& out);
+bool writeselectfile(const DatabaseModel& model, const Parts& out);  // when the model has a selection
+bool writerelfile(const DatabaseModel& model, const Parts& out);     // when the model has lists
+bool writesetuptable(const DatabaseModel& model, const Parts& out);  // when the model has setups
+
+// A file's bytes whole, as `make` gives them.
+Bytes filebytes(const DatabaseModel& model, MakeFile make);
 Bytes namefilebytes(const DatabaseModel& model);
 Bytes miscfilebytes(const DatabaseModel& model);
 Bytes indexfilebytes(const DatabaseModel& model);
@@ -57,20 +75,23 @@ std::string modelproblem(const DatabaseModel& model);
 // relative work file. Empty when they hold it all.
 std::vector<std::string> unkeptparts(const DatabaseModel& model);
 
+// One file of the database: its name and what makes its bytes.
+struct FileMaker {
+    std::string name;
+    MakeFile make;
+};
+// Every file the model has, under the model's file names: the NAME, MISC and
+// INDEX files, then the select and relative work files and the printer setup
+// table when the model has them.
+std::vector<FileMaker> filemakers(const DatabaseModel& model);
+
 // One file of the database: its name and its bytes.
 struct DatabaseFile {
     std::string name;
     Bytes bytes;
 };
-// Every file the model has, under the model's file names: the NAME, MISC and
-// INDEX files, then the select and relative work files and the printer setup
-// table when the model has them.
+// The same files, each made whole.
 std::vector<DatabaseFile> databasefiles(const DatabaseModel& model);
-// The same files one at a time, each made only when its turn comes and
-// given to `write`, so that no more than one is held in memory. Stops at
-// the first file `write` returns false for, and then returns false. `write`
-// may take the file's bytes.
-bool eachfile(const DatabaseModel& model, const std::function<bool(DatabaseFile&)>& write);
 
 // Base names of databases are DOS names: BASE.NAM fills a 14-character name field.
 inline constexpr std::size_t kMaxBaseLength = 8;

@@ -207,6 +207,10 @@ std::vector<std::string> FileSetReplacement::paths() const {
 }
 
 bool FileSetReplacement::add(const std::string& name, std::string_view bytes) {
+    return add(name, [&](const Parts& write) { return write(bytes); });
+}
+
+bool FileSetReplacement::add(const std::string& name, const std::function<bool(const Parts&)>& make) {
     if (!problem_.empty()) return false;
     if (stopped()) return putback(0);
     File& file = files_.emplace_back();
@@ -229,9 +233,14 @@ bool FileSetReplacement::add(const std::string& name, std::string_view bytes) {
     }
     const int fd = openbeside(calls_, file.target, file.beside);
     if (fd < 0) return fail("cannot write " + file.target, errno);
-    int error = writeall(calls_, fd, bytes);
-    if (error == 0 && calls_.fsync(fd) != 0) error = errno;
+    int error = 0;
+    const bool made = make([&](std::string_view part) {
+        if (error == 0) error = writeall(calls_, fd, part);
+        return error == 0;
+    });
+    if (error == 0 && made && calls_.fsync(fd) != 0) error = errno;
     if (calls_.close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && !made) return fail("cannot make " + file.target, 0);
     return error == 0 || fail("cannot write " + file.target, error);
 }
 

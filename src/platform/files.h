@@ -121,6 +121,14 @@ public:
     // Writes the folder's file `name` beside its own; false when it cannot,
     // or a signal came: nothing is then put in place.
     bool add(const std::string& name, std::string_view bytes);
+    // Takes one part of a file's bytes after the other; false once one could
+    // not be written, and the rest are then not.
+    using Parts = std::function<bool(std::string_view part)>;
+    // The same with the bytes in parts, each written as `make` gives it to
+    // its Parts, so that the file is never held whole. `make` returns false
+    // when a part was refused (or it cannot make the file), and the file
+    // then fails as a file that cannot be written does.
+    bool add(const std::string& name, const std::function<bool(const Parts&)>& make);
     // Puts every file added in place; false when the folder was left as it
     // was, or (said in the problem) as a failure left it.
     bool commit();

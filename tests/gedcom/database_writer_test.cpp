@@ -180,6 +180,57 @@ TEST(DatabaseWriter, NoPointerWrapsAndWhatTheSuitesFilesCannotHoldIsTold) {
     EXPECT_EQ(unkeptparts(m).size(), 1u);  // the relative list's, as before
 }
 
+// The lists of a relative work file as a reader walks its block chains.
+std::vector<RelList> readlists(const Bytes& rel) {
+    namespace layout = database::layout::rel;
+    const auto int16at = [&](int r, int offset) {
+        const std::size_t at = static_cast<std::size_t>(r - 1) * layout::kRecordLength + offset;
+        EXPECT_LE(at + 2, rel.size()) << "record " << r;
+        return at + 2 <= rel.size() ? getint16(rel.data() + at) : 0;
+    };
+    std::vector<RelList> lists(static_cast<std::size_t>(int16at(2, layout::kLastList) + 1));
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        int blocks = 0;
+        for (int b = int16at(static_cast<int>(i) + 3, layout::kFirstBlock); b > 0 && ++blocks < 1000;
+             b = int16at(b, layout::kNextBlock)) {
+            for (int k = 1; k <= int16at(b, layout::kBlockCount); ++k)
+                lists[i].push_back(int16at(b + k, layout::kRelIndiv));
+        }
+    }
+    return lists;
+}
+
+// Files many parts long: each part within its size, and the block chains of
+// the relative lists whole across the parts' ends.
+TEST(DatabaseWriter, FilesAreGivenInPartsThatHoldTogether) {
+    DatabaseModel m = fulldatabase();
+    const auto upto = [](int count) {
+        RelList list;
+        for (int n = 1; n <= count; ++n) list.push_back(n);
+        return list;
+    };
+    m.lists = std::vector<RelList>{upto(7000), {}, upto(3001), upto(1)};
+    m.relblocksize = 100;
+    for (const FileMaker& f : filemakers(m)) {
+        std::size_t parts = 0, largest = 0;
+        EXPECT_TRUE(f.make(m, [&](std::string_view part) {
+            ++parts;
+            largest = std::max(largest, part.size());
+            return true;
+        }));
+        EXPECT_LE(largest, kPartBytes) << f.name;
+        EXPECT_GT(parts, 1u) << f.name;
+    }
+    EXPECT_EQ(readlists(relfilebytes(m)), *m.lists);
+    // One block for each list when the blocks' records would not fit.
+    m.lists = std::vector<RelList>{upto(20000), upto(12700)};
+    EXPECT_EQ(readlists(relfilebytes(m)), *m.lists);
+    // A part that cannot be written stops the file there.
+    std::size_t given = 0;
+    EXPECT_FALSE(writenamefile(m, [&](std::string_view) { return ++given < 2; }));
+    EXPECT_EQ(given, 2u);
+}
+
 TEST(DatabaseWriter, SharedRecordsServeEveryIndividualWithTheSameTextOrSpouse) {
     DatabaseModel m;
     m.misclayout = MiscLayout::Shared;

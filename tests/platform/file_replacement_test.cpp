@@ -274,6 +274,41 @@ TEST_F(FileSetTest, AnyFailureLeavesEveryOldFileAndNothingBeside) {
     expectold();
 }
 
+// A file given in parts is written part by part, and a part that cannot be
+// written, or a maker that gives up, fails the set as a file that cannot be
+// written does.
+TEST_F(FileSetTest, AFileGivenInPartsIsWrittenWholeOrNotAtAll) {
+    const std::vector<std::string> parts{"new ", "B in ", "parts"};
+    // Gives the parts up to `refused` (none: all of them) and then gives up.
+    const auto maker = [&](std::size_t refused) {
+        return [&parts, refused](const FileSetReplacement::Parts& write) {
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                if (i == refused || !write(parts[i])) return false;
+            return true;
+        };
+    };
+    {
+        FileSetReplacement set(dir.string());
+        ASSERT_TRUE(set.add("A", "new A") && set.add("B", maker(parts.size())) && set.commit()) << set.problem();
+        EXPECT_EQ(contents("B"), "new B in parts");
+    }
+    TearDown();
+    SetUp();
+    {
+        FaultyCalls calls("write", ENOSPC, 3);  // A's, B's first part, then its second
+        FileSetReplacement set(dir.string(), calls);
+        EXPECT_FALSE(set.add("A", "new A") && set.add("B", maker(parts.size())) && set.commit());
+        EXPECT_EQ(set.problem(), "cannot write " + at("B") + ": " + errortext(ENOSPC) + leftasitwas());
+        expectold();
+    }
+    {
+        FileSetReplacement set(dir.string());
+        EXPECT_FALSE(set.add("A", "new A") && set.add("B", maker(1)) && set.commit());
+        EXPECT_EQ(set.problem(), "cannot make " + at("B") + leftasitwas());
+        expectold();
+    }
+}
+
 // A file size limit (ulimit -f) makes a write past it fail, as a full disk
 // does, instead of ending the program with SIGXFSZ beside its new files.
 TEST_F(FileSetTest, AFileOverTheSizeLimitFailsAsOnAFullDisk) {

@@ -14,11 +14,11 @@ std::string makefolder(const std::string& dir) {
 
 std::string writedatabase(const gedcom::DatabaseModel& model, platform::FileSetReplacement& files) {
     if (std::string problem = gedcom::modelproblem(model); !problem.empty()) return problem;
-    const bool written = gedcom::eachfile(model, [&](gedcom::DatabaseFile& f) {
-        return files.add(f.name, std::string_view(reinterpret_cast<const char*>(f.bytes.data()),
-                                                  f.bytes.size()));
-    });
-    return written && files.commit() ? "" : files.problem();
+    for (const gedcom::FileMaker& f : gedcom::filemakers(model)) {
+        if (!files.add(f.name, [&](const platform::FileSetReplacement::Parts& out) { return f.make(model, out); }))
+            return files.problem();
+    }
+    return files.commit() ? "" : files.problem();
 }
 
 bool writedatabase(const gedcom::DatabaseModel& model, const std::string& dir, std::string& error) {
