@@ -20,16 +20,10 @@ namespace {
 
 namespace layout = database::layout;
 
-// The cross-reference a pointer names, kept in one string with the others
-// until every record is known.
-struct PointerText {
-    std::uint32_t at = 0, size = 0;
-};
-
 // A FAMS or FAMC line of an INDI record.
 struct FamilyLine {
     int individual = 0;
-    PointerText family;
+    int family = 0;  // the number of the cross-reference it names among the families'
 };
 
 // A spouse or child line of a FAM record.
@@ -38,7 +32,7 @@ struct FamilyLink {
     Role role;
     int family;  // index in the order of the FAM records
     int line;
-    PointerText pointer;
+    int pointer;  // the number of the cross-reference it names among the individuals'
 };
 
 // What the import keeps of one FAM record: its spouses, its children and its
@@ -50,7 +44,10 @@ struct Family {
 
 // Records by cross-reference: a hash table of entries whose
 // cross-references' bytes stand one after the other in one string, which
-// holds a record in a fraction of the memory a table of strings would.
+// holds a record in a fraction of the memory a table of strings would. Each
+// cross-reference met, a record's own or one a pointer names before its
+// record may have come, has a number, so that what names it keeps that
+// number instead of its text.
 class XrefIndex {
 public:
     // A record whose cross-reference an earlier record has already.
@@ -63,10 +60,57 @@ public:
     // cross-reference the first is kept.
     void add(std::string_view xref, int record, int line) {
         const std::uint32_t hash = hashof(xref);
-        if (find(xref, hash) >= 0) {
+        const int n = numberof(xref, hash);
+        if (n < 0) {
+            insert(xref, hash, record);
+        } else if (entries_[static_cast<std::size_t>(n)].record < 0) {
+            entries_[static_cast<std::size_t>(n)].record = record;
+        } else {
             repeats_.push_back({line, std::string(xref)});
-            return;
         }
+    }
+    // The number of the cross-reference, given it when it has none yet.
+    int number(std::string_view xref) {
+        const std::uint32_t hash = hashof(xref);
+        const int n = numberof(xref, hash);
+        return n >= 0 ? n : insert(xref, hash, -1);
+    }
+    // The record with the cross-reference numbered `n`, or -1.
+    int recordof(int n) const { return entries_[static_cast<std::size_t>(n)].record; }
+    std::string_view xrefof(int n) const { return xrefof(entries_[static_cast<std::size_t>(n)]); }
+    // The records whose cross-reference was taken, in the order they were added.
+    const std::vector<Repeat>& repeats() const { return repeats_; }
+    // The record with the cross-reference, or -1.
+    int find(std::string_view xref) const {
+        const int n = numberof(xref, hashof(xref));
+        return n < 0 ? -1 : recordof(n);
+    }
+
+private:
+    // The hash is kept with the entry, so that the entries of other
+    // cross-references are mostly passed over without a look at their bytes.
+    struct Entry {
+        std::uint32_t at, size;  // of the cross-reference in bytes_
+        std::uint32_t hash;
+        int record;  // -1 while no record has the cross-reference
+    };
+    static std::uint32_t hashof(std::string_view xref) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(xref));
+    }
+    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
+    // The cross-reference's number, or -1.
+    int numberof(std::string_view xref, std::uint32_t hash) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return -1;
+            const Entry& e = entries_[slot - 1];
+            if (e.hash == hash && xrefof(e) == xref) return static_cast<int>(slot - 1);
+        }
+    }
+    // Gives the cross-reference the next number.
+    int insert(std::string_view xref, std::uint32_t hash, int record) {
         entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(xref.size()), hash, record});
         bytes_ += xref;
         if (entries_.size() * 2 > slots_.size()) {
@@ -75,33 +119,7 @@ public:
         } else {
             place(static_cast<std::uint32_t>(entries_.size()));
         }
-    }
-    // The records whose cross-reference was taken, in the order they were added.
-    const std::vector<Repeat>& repeats() const { return repeats_; }
-    // The record with the cross-reference, or -1.
-    int find(std::string_view xref) const { return find(xref, hashof(xref)); }
-
-private:
-    // The hash is kept with the entry, so that the entries of other
-    // cross-references are mostly passed over without a look at their bytes.
-    struct Entry {
-        std::uint32_t at, size;  // of the cross-reference in bytes_
-        std::uint32_t hash;
-        int record;
-    };
-    static std::uint32_t hashof(std::string_view xref) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(xref));
-    }
-    std::string_view xrefof(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.size); }
-    int find(std::string_view xref, std::uint32_t hash) const {
-        if (slots_.empty()) return -1;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == 0) return -1;
-            const Entry& e = entries_[slot - 1];
-            if (e.hash == hash && xrefof(e) == xref) return e.record;
-        }
+        return static_cast<int>(entries_.size()) - 1;
     }
     // Puts entry number `n` (from 1) into the first free slot of its chain.
     void place(std::uint32_t n) {
@@ -211,12 +229,6 @@ private:
         result_.error = std::move(error);
         return false;
     }
-    PointerText keeppointer(std::string_view xref) {
-        const PointerText kept{static_cast<std::uint32_t>(pointers_.size()), static_cast<std::uint32_t>(xref.size())};
-        pointers_ += xref;
-        return kept;
-    }
-    std::string_view pointertext(PointerText p) const { return std::string_view(pointers_).substr(p.at, p.size); }
 
     GedcomReading readrecords(GedcomReader& reader, std::optional<std::size_t> size);
     void readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader);
@@ -224,7 +236,7 @@ private:
     bool finishreading(const GedcomReading& reading, Encoding encoding);
     void readfamilies();
     void choosemarriages();
-    int individualnamed(int line, std::string_view pointer);
+    int individualnamed(int line, int pointer);
     bool makeworkfiles();
     bool relatives(const RelativeChoice& choice, RelList& out);
 
@@ -241,11 +253,11 @@ private:
     std::vector<std::string> recordreports_;             // reports of the individuals' lines
     XrefIndex indivbyxref_;                              // individual numbers
     XrefIndex familybyxref_;                             // indices in families_
-    std::vector<FamilyLine> spouselines_;                // FAMS lines, in the order of the file
-    std::vector<FamilyLine> childlines_;                 // FAMC lines
+    // The lines below grow a block at a time, never copied whole into more room.
+    std::deque<FamilyLine> spouselines_;                 // FAMS lines, in the order of the file
+    std::deque<FamilyLine> childlines_;                  // FAMC lines
     int familyrecords_ = 0;                              // FAM records of the file
-    std::vector<FamilyLink> familylinks_;                // in the order of the file
-    std::string pointers_;                               // the cross-references the lines above name
+    std::deque<FamilyLink> familylinks_;                 // in the order of the file
     std::vector<Family> families_;                       // in the order of the FAM records
 };
 
@@ -277,7 +289,7 @@ GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::siz
             const int f = familyrecords_++;
             if (!record->xref.empty()) familybyxref_.add(record->xref, f, record->line);
             for (const FamilyMember& m : record->members)
-                familylinks_.push_back({m.role, f, m.line, keeppointer(m.pointer)});
+                familylinks_.push_back({m.role, f, m.line, indivbyxref_.number(m.pointer)});
         }
     }
     GedcomReading reading = records.finish();
@@ -287,8 +299,8 @@ GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::siz
 
 // Individual number `n`, as its record was read.
 void Importer::addindividual(IndividualRecord& record, int n) {
-    for (std::string_view pointer : record.spouses) spouselines_.push_back({n, keeppointer(pointer)});
-    for (std::string_view pointer : record.parents) childlines_.push_back({n, keeppointer(pointer)});
+    for (std::string_view pointer : record.spouses) spouselines_.push_back({n, familybyxref_.number(pointer)});
+    for (std::string_view pointer : record.parents) childlines_.push_back({n, familybyxref_.number(pointer)});
     recordreports_.insert(recordreports_.end(), std::make_move_iterator(record.reports.begin()),
                           std::make_move_iterator(record.reports.end()));
     result_.summary.lostcharacters += record.lostcharacters;
@@ -342,10 +354,10 @@ bool Importer::finishreading(const GedcomReading& reading, Encoding encoding) {
     return true;
 }
 
-int Importer::individualnamed(int line, std::string_view pointer) {
-    if (int n = indivbyxref_.find(pointer); n > 0) return n;
-    if (pointer != "VOID")
-        report(line, "pointer @" + std::string(pointer) + "@ names no individual of the file; ignored");
+int Importer::individualnamed(int line, int pointer) {
+    if (int n = indivbyxref_.recordof(pointer); n > 0) return n;
+    if (const std::string_view xref = indivbyxref_.xrefof(pointer); xref != "VOID")
+        report(line, "pointer @" + std::string(xref) + "@ names no individual of the file; ignored");
     return 0;
 }
 
@@ -354,11 +366,10 @@ void Importer::readfamilies() {
     for (const FamilyLink& l : familylinks_) {
         using Role = FamilyLink::Role;
         Family& family = families_[static_cast<std::size_t>(l.family)];
-        const std::string_view pointer = pointertext(l.pointer);
-        if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, pointer);
-        if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, pointer);
+        if (l.role == Role::Husband && family.husband == 0) family.husband = individualnamed(l.line, l.pointer);
+        if (l.role == Role::Wife && family.wife == 0) family.wife = individualnamed(l.line, l.pointer);
         if (l.role == Role::Child) {
-            int child = individualnamed(l.line, pointer);
+            int child = individualnamed(l.line, l.pointer);
             if (child > 0) family.children.push_back(child);
         }
     }
@@ -370,7 +381,7 @@ void Importer::readfamilies() {
     }
     // A child named only by the individual's own FAMC line still belongs to that family.
     for (const FamilyLine& l : childlines_) {
-        const int f = familybyxref_.find(pointertext(l.family));
+        const int f = familybyxref_.recordof(l.family);
         if (f < 0) continue;
         auto& children = families_[static_cast<std::size_t>(f)].children;
         if (std::find(children.begin(), children.end(), l.individual) == children.end())
@@ -387,7 +398,7 @@ void Importer::choosemarriages() {
     for (const FamilyLine& l : spouselines_) {
         Individual& indiv = model_.individuals[static_cast<std::size_t>(l.individual - 1)];
         if (indiv.marriage > 0) continue;  // an earlier FAMS line gave it
-        const int f = familybyxref_.find(pointertext(l.family));
+        const int f = familybyxref_.recordof(l.family);
         if (f < 0) continue;
         const Family& family = families_[static_cast<std::size_t>(f)];
         if (family.marriage > 0 && (family.husband == l.individual || family.wife == l.individual))

@@ -253,6 +253,32 @@ TEST(GedcomImport, LinksThatDisagreeOrPointNowhere) {
     EXPECT_EQ(r.messages[0], "line 19: pointer @I99@ names no individual of the file; ignored");
 }
 
+// A pointer may come before the record it names, and names the first of
+// that cross-reference all the same.
+TEST(GedcomImport, FamiliesBeforeTheIndividualsTheyName) {
+    std::string file = gedcom(
+        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I9@\n1 CHIL @I3@\n"
+        "0 @I3@ INDI\n1 NAME C /Child/\n1 FAMC @F2@\n"
+        "0 @I2@ INDI\n1 NAME B /Wife/\n1 FAMS @F1@\n"
+        "0 @I1@ INDI\n1 NAME A /Husband/\n"
+        "0 @I2@ INDI\n1 NAME D /Second/\n"
+        "0 @F2@ FAM\n1 HUSB @I1@\n");
+    DatabaseModel model;
+    ImportOptions options;
+    options.select = {{RelativeChoice::Kind::Ancestors, "I3"}};
+    ImportResult r = import(file, model, options);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(model.marriages.size(), 1u);
+    EXPECT_EQ(model.marriages[0].spouse1, 3);
+    EXPECT_EQ(model.marriages[0].spouse2, 2);
+    EXPECT_EQ(model.individuals[1].marriage, 1);
+    EXPECT_EQ(*model.selection, (std::vector<std::uint8_t>{1, 1, 1, 0}));
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "line 18: a second individual @I2@; links to it go to the first",
+                              "line 8: pointer @I9@ names no individual of the file; ignored",
+                          }));
+}
+
 TEST(GedcomImport, ARepeatedCrossReferenceNamesTheFirstRecord) {
     // The last two share their first eight bytes.
     std::string file = gedcom(
