@@ -36,6 +36,7 @@ constexpr OptionEntry kOptions[] = {
     {"matches", 0, "N", "matches computed at once (default 4)"},
     {"candidates", 0, "N", "stored lines ranked per Soundex code (default 1000)"},
     {"mail-command", 0, "CMD", "mail notices and messages by CMD, as 'sendmail -t'"},
+    {"public-url", 0, "URL", "the collection's address for mailed links, as https://tt.example.org"},
 };
 
 // A numeric option: its name, its bounds, and the limit it sets.
@@ -97,7 +98,14 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
             showusageerror(entry, "--mail-command takes a command and its arguments, as 'sendmail -t'", io.err);
             return kStatusTrouble;
         }
-        mailer.emplace(std::move(*words));
+        std::string siteurl(args.value("public-url").value_or(""));
+        while (!siteurl.empty() && siteurl.back() == '/') siteurl.pop_back();
+        if (!siteurl.starts_with("http://") && !siteurl.starts_with("https://")) {
+            showusageerror(entry, "--mail-command needs --public-url, the collection's http:// or https:// address "
+                                  "as its visitors reach it, for the links it mails", io.err);
+            return kStatusTrouble;
+        }
+        mailer.emplace(std::move(*words), std::move(siteurl));
     }
 
     // A client that goes away mid-answer is the connection's end, not the service's.

@@ -65,7 +65,7 @@ std::optional<std::string> Mailer::send(std::string_view to, std::string_view su
 }
 
 std::optional<std::string> Mailer::tellmatched(collection::Store& store, const service::RankedMatches& matches,
-                                               const collection::SubmissionInfo& newone, std::string_view link) const {
+                                               const collection::SubmissionInfo& newone, std::string_view pagepath) const {
     std::set<std::uint32_t> told;
     std::optional<std::string> problem;
     for (const matching::Match& m : matches.ranked) {
@@ -77,7 +77,7 @@ std::optional<std::string> Mailer::tellmatched(collection::Store& store, const s
         const std::string name = newone.name.empty() ? "A researcher" : newone.name;
         if (auto failed = send(found->email, "New match for your Tiny Tafel: " + name,
                                name + " has added a Tiny Tafel that matches yours (" + theirs.name +
-                                   ").\nIts page: " + std::string(link) +
+                                   ").\nIts page: " + siteurl_ + std::string(pagepath) +
                                    "\nYour private page lists your new matches.")) {
             problem = std::move(failed);
         }

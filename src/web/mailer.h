@@ -20,7 +20,11 @@ std::optional<std::vector<std::string>> splitcommand(std::string_view command);
 
 class Mailer {
 public:
-    explicit Mailer(std::vector<std::string> command) : command_(std::move(command)) {}
+    // `siteurl` is the collection's address as its visitors reach it, as
+    // "https://tt.example.org": mailed links are made from it, never from a
+    // request's Host, which whoever sends the request chooses.
+    Mailer(std::vector<std::string> command, std::string siteurl)
+        : command_(std::move(command)), siteurl_(std::move(siteurl)) {}
 
     // A message with To and Subject headers; the body as it is. Gives what
     // went wrong, or nothing.
@@ -29,13 +33,14 @@ public:
     // Each owner of a submission among the matches who asked for notices and
     // gave an address is told of the new Tiny Tafel, once.
     std::optional<std::string> tellmatched(collection::Store& store, const service::RankedMatches& matches,
-                                           const collection::SubmissionInfo& newone, std::string_view link) const;
+                                           const collection::SubmissionInfo& newone, std::string_view pagepath) const;
     // The submitter is sent the visitor's message, when they gave an address.
     std::optional<std::string> tellmessage(collection::Store& store, const collection::SubmissionInfo& to,
                                            const collection::Message& message) const;
 
 private:
     std::vector<std::string> command_;
+    std::string siteurl_;
 };
 
 }  // namespace ttafel::web

@@ -524,7 +524,7 @@ Reply Site::submitted(const Request& request, const Sent& sent) {
         out << "<h2>Your matches today</h2>\n";
         writematchcount(out, *matches);
         if (!matches->ranked.empty()) writematchtable(out, *matches, 0, kPageRows, thisyear());
-        if (mailer_) mailed = mailer_->tellmatched(store_, *matches, info, absolute(request, "/s/" + urlencode(info.id)));
+        if (mailer_) mailed = mailer_->tellmatched(store_, *matches, info, "/s/" + urlencode(info.id));
     }
     Reply reply = page(201, "Your Tiny Tafel is in the collection", out.text(), Privacy::Private);
     reply.problem = mailed.value_or("");

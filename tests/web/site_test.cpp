@@ -57,6 +57,7 @@ protected:
         for (const auto& [name, value] : fields) body += urlencode(name) + "=" + urlencode(value) + "&";
         service::Request r = testing::request("POST", std::move(path), body);
         r.contenttype = "application/x-www-form-urlencoded";
+        r.host = host;
         return site->handle(r);
     }
     // Submits through the match page's form: the private page's path.
@@ -75,6 +76,7 @@ protected:
     }
 
     service::Limits limits;
+    std::string host;  // the Host header of the forms sent
     collection::Timestamp now = k2027;
     std::optional<Mailer> mailer;
     std::optional<testing::Collection> collection;
@@ -210,7 +212,7 @@ class MailingSiteTest : public SiteTest {
 protected:
     void SetUp() override {
         mailbox = folder.path / "mail";
-        mailer.emplace(std::vector<std::string>{"sh", "-c", "cat >> \"$0\"", mailbox.string()});
+        mailer.emplace(std::vector<std::string>{"sh", "-c", "cat >> \"$0\"", mailbox.string()}, "https://tt.example.org");
         SiteTest::SetUp();
     }
     std::string mail() {
@@ -228,8 +230,11 @@ TEST_P(MailingSiteTest, NoticesAndMessagesGoToTheOwnersAddressWithNoHeaderFromOu
                   .status,
               201);
     EXPECT_EQ(mail(), "");
+    host = "evil.example";  // a mailed link never comes from the sender's Host
     submit(tafel("Bob\nBcc: x@example.org", {"K530 1800 1850 Kennedy"}));
     const std::string notice = mail();
+    EXPECT_TRUE(has(notice, "Its page: https://tt.example.org/s/")) << notice;
+    EXPECT_FALSE(has(notice, "evil.example")) << notice;
     EXPECT_TRUE(has(notice, "To: ann@example.org Bcc: everyone@example.org\n")) << notice;
     EXPECT_TRUE(has(notice, "Subject: New match for your Tiny Tafel: Bob"));
     EXPECT_FALSE(has(notice, "\nBcc:"));
