@@ -36,7 +36,7 @@ constexpr OptionEntry kOptions[] = {
     {"matches", 0, "N", "matches computed at once (default 4)"},
     {"candidates", 0, "N", "stored lines ranked per Soundex code (default 1000)"},
     {"mail-command", 0, "CMD", "mail notices and messages by CMD, as 'sendmail -t'"},
-    {"public-url", 0, "URL", "the collection's address for mailed links, as https://tt.example.org"},
+    {"public-url", 0, "URL", "where visitors reach the collection, for mailed links"},
 };
 
 // A numeric option: its name, its bounds, and the limit it sets.
