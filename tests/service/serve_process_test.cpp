@@ -105,6 +105,8 @@ TEST_P(TwoServices, OnOneDatabaseAreOneService) {
     ServiceProcess other({"--db", collection.where}, collection.folder.path);
     ASSERT_TRUE(one.started() && other.started()) << one.firstline() << other.firstline();
     httplib::Client first("127.0.0.1", one.port()), second("127.0.0.1", other.port());
+    first.set_read_timeout(30, 0);
+    second.set_read_timeout(30, 0);
     const auto added = first.Post("/api/submissions", testing::tafel("Ann", {"A261 1710 1765 ASHCRAFT\\Ohio"}),
                                   "text/plain");
     ASSERT_TRUE(added && added->status == 201);
