@@ -5,18 +5,15 @@
 // byte (or CSV where asked for); an error is {"error": ...}; a submission
 // answered 201 is shown at once with as many lines as the answer said, and
 // its token removes it.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "collection/store.h"
 #include "service/api.h"
+#include "temporary_collection.h"
 
 namespace {
 
@@ -38,29 +35,14 @@ const Route kRoutes[] = {
     {"POST", "/api/check", {{"format", "csv"}}},
 };
 
-struct Fixture {
-    std::filesystem::path folder;
-    std::unique_ptr<collection::Store> store;
-    std::unique_ptr<service::Api> api;
+struct Fixture : TemporaryCollection {
     std::string id, token;  // a stored submission to replace
 
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ttafel-fuzz-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data()) ? pattern : "";
-        auto opened = collection::openstore((folder / "collection.sqlite").string());
-        if (!std::holds_alternative<std::unique_ptr<collection::Store>>(opened)) std::abort();
-        store = std::move(std::get<std::unique_ptr<collection::Store>>(opened));
-        service::Limits limits;
-        limits.writesperminute = 1'000'000'000;
-        api = std::make_unique<service::Api>(*store, limits);
         const service::Reply added = call("POST", "/api/submissions", {}, "N Fuzz\nA261 1700 1800 ASHCRAFT\\Ohio\n", "");
         id = field(added.body, "id");
         token = field(added.body, "token");
         if (added.status != 201 || id.empty() || token.empty()) std::abort();
-    }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     service::Reply call(std::string_view method, std::string path, std::vector<std::pair<std::string, std::string>> query,

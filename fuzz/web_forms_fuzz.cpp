@@ -3,18 +3,14 @@
 // picks the kind of body, the rest is the body. Every answer is a page with a
 // status the pages give; a field's text comes out of the escaping with no
 // character that could open a tag, an attribute or a reference.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "collection/store.h"
-#include "service/api.h"
+#include "temporary_collection.h"
 #include "web/form_data.h"
 #include "web/html.h"
 #include "web/site.h"
@@ -29,27 +25,8 @@ constexpr std::string_view kContentTypes[] = {
     "multipart/form-data; boundary=\"--x; y\"",
 };
 
-struct Fixture {
-    std::filesystem::path folder;
-    std::unique_ptr<collection::Store> store;
-    std::unique_ptr<service::Api> api;
-    std::unique_ptr<web::Site> site;
-
-    Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ttafel-fuzz-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data()) ? pattern : "";
-        auto opened = collection::openstore((folder / "collection.sqlite").string());
-        if (!std::holds_alternative<std::unique_ptr<collection::Store>>(opened)) std::abort();
-        store = std::move(std::get<std::unique_ptr<collection::Store>>(opened));
-        service::Limits limits;
-        limits.writesperminute = 1'000'000'000;
-        api = std::make_unique<service::Api>(*store, limits);
-        site = std::make_unique<web::Site>(*store, *api, limits, "secret");
-    }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+struct Fixture : TemporaryCollection {
+    web::Site site{*store, *api, limits, "secret"};
 };
 
 void checkescaped(std::string_view text) {
@@ -75,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.contenttype = contenttype;
     request.body = body;
     request.client = "192.0.2.1";
-    const service::Reply reply = f.site->handle(request);
+    const service::Reply reply = f.site.handle(request);
     switch (reply.status) {
         case 200: case 400: case 403: case 413: case 422: break;
         default: std::abort();
