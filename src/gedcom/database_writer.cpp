@@ -88,6 +88,13 @@ MiscPlan separaterecords(const DatabaseModel& model) {
     const int marriages = static_cast<int>(model.marriages.size());
     const int kept = std::min(marriages, kMaxMiscPointer);
     plan.unkeptmarriages = marriages - kept;
+    // Their room made once: a list that grows stands twice in memory as it moves.
+    const std::size_t places = static_cast<std::size_t>(
+        std::count_if(model.individuals.begin(), model.individuals.end(),
+                      [](const Individual& ind) { return !ind.birthplace.empty(); }));
+    plan.records.reserve(std::min(static_cast<std::size_t>(kept) + places, static_cast<std::size_t>(kMaxMiscPointer)));
+    plan.marrptr.reserve(model.individuals.size());
+    plan.placeptr.reserve(model.individuals.size());
     for (int k = 0; k < kept; ++k) {
         const Marriage& m = model.marriages[static_cast<std::size_t>(k)];
         plan.records.push_back({m.spouse1, m.spouse2, {}});
@@ -248,15 +255,12 @@ private:
 
 std::vector<int> indexorder(const DatabaseModel& model) {
     const int count = static_cast<int>(model.individuals.size());
-    std::vector<std::string_view> surnames(static_cast<std::size_t>(count) + 1);
-    for (int n = 1; n <= count; ++n) surnames[static_cast<std::size_t>(n)] = indexsurname(model, n);
     auto compare = [&](int a, int b, int field) {
         const Individual& x = *individual(model, a);
         const Individual& y = *individual(model, b);
         switch (field) {
             case layout::index::kSurnameField:
-                return comparefitted(surnames[static_cast<std::size_t>(a)], surnames[static_cast<std::size_t>(b)],
-                                     layout::name::kSurnameLength);
+                return comparefitted(indexsurname(model, a), indexsurname(model, b), layout::name::kSurnameLength);
             case writerlayout::kSortGiven: return x.given.compare(y.given);
             case writerlayout::kSortYear: return x.year - y.year;
             default: return 0;
@@ -272,7 +276,7 @@ std::vector<int> indexorder(const DatabaseModel& model) {
     // individual, as it depends on the sort keys only.
     std::size_t wholefields = 0;
     for (int n = 1; n <= count; ++n) {
-        const IndexKey key(model, surnames[static_cast<std::size_t>(n)], *individual(model, n));
+        const IndexKey key(model, indexsurname(model, n), *individual(model, n));
         wholefields = key.wholefields();
         entries.push_back({key.words(), n});
     }

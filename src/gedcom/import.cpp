@@ -20,6 +20,13 @@ namespace {
 
 namespace layout = database::layout;
 
+// Gives back the memory of what the import no longer needs, so that what it
+// makes next takes that room rather than more.
+template <class Held>
+void release(Held& held) {
+    held = Held();
+}
+
 // A FAMS or FAMC line of an INDI record.
 struct FamilyLine {
     int individual = 0;
@@ -305,7 +312,11 @@ void Importer::addindividual(IndividualRecord& record, int n) {
                           std::make_move_iterator(record.reports.end()));
     result_.summary.lostcharacters += record.lostcharacters;
     if (record.textswait) waiting_.add(n, record.texts);
-    model_.individuals.push_back(std::move(record.individual));
+    // Copied, not moved: a record read on another thread has its texts on
+    // that thread's heap, among what it frees; the copy keeps the model's
+    // texts together on this one's, and the record keeps its room for the
+    // next it reads.
+    model_.individuals.push_back(record.individual);
 }
 
 void Importer::readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader) {
@@ -345,12 +356,15 @@ bool Importer::finishreading(const GedcomReading& reading, Encoding encoding) {
     waiting_.each([&](int n, const PersonTexts& texts) {
         settexts(texts, charset_, result_.summary.lostcharacters, model_.individuals[static_cast<std::size_t>(n - 1)]);
     });
+    release(waiting_);
     for (const auto& r : indivbyxref_.repeats())
         report(r.line, "a second individual @" + r.xref + "@; links to it go to the first");
     // In the order met before: the records' own reports after the duplicates.
     for (const auto& r : familybyxref_.repeats())
         report(r.line, "a second family @" + r.xref + "@; links to it go to the first");
-    result_.messages.insert(result_.messages.end(), recordreports_.begin(), recordreports_.end());
+    result_.messages.insert(result_.messages.end(), std::make_move_iterator(recordreports_.begin()),
+                            std::make_move_iterator(recordreports_.end()));
+    release(recordreports_);
     return true;
 }
 
@@ -389,6 +403,8 @@ void Importer::readfamilies() {
     }
     result_.summary.families = familyrecords_;
     result_.summary.marriages = static_cast<int>(model_.marriages.size());
+    release(familylinks_);
+    release(childlines_);
 }
 
 // An individual's marriage record is that of the first family of their FAMS
@@ -411,6 +427,7 @@ void Importer::choosemarriages() {
             if (indiv.marriage == 0) indiv.marriage = family.marriage;
         }
     }
+    release(spouselines_);
 }
 
 // The chosen person first, then their parents, grandparents and so on
@@ -486,6 +503,9 @@ bool Importer::run(std::istream& in, std::optional<std::size_t> size) {
     readfamilies();
     choosemarriages();
     if (!makeworkfiles()) return false;
+    release(families_);
+    release(indivbyxref_);
+    release(familybyxref_);
 
     model_.stamp = stamp.stamp();
     model_.marriedindex = options_.marriedindex;

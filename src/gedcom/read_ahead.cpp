@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/heap.h"
 #include "platform/prefetch.h"
 
 namespace ttafel::gedcom {
@@ -83,6 +84,14 @@ ReadRecord* ReadAhead::next() {
 
 GedcomReading ReadAhead::finish() {
     join();
+    if (threaded_) {
+        // The batches were made on the reading threads' heaps, where the
+        // rest of the import cannot take their room: it goes back to the
+        // system.
+        taking_ = {};
+        batches_.release();
+        platform::releasefreememory();
+    }
     reading_.append(reader_.takereading());
     if (std::string failure = batches_.failure(); !failure.empty() && reading_.fatal.empty())
         reading_.fatal = std::move(failure);
@@ -320,6 +329,12 @@ void ReadAhead::OrderedBatches::stop(std::string failure) {
     }
     room_.notify_all();
     ready_.notify_all();
+}
+
+void ReadAhead::OrderedBatches::release() {
+    std::lock_guard lock(mutex_);
+    for (Slot& slot : slots_) slot = {};
+    spare_ = {};
 }
 
 std::string ReadAhead::OrderedBatches::failure() {

@@ -135,6 +135,8 @@ class ReadAhead {
         // not empty) first tells why.
         void stop(std::string failure = {});
         std::string failure();
+        // Frees every batch, once the reading has ended.
+        void release();
 
       private:
         struct Slot {

@@ -14,4 +14,10 @@ void sharefewheaps([[maybe_unused]] int heaps) {
 #endif
 }
 
+void releasefreememory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace ttafel::platform

@@ -8,4 +8,9 @@ namespace ttafel::platform {
 // grow with its threads times its largest request.
 void sharefewheaps(int heaps);
 
+// Gives the system back the pages of every heap that hold nothing. What the
+// threads that have ended freed stays in their heaps otherwise, where the
+// caller's thread cannot take it for what it makes next.
+void releasefreememory();
+
 }  // namespace ttafel::platform
