@@ -11,6 +11,17 @@ namespace {
 // How long a writer waits for the one before it.
 constexpr int kBusyMilliseconds = 10000;
 
+// The library's settings for the whole process, made once before its first
+// connection: without statistics of its memory, which it would otherwise
+// keep under one lock that every allocation of every connection takes.
+void configurelibrary() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    (void)configured;
+}
+
 class SqliteRow : public Row {
 public:
     explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
@@ -28,6 +39,7 @@ private:
 class SqliteConnection : public Connection {
 public:
     explicit SqliteConnection(const std::string& path) {
+        configurelibrary();
         const int opened = sqlite3_open_v2(path.c_str(), &db_,
                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (opened != SQLITE_OK) {
@@ -74,9 +86,9 @@ public:
         if (!done) fail(sqlite3_errmsg(db_));
     }
 
-    void beginwrite() override { script("BEGIN IMMEDIATE"); }
-    void beginread() override { script("BEGIN DEFERRED"); }
-    void commit() override { script("COMMIT"); }
+    void beginwrite() override { run("BEGIN IMMEDIATE", {}, {}); }
+    void beginread() override { run("BEGIN DEFERRED", {}, {}); }
+    void commit() override { run("COMMIT", {}, {}); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
