@@ -116,6 +116,18 @@ CREATE INDEX IF NOT EXISTS lines_whole_by_code ON lines (code, submission, line,
 CREATE INDEX IF NOT EXISTS submissions_shown ON submissions (seq, id, name, submitted, replaced, linecount);
 )";
 
+// Every change to a submission (added, replaced, removed), numbered in the
+// order the writers made them, and the change that made each submission's
+// lines what they are: each service holds the match keys of all lines in
+// memory and brings them up to date from here, whichever service wrote.
+constexpr std::string_view kVersion5 = R"(
+CREATE TABLE changes (
+    change @KEY,
+    submission BIGINT NOT NULL
+);
+ALTER TABLE submissions ADD COLUMN changed BIGINT NOT NULL DEFAULT 0;
+)";
+
 // A step of the schema, or a step for one dialect only (nothing to do on the other).
 struct Step {
     std::string_view sql;
@@ -123,7 +135,7 @@ struct Step {
 };
 
 constexpr std::array kSteps = {Step{kVersion1, {}}, Step{kVersion2, {}}, Step{kVersion3, {}},
-                               Step{kVersion4Sqlite, Dialect::Sqlite}};
+                               Step{kVersion4Sqlite, Dialect::Sqlite}, Step{kVersion5, {}}};
 
 }  // namespace
 

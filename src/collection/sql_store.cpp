@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
 
+#include "collection/line_index.h"
 #include "collection/schema.h"
 #include "collection/tokens.h"
 #include "matching/ranking.h"
@@ -91,16 +93,12 @@ constexpr JsonColumn kLineFields[] = {
     {"surname", "TEXT"},     {"folded", "TEXT"},  {"earlyplace", "TEXT"},   {"lateplace", "TEXT"},
     {"text", "TEXT"}};
 constexpr JsonColumn kWordFields[] = {{"line", "INTEGER"}, {"word", "TEXT"}};
-constexpr JsonColumn kSpanFields[] = {{"code", "TEXT"}, {"lowyear", "INTEGER"}, {"highyear", "INTEGER"}};
+constexpr JsonColumn kStoredLineFields[] = {
+    {"at", "INTEGER"}, {"submission", "INTEGER"}, {"version", "INTEGER"}, {"line", "INTEGER"}};
 
 // Place words a search looks for; each kind of search is a statement kept
 // prepared, so their number is bounded.
 constexpr std::size_t kMostPlaceWords = 4;
-
-bool writtencode(std::string_view code) {
-    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
-           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::int64_t asnumber(std::size_t n) {
     constexpr auto most = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
@@ -127,18 +125,19 @@ SubmissionInfo readinfo(const Row& row, int first) {
             row.integer(first + 3), static_cast<int>(row.integer(first + 4))};
 }
 
-std::string linecolumns(std::string_view table) {
+// The columns of a data line, and those a match needs (all but its text).
+std::string linecolumns(std::string_view table, bool withtext = true) {
     std::string out;
     for (std::string_view column : {"line", "code", "earliest", "latest", "earlylevel", "latelevel", "surname",
                                     "earlyplace", "lateplace", "text"}) {
+        if (column == "text" && !withtext) break;
         if (!out.empty()) out += ", ";
         out.append(table).append(".").append(column);
     }
     return out;
 }
 
-DataLine readline(const Row& row, int first) {
-    DataLine line;
+void readline(const Row& row, int first, DataLine& line, bool withtext = true) {
     line.line = static_cast<int>(row.integer(first));
     line.code = row.text(first + 1);
     line.earliest = static_cast<int>(row.integer(first + 2));
@@ -148,47 +147,18 @@ DataLine readline(const Row& row, int first) {
     line.surname = row.text(first + 6);
     line.earlyplace = row.text(first + 7);
     line.lateplace = row.text(first + 8);
-    line.text = row.text(first + 9);
+    if (withtext) line.text = row.text(first + 9);
+}
+
+DataLine readline(const Row& row, int first) {
+    DataLine line;
+    readline(row, first, line);
     return line;
 }
 
-// The span of the years of my lines with one code, widened by the slack.
-struct YearSpan {
-    std::int64_t low = 0, high = 0;
-};
-// The span of a line without years when undated lines are asked for.
-constexpr YearSpan kAnyYear = {-1000000, 1000000};
-
-// Whether the years of stored line x meet the span of my code m; those
-// without years meet it when undated lines are asked for.
-std::string meetsspan(bool undated) {
-    const std::string dated = "(x.lowyear > 0 AND x.lowyear <= m.highyear AND m.lowyear <= x.highyear)";
-    return undated ? "(" + dated + " OR x.lowyear = 0)" : dated;
-}
-
-// Where a candidate line belongs: its submission and line, and where it was read.
-struct Place {
-    std::int64_t submission;
-    int line;
-    std::uint32_t index;
-};
-
-// Moves each line to its place, the lines at `order[i].index` to i, in the
-// room they are in: no second copy of all the lines is made.
-void putinorder(std::vector<Candidates::Line>& lines, const std::vector<Place>& order) {
-    std::vector<bool> placed(lines.size());
-    for (std::size_t start = 0; start < lines.size(); ++start) {
-        if (placed[start]) continue;
-        Candidates::Line held = std::move(lines[start]);
-        std::size_t to = start;
-        for (std::size_t from = order[to].index; from != start; from = order[to].index) {
-            lines[to] = std::move(lines[from]);
-            placed[to] = true;
-            to = from;
-        }
-        lines[to] = std::move(held);
-        placed[to] = true;
-    }
+// The numbers of the JSON array bound to $1, as a table j of one column, value.
+std::string numbersin(Dialect dialect) {
+    return dialect == Dialect::Sqlite ? "json_each($1) j" : "json_array_elements_text(CAST($1 AS json)) AS j (value)";
 }
 
 StoreError storeerror(const DatabaseError& error) {
@@ -254,6 +224,7 @@ public:
             const std::int64_t seq = seqof(db, id);
             deletecontents(db, seq);
             insertcontents(db, seq, submission);
+            markchanged(db, seq);
             const std::string name = cleantext(submission.name);
             const Value values[] = {seq, std::string_view(name), now(),
                                     static_cast<std::int64_t>(submission.lines.size()), Bytes{submission.bytes}};
@@ -272,6 +243,7 @@ public:
             const Value values[] = {seq};
             db.run("DELETE FROM messages WHERE submission = $1", values);
             db.run("DELETE FROM submissions WHERE seq = $1", values);
+            markchanged(db, seq);
             return Done{};
         });
     }
@@ -326,8 +298,38 @@ public:
         });
     }
 
-    StoreResult<Candidates> candidates(const CandidateQuery& query) override {
-        return reading([&](Connection& db) { return findcandidates(db, query); });
+    StoreResult<Candidates> offercandidates(const CandidateQuery& query, matching::Matcher& matcher) override {
+        return reading([&](Connection& db) {
+            bringup(db);
+            const std::int64_t excluded = query.excluded.empty() ? 0 : seqof(db, query.excluded);
+            return index_.offer(query, excluded, matcher);
+        });
+    }
+
+    StoreResult<std::vector<std::optional<std::string>>> linetexts(std::span<const StoredLine> lines) override {
+        return reading([&](Connection& db) {
+            std::vector<std::optional<std::string>> texts(lines.size());
+            JsonRows asked;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                asked.row();
+                asked.field("at", asnumber(i));
+                asked.field("submission", lines[i].submission.number);
+                asked.field("version", lines[i].submission.version);
+                asked.field("line", lines[i].line);
+            }
+            const std::string askedjson = asked.done();
+            const JsonSource j(db.dialect(), "j", "$1", kStoredLineFields);
+            const Value values[] = {std::string_view(askedjson)};
+            // Only from the submission as it was: its lines are those of that change.
+            db.run("SELECT " + j.column("at") + ", s.text FROM " + j.from() + " JOIN submissions sub ON sub.seq = " +
+                       j.column("submission") + " AND sub.changed = " + j.column("version") +
+                       " JOIN lines s ON s.submission = sub.seq AND s.line = " + j.column("line"),
+                   values, [&](const Row& row) {
+                       const auto at = static_cast<std::size_t>(row.integer(0));
+                       if (at < texts.size()) texts[at] = std::string(row.text(1));
+                   });
+            return texts;
+        });
     }
 
     StoreResult<LinePage> searchlines(const LineSearch& search) override {
@@ -446,6 +448,7 @@ private:
                "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING seq",
                values, [&](const Row& row) { seq = row.integer(0); });
         insertcontents(db, seq, submission);
+        markchanged(db, seq);
         return {id, name, at, at, static_cast<int>(submission.lines.size())};
     }
 
@@ -455,6 +458,58 @@ private:
         db.run("SELECT seq FROM submissions WHERE id = $1", values, [&](const Row& row) { seq = row.integer(0); });
         if (seq == 0) throw NotFound{std::string(id)};
         return seq;
+    }
+
+    // Numbers the change to the submission, and marks its lines as made by
+    // it (a submission removed is no longer there to be marked).
+    static void markchanged(Connection& db, std::int64_t seq) {
+        const Value values[] = {seq};
+        std::int64_t change = 0;
+        db.run("INSERT INTO changes (submission) VALUES ($1) RETURNING change", values,
+               [&](const Row& row) { change = row.integer(0); });
+        const Value marked[] = {seq, change};
+        db.run("UPDATE submissions SET changed = $2 WHERE seq = $1", marked);
+    }
+
+    // Brings the index of lines up to the last change this transaction sees:
+    // everything at first, and then the submissions changed since, unless
+    // so many changed that reading all again is cheaper.
+    void bringup(Connection& db) {
+        std::int64_t latest = 0;
+        db.run("SELECT COALESCE(MAX(change), 0) FROM changes", {}, [&](const Row& row) { latest = row.integer(0); });
+        if (index_.version() >= latest) return;
+        const std::lock_guard one(bringingup_);
+        const std::int64_t held = index_.version();
+        if (held >= latest) return;
+        std::vector<std::int64_t> changed;
+        if (held >= 0) {
+            const Value since[] = {held, latest};
+            db.run("SELECT DISTINCT submission FROM changes WHERE change > $1 AND change <= $2", since,
+                   [&](const Row& row) { changed.push_back(row.integer(0)); });
+        }
+        const bool all = held < 0 || changed.size() > kMostChangedRead;
+        LineIndex::Batch batch;
+        std::string seqs = "[";
+        for (const std::int64_t seq : changed) seqs += (seqs.size() > 1 ? "," : "") + std::to_string(seq);
+        seqs += ']';
+        const Value chosen[] = {std::string_view(seqs)};
+        const std::span<const Value> values = all ? std::span<const Value>() : chosen;
+        const std::string among = all ? "" : numbersin(db.dialect()) + " CROSS JOIN ";
+        const auto whereamong = [&](std::string_view column) {
+            return all ? std::string() : " WHERE " + std::string(column) + " = CAST(j.value AS BIGINT)";
+        };
+        db.run("SELECT s.seq, s.changed, " + infocolumns("s") + " FROM " + among + "submissions s" +
+                   whereamong("s.seq"),
+               values, [&](const Row& row) { batch.add({row.integer(0), row.integer(1), readinfo(row, 2)}); });
+        DataLine line;
+        db.run("SELECT s.submission, " + linecolumns("s", false) + " FROM " + among + "lines s" +
+                   whereamong("s.submission"),
+               values, [&](const Row& row) {
+                   readline(row, 1, line, false);
+                   batch.addline(row.integer(0), line);
+               });
+        if (all) index_.fill(latest, std::move(batch));
+        else index_.update(latest, changed, std::move(batch));
     }
 
     static void deletecontents(Connection& db, std::int64_t seq) {
@@ -533,132 +588,6 @@ private:
                wordvalues);
     }
 
-    // The codes of my lines with the spans of their years, as rows code,
-    // lowyear, highyear of the source `mine` in parameter $1.
-    static std::string minesource(Dialect dialect) {
-        const JsonSource m(dialect, "k", "$1", kSpanFields);
-        // Materialised: read from the document once, not for each stored line compared.
-        return "WITH mine AS MATERIALIZED (SELECT " + m.column("code") + " AS code, " + m.column("lowyear") + " AS lowyear, " +
-               m.column("highyear") + " AS highyear FROM " + m.from() + ") ";
-    }
-
-    static Candidates findcandidates(Connection& db, const CandidateQuery& query) {
-        Candidates found;
-        const std::int64_t excluded = query.excluded.empty() ? 0 : seqof(db, query.excluded);
-        const std::map<std::string, YearSpan> spans = codespans(query);
-        if (spans.empty()) return found;
-        const std::string spansjson = asjson(spans, [](const std::string&) { return true; });
-
-        // For each code, the first of the stored lines that meet its span,
-        // in submission and line order, read from the code's index.
-        const Dialect dialect = db.dialect();
-        const std::string meets = meetsspan(query.rules.undated);
-        std::string statement;
-        if (dialect == Dialect::Sqlite) {
-            // Without a join on a subquery that has a limit: for each code,
-            // the last line within the cap, as submission * 2^32 + line
-            // (unique, as lines are within a submission), and then the
-            // lines that meet the span up to it, all from the code's index.
-            statement = minesource(dialect) +
-                        ", bounds AS MATERIALIZED (SELECT m.code, m.lowyear, m.highyear, COALESCE((SELECT "
-                        "x.submission * 4294967296 + x.line FROM lines x WHERE x.code = m.code AND "
-                        "x.submission <> $2 AND " + meets +
-                        " ORDER BY x.submission, x.line LIMIT 1 OFFSET $3 - 1), 9223372036854775807) AS last "
-                        "FROM mine m) SELECT x.submission, " + linecolumns("x") +
-                        " FROM bounds m CROSS JOIN lines x WHERE x.code = m.code AND x.submission <> $2 AND " +
-                        meets + " AND x.submission <= (m.last >> 32) AND x.submission * 4294967296 + x.line <= m.last";
-        } else {
-            // Each line's columns where the code's index finds it: not its
-            // id, and then the line again by its id.
-            statement = minesource(dialect) + "SELECT c.submission, " + linecolumns("c") +
-                        " FROM mine m CROSS JOIN LATERAL (SELECT x.submission, " + linecolumns("x") +
-                        " FROM lines x WHERE x.code = m.code AND x.submission <> $2 AND " + meets +
-                        " ORDER BY x.submission, x.line LIMIT $3) c";
-        }
-        const Value values[] = {std::string_view(spansjson), excluded, aslimit(query.percode)};
-        // Put in order here, and their submissions read once each: cheaper
-        // than the database's sort of the rows with all their columns.
-        std::vector<Place> places;
-        std::vector<Candidates::Line>& lines = found.lines;
-        db.run(statement, values, [&](const Row& row) {
-            lines.push_back({0, readline(row, 1)});
-            places.push_back({row.integer(0), lines.back().line.line, static_cast<std::uint32_t>(places.size())});
-        });
-        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-            return a.submission != b.submission ? a.submission < b.submission : a.line < b.line;
-        });
-        putinorder(lines, places);
-        // The submissions as a JSON array of their numbers.
-        std::string seqs = "[";
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (i > 0 && places[i].submission == places[i - 1].submission) continue;
-            if (seqs.size() > 1) seqs += ',';
-            seqs += std::to_string(places[i].submission);
-        }
-        seqs += ']';
-        // On SQLite from the index that holds what is shown of them, not
-        // from the table's pages, among the bytes of the files.
-        const std::string from = dialect == Dialect::Sqlite
-                                     ? "json_each($1) j CROSS JOIN submissions s INDEXED BY submissions_shown"
-                                     : "json_array_elements_text(CAST($1 AS json)) AS j (value) CROSS JOIN submissions s";
-        const Value seqvalues[] = {std::string_view(seqs)};
-        db.run("SELECT " + infocolumns("s") + " FROM " + from + " WHERE s.seq = CAST(j.value AS BIGINT) ORDER BY s.seq",
-               seqvalues, [&](const Row& row) { found.submissions.push_back(readinfo(row, 0)); });
-        std::map<std::string, std::uint64_t> taken;
-        std::uint32_t submission = 0;
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (i > 0 && places[i].submission != places[i - 1].submission) ++submission;
-            lines[i].submission = submission;
-            ++taken[lines[i].line.code];
-        }
-        if (query.percode == 0) return found;
-
-        // How many lines of the codes that reached the cap were not looked
-        // at: from the counts of the codes, so a common code's lines are not
-        // counted one by one.
-        const std::string fulljson =
-            asjson(spans, [&](const std::string& code) { return taken[code] >= query.percode; });
-        if (fulljson == "[]") return found;
-        const Value countvalues[] = {std::string_view(fulljson), excluded};
-        db.run(minesource(dialect) +
-                   "SELECT m.code, n.lines - (SELECT COUNT(*) FROM lines x WHERE x.code = m.code AND "
-                   "x.submission = $2) FROM mine m JOIN codecounts n ON n.code = m.code ORDER BY m.code",
-               countvalues, [&](const Row& row) {
-                   const std::string code(row.text(0));
-                   found.leftout.push_back({code, static_cast<std::uint64_t>(row.integer(1)) - taken[code]});
-               });
-        return found;
-    }
-
-    // The years of my lines with each code, widened by the slack: only the
-    // codes of lines that can match under the rules.
-    static std::map<std::string, YearSpan> codespans(const CandidateQuery& query) {
-        std::map<std::string, YearSpan> spans;
-        for (const matching::LineKey& key : query.mine) {
-            if (!writtencode(key.code) || (!key.dated() && !query.rules.undated)) continue;
-            // A line without years meets every dated line.
-            YearSpan years = key.dated() ? YearSpan{key.firstyear() - query.rules.slack,
-                                                    key.lastyear() + query.rules.slack}
-                                         : kAnyYear;
-            const auto [at, added] = spans.emplace(std::string(key.code), years);
-            if (!added) at->second = {std::min(at->second.low, years.low), std::max(at->second.high, years.high)};
-        }
-        return spans;
-    }
-
-    template <class Wanted>
-    static std::string asjson(const std::map<std::string, YearSpan>& spans, Wanted wanted) {
-        JsonRows rows;
-        for (const auto& [code, years] : spans) {
-            if (!wanted(code)) continue;
-            rows.row();
-            rows.field("code", code);
-            rows.field("lowyear", years.low);
-            rows.field("highyear", years.high);
-        }
-        return rows.done();
-    }
-
     static LinePage findlines(Connection& db, const LineSearch& search) {
         Conditions where;
         // The terms folded as the stored lines are.
@@ -706,12 +635,17 @@ private:
         if (text.empty()) return {};
         std::string code(text);
         if (code.size() == 4 && code[0] >= 'a' && code[0] <= 'z') code[0] = static_cast<char>(code[0] - 'a' + 'A');
-        if (writtencode(code)) return code;
+        if (matching::writtencode(code)) return code;
         int lost = 0;
         return surnames::surnamesoundex(platform::tocp437(code, platform::Charset::Utf8, lost));
     }
 
+    // Beyond so many submissions changed, all lines are read again.
+    static constexpr std::size_t kMostChangedRead = 1000;
+
     ConnectionPool pool_;
+    LineIndex index_;
+    std::mutex bringingup_;  // one thread reads the changes, the others wait for it
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,16 +100,24 @@ struct CandidateQuery {
     std::size_t percode = 1000;           // 0: no cap
 };
 
+// A submission as stored: its number in the store, and the change that
+// made its lines what they are. A line's text is read once a page of
+// matches is chosen, and only while its submission is as it was matched.
+struct StoredSubmission {
+    std::int64_t number = 0;
+    std::int64_t version = 0;
+};
+
+struct StoredLine {
+    StoredSubmission submission;
+    int line = 0;
+};
+
 struct Candidates {
-    // Every submission with a candidate line, oldest first.
+    // Every submission with a line the matcher kept, oldest first, and
+    // where each is stored.
     std::vector<SubmissionInfo> submissions;
-    struct Line {
-        std::uint32_t submission = 0;  // index into submissions
-        matching::DataLine line;
-    };
-    // Each stored line once, in the order of their submissions, then in line
-    // order: the order in which a Matcher is offered them.
-    std::vector<Line> lines;
+    std::vector<StoredSubmission> stored;
     // The codes that reached the cap, in the order of the codes, with how
     // many of their stored lines were not looked at (whether or not their
     // years meet mine).
@@ -177,7 +186,14 @@ public:
     virtual StoreResult<std::string> tokenhash(std::string_view id) = 0;
     virtual StoreResult<SubmissionList> list(Paging paging) = 0;
 
-    virtual StoreResult<Candidates> candidates(const CandidateQuery& query) = 0;
+    // Offers `matcher`, which holds my lines, the stored lines the query
+    // finds, each as a line of the file numbered as its submission is
+    // (StoredSubmission::number). The lines of each code come in submission
+    // and then line order: the matches of each of my lines come so.
+    virtual StoreResult<Candidates> offercandidates(const CandidateQuery& query, matching::Matcher& matcher) = 0;
+    // The texts of stored lines, in the order asked: none for a line whose
+    // submission was replaced or removed since it was offered.
+    virtual StoreResult<std::vector<std::optional<std::string>>> linetexts(std::span<const StoredLine> lines) = 0;
     virtual StoreResult<LinePage> searchlines(const LineSearch& search) = 0;
 
     // The service's secret of that name: the one stored, or `fresh` stored

@@ -58,7 +58,7 @@ constexpr NumberOption kNumbers[] = {
 constexpr int kLargestBody = 1 << 30;
 // Heaps for all the service's threads: few, so that what a large match freed
 // is there for the next.
-constexpr int kHeaps = 2;
+constexpr int kHeaps = 8;
 
 std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {
     for (const NumberOption& option : kNumbers) {

@@ -7,12 +7,17 @@
 
 namespace ttafel::matching {
 
-namespace {
+bool writtencode(std::string_view code) {
+    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
+           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::size_t codenumber(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 1000 + static_cast<std::size_t>(code[1] - '0') * 100 +
            static_cast<std::size_t>(code[2] - '0') * 10 + static_cast<std::size_t>(code[3] - '0');
 }
+
+namespace {
 
 // Where each bucket, below `buckets`, starts among the matches sorted by bucket.
 template <class Bucket>
@@ -89,22 +94,33 @@ void Matcher::addmine(DataLine line) {
     mine_.push_back(std::move(line));
 }
 
-void Matcher::offer(const DataLine& theirs, std::size_t file) {
-    bool matched = false;
-    eachmeeting(theirs.key(), [&](std::size_t index) {
-        if (!matched) {
-            theirkey_.assign(theirs);
-            matched = true;
-        }
-        const MatchScore score = scorematch(minekeys_[index], theirkey_);
+template <class MakeKey>
+bool Matcher::offerkey(const LineKey& theirs, int line, std::string_view text, std::size_t file,
+                       MakeKey makekey) {
+    const RankingKey* theirkey = nullptr;
+    eachmeeting(theirs, [&](std::size_t index) {
+        if (theirkey == nullptr) theirkey = &makekey();
+        const MatchScore score = scorematch(minekeys_[index], *theirkey);
         matches_.push_back(Match{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(theirs_.size()),
                                  static_cast<std::uint32_t>(file), static_cast<std::uint16_t>(score.sharedplaces),
                                  static_cast<std::uint8_t>(score.interest), score.samespelling});
         return false;
     });
-    if (!matched) return;
-    const std::string_view text = keeptext(theirs.text);
-    theirs_.push_back({text.data(), static_cast<std::uint32_t>(text.size()), theirs.line});
+    if (theirkey == nullptr) return false;
+    const std::string_view kept = keeptext(text);
+    theirs_.push_back({kept.data(), static_cast<std::uint32_t>(kept.size()), line});
+    return true;
+}
+
+void Matcher::offer(const DataLine& theirs, std::size_t file) {
+    offerkey(theirs.key(), theirs.line, theirs.text, file, [&]() -> const RankingKey& {
+        theirkey_.assign(theirs);
+        return theirkey_;
+    });
+}
+
+bool Matcher::offer(const LineKey& theirs, int line, const RankingKey& key, std::size_t file) {
+    return offerkey(theirs, line, {}, file, [&]() -> const RankingKey& { return key; });
 }
 
 std::string_view Matcher::keeptext(std::string_view text) {

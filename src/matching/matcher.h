@@ -17,6 +17,12 @@
 
 namespace ttafel::matching {
 
+// Soundex codes as written: a capital letter and three digits. Each has a
+// number below kCodes.
+inline constexpr std::size_t kCodes = 26 * 1000;
+bool writtencode(std::string_view code);
+std::size_t codenumber(std::string_view code);  // of a written code
+
 struct MatchRules {
     int slack = 0;         // years by which two ranges may miss each other
     bool undated = false;  // lines without years match on their code alone
@@ -53,11 +59,18 @@ public:
     // mine: the others need not be read further.
     bool wants(const LineKey& theirs) const;
     // Matches one line of their file `file` against all of mine; what the
-    // matches show of it is kept when it matched. Files are numbered in the
-    // order offered: all lines of one file come before those of the next.
+    // matches show of it is kept when it matched. Matches that rank equal
+    // keep the order their lines were offered in, so lines are offered in
+    // the order of their files and lines: all lines of one file before
+    // those of the next, or else code by code in that order (a line of mine
+    // meets lines of its own code alone).
     void offer(const DataLine& theirs, std::size_t file);
+    // The same for a line known by its code, years, number and ranking key
+    // alone: its text is not kept (theirs() shows it empty). Whether it
+    // matched, and was kept.
+    bool offer(const LineKey& theirs, int line, const RankingKey& key, std::size_t file);
     // Forgets the matches of a file found not to be a Tiny Tafel after all;
-    // it must be the file offered last.
+    // it must be the file offered last, all of its lines after the others'.
     void dropfile(std::size_t file);
 
     std::size_t minecount() const { return mine_.size(); }
@@ -65,8 +78,8 @@ public:
     const DataLine& mine(std::size_t index) const { return mine_[index]; }
     const DataLine& mine(const Match& m) const { return mine(m.mine); }
     TheirLine theirs(const Match& m) const;
-    // The matches, best first; ties in the order of my lines, their files
-    // and their lines.
+    // The matches, best first; ties in the order of my lines, and then in
+    // the order offered.
     std::vector<Match> ranked() const;
 
 private:
@@ -98,9 +111,10 @@ private:
     // meet those of `theirs`, until f gives true.
     template <class F>
     void eachmeeting(const LineKey& theirs, F f) const;
+    // Offers a line whose ranking key `makekey()` gives, made only once it matched.
+    template <class MakeKey>
+    bool offerkey(const LineKey& theirs, int line, std::string_view text, std::size_t file, MakeKey makekey);
 
-    // Codes are a capital letter and three digits: each has a number below kCodes.
-    static constexpr std::size_t kCodes = 26 * 1000;
     static_assert(kCodes <= 0xFFFF, "a code's index into codes_ is kept in two bytes");
 
     MatchRules rules_;

@@ -127,6 +127,12 @@ void RankingKey::assign(const DataLine& line) {
     words_.clear();
 }
 
+void RankingKey::assignfolded(std::string_view surname, std::string_view foldedplaces, int level) {
+    surname_.assign(surname);
+    placewords_.assign(foldedplaces);
+    level_ = level;
+}
+
 std::vector<std::string_view> RankingKey::placewords() const {
     std::vector<std::string_view> words;
     for (std::string_view rest = placewords_; !rest.empty();) words.push_back(nextword(rest));

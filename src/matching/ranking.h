@@ -40,11 +40,18 @@ public:
     RankingKey() = default;
     explicit RankingKey(const DataLine& line) { assign(line); }
     void assign(const DataLine& line);
+    // The key of a line folded before: its surname(), foldedplaces() and
+    // level() as another key gave them.
+    void assignfolded(std::string_view surname, std::string_view foldedplaces, int level);
 
     // What is compared, for a store that searches by it: the surname
     // folded, and the place words, folded, sorted, each once.
     std::string_view surname() const { return surname_; }
     std::vector<std::string_view> placewords() const;
+    // The place words as one text, each followed by a '\0', for a store
+    // that keeps the key.
+    std::string_view foldedplaces() const { return placewords_; }
+    int level() const { return level_; }
 
 private:
     friend MatchScore scorematch(const RankingKey& mine, const RankingKey& theirs);

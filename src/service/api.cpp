@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 #include "collection/submission.h"
 #include "collection/tokens.h"
@@ -81,6 +82,23 @@ void writelinefields(TextBuffer& out, const DataLine& line) {
 }
 
 // "usable": ..., "lines": ..., "findings": [...], "findings_not_shown": ...
+// The submissions the rows show, which the rows then number in order: the
+// writers prepare each source they are given, and a page of matches shows
+// a few of the thousands a match may find.
+std::vector<matching::MatchSource> pagesources(const RankedMatches& result, std::vector<matching::MatchRow>& rows) {
+    std::vector<matching::MatchSource> sources;
+    std::unordered_map<std::uint32_t, std::uint32_t> numbers;
+    for (matching::MatchRow& row : rows) {
+        const auto [at, added] = numbers.emplace(row.source, static_cast<std::uint32_t>(sources.size()));
+        if (added) {
+            const collection::SubmissionInfo& s = result.candidates.submissions[row.source];
+            sources.push_back({s.id, s.name});
+        }
+        row.source = at->second;
+    }
+    return sources;
+}
+
 void writefindings(TextBuffer& out, const matching::TafelSummary& summary) {
     out << "\"usable\": " << (summary.usable() ? "true" : "false") << ", \"lines\": " << summary.datalines
         << ", \"findings\": [";
@@ -360,12 +378,15 @@ Reply Api::matchreply(const Request& request, std::vector<DataLine> mine, std::s
     const RankedMatches& result = std::get<RankedMatches>(found);
     const collection::Candidates& candidates = result.candidates;
     const std::vector<matching::Match>& ranked = result.ranked;
-    const std::vector<matching::MatchRow> rows =
+    StoreResult<MatchRows> read =
         result.rows(static_cast<std::size_t>(page.offset), static_cast<std::size_t>(page.limit));
-    const std::vector<matching::MatchSource> sources = result.sources();
+    if (const auto* error = std::get_if<StoreError>(&read)) return storeerror(*error);
+    MatchRows& rows = std::get<MatchRows>(read);
+    const std::vector<matching::MatchSource> sources = pagesources(result, rows.rows);
     const std::uint64_t leftout = result.leftout;
 
-    const matching::MatchList list{minewhere, result.matcher->mine(), sources, rows, matching::SourceKind::Submission};
+    const matching::MatchList list{minewhere, result.matcher->mine(), sources, rows.rows,
+                                   matching::SourceKind::Submission};
     std::ostringstream written;
     matching::writematches(list, page.csv ? matching::MatchFormat::Csv : matching::MatchFormat::Json, written);
     if (page.csv) {

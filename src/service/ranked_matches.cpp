@@ -1,16 +1,34 @@
 #include "service/ranked_matches.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ttafel::service {
 
-std::vector<matching::MatchRow> RankedMatches::rows(std::size_t first, std::size_t count) const {
+collection::StoreResult<MatchRows> RankedMatches::rows(std::size_t first, std::size_t count) const {
     const std::size_t from = std::min(ranked.size(), first);
-    const std::size_t to = std::min(ranked.size(), from + count);
-    std::vector<matching::MatchRow> out;
+    const std::size_t to = from + std::min(ranked.size() - from, count);
+    MatchRows out;
+    std::vector<std::optional<std::string>> read;
+    if (store != nullptr) {
+        std::vector<collection::StoredLine> where;
+        for (std::size_t i = from; i < to; ++i)
+            where.push_back({candidates.stored[ranked[i].file], matcher->theirs(ranked[i]).line});
+        auto texts = store->linetexts(where);
+        if (auto* error = std::get_if<collection::StoreError>(&texts)) return std::move(*error);
+        read = std::move(std::get<std::vector<std::optional<std::string>>>(texts));
+        for (std::optional<std::string>& text : read)
+            if (text) out.texts.push_back(std::move(*text));
+    }
+    std::size_t nexttext = 0;
     for (std::size_t i = from; i < to; ++i) {
         const matching::TheirLine theirs = matcher->theirs(ranked[i]);
-        out.push_back({ranked[i].mine, ranked[i].file, theirs.line, theirs.text, ranked[i].score()});
+        std::string_view text = theirs.text;
+        if (store != nullptr) {
+            if (!read[i - from]) continue;
+            text = out.texts[nexttext++];
+        }
+        out.rows.push_back({ranked[i].mine, ranked[i].file, theirs.line, text, ranked[i].score()});
     }
     return out;
 }
@@ -31,16 +49,6 @@ RankedMatches withmine(std::vector<matching::DataLine> mine, const matching::Mat
     return result;
 }
 
-// Offered in submission order, oldest first, as files in the order given:
-// matches that rank equal come in that order.
-// The matcher keeps what the matches show of their lines; the lines
-// themselves are let go before the matches are ranked and written.
-void offercandidates(RankedMatches& result) {
-    for (const collection::Candidates::Line& c : result.candidates.lines) result.matcher->offer(c.line, c.submission);
-    std::vector<collection::Candidates::Line>().swap(result.candidates.lines);
-    result.ranked = result.matcher->ranked();
-}
-
 }  // namespace
 
 collection::StoreResult<RankedMatches> rankmatches(collection::Store& store, std::vector<matching::DataLine> mine,
@@ -52,10 +60,18 @@ collection::StoreResult<RankedMatches> rankmatches(collection::Store& store, std
     query.rules = rules;
     query.excluded = std::string(excluded);
     query.percode = percode;
-    collection::StoreResult<collection::Candidates> found = store.candidates(query);
+    collection::StoreResult<collection::Candidates> found = store.offercandidates(query, *result.matcher);
     if (auto* error = std::get_if<collection::StoreError>(&found)) return std::move(*error);
     result.candidates = std::move(std::get<collection::Candidates>(found));
-    offercandidates(result);
+    result.store = &store;
+    result.ranked = result.matcher->ranked();
+    // Their files were numbered as the store numbers their submissions:
+    // now as the candidates list them.
+    const std::vector<collection::StoredSubmission>& stored = result.candidates.stored;
+    std::vector<std::uint32_t> listed(stored.empty() ? 0 : static_cast<std::size_t>(stored.back().number) + 1);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        listed[static_cast<std::size_t>(stored[i].number)] = static_cast<std::uint32_t>(i);
+    for (matching::Match& m : result.ranked) m.file = listed[m.file];
     for (const collection::Candidates::LeftOut& code : result.candidates.leftout) result.leftout += code.lines;
     return result;
 }
@@ -64,8 +80,8 @@ RankedMatches rankagainst(std::vector<matching::DataLine> mine, const matching::
                           const collection::Submission& theirs) {
     RankedMatches result = withmine(std::move(mine), rules);
     result.candidates.submissions.push_back(theirs.info);
-    for (const matching::DataLine& line : theirs.lines) result.candidates.lines.push_back({0, line});
-    offercandidates(result);
+    for (const matching::DataLine& line : theirs.lines) result.matcher->offer(line, 0);
+    result.ranked = result.matcher->ranked();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +14,26 @@
 
 namespace ttafel::service {
 
+// Rows of matches, and the texts of theirs read for them from the store:
+// the rows' views are into those (a vector moved keeps its strings where
+// they are).
+struct MatchRows {
+    std::vector<std::string> texts;
+    std::vector<matching::MatchRow> rows;
+};
+
 struct RankedMatches {
-    std::unique_ptr<matching::Matcher> matcher;  // my lines, and the text of theirs
-    collection::Candidates candidates;  // their submissions and the codes left out; no lines, once offered
+    std::unique_ptr<matching::Matcher> matcher;  // my lines, and the text of theirs when it was offered them
+    // Their submissions, where their lines are stored, and the codes left out.
+    collection::Candidates candidates;
+    collection::Store* store = nullptr;   // where their texts are read; none: the matcher holds them
     std::vector<matching::Match> ranked;  // best first
     std::uint64_t leftout = 0;            // candidates beyond the cap, of every code
 
-    // The writers' rows of ranked[first, first + count), as far as there are any.
-    std::vector<matching::MatchRow> rows(std::size_t first, std::size_t count) const;
+    // The writers' rows of ranked[first, first + count), as far as there are
+    // any. A row is left out whose line of theirs changed since it was
+    // ranked: its submission was replaced or removed in the meantime.
+    collection::StoreResult<MatchRows> rows(std::size_t first, std::size_t count) const;
     // The submissions the rows' sources number.
     std::vector<matching::MatchSource> sources() const;
 };

@@ -144,9 +144,11 @@ void writelinetable(TextBuffer& out, std::span<const LineRow> rows, int thisyear
     out << "</tbody></table></div>\n";
 }
 
-void writematchtable(TextBuffer& out, const service::RankedMatches& matches, std::size_t first, std::size_t count,
-                     int thisyear) {
-    const std::vector<matching::MatchRow> rows = matches.rows(first, count);
+std::optional<collection::StoreError> writematchtable(TextBuffer& out, const service::RankedMatches& matches,
+                                                     std::size_t first, std::size_t count, int thisyear) {
+    const collection::StoreResult<service::MatchRows> read = matches.rows(first, count);
+    if (const auto* error = std::get_if<collection::StoreError>(&read)) return *error;
+    const std::vector<matching::MatchRow>& rows = std::get<service::MatchRows>(read).rows;
     const std::vector<matching::MatchSource> sources = matches.sources();
     out << "<div class=\"table\"><table class=\"matches\">\n<thead><tr><th scope=\"col\">Code</th>"
            "<th scope=\"col\">Same spelling</th><th scope=\"col\">Shared place words</th>"
@@ -163,6 +165,7 @@ void writematchtable(TextBuffer& out, const service::RankedMatches& matches, std
             << Html{shownlinetext(row.theirtext, thisyear)} << "</td><td>" << Html{source.name} << "</td></tr>\n";
     }
     out << "</tbody></table></div>\n";
+    return std::nullopt;
 }
 
 void writefindings(TextBuffer& out, std::string_view bytes, const matching::TafelSummary& summary) {

@@ -1,6 +1,7 @@
 #pragma once
 // The parts every page is made of: the frame around a page's content, and
 // the tables of lines, matches and findings several pages show.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,9 +49,10 @@ struct LineRow {
 // the rows name one.
 void writelinetable(TextBuffer& out, std::span<const LineRow> rows, int thisyear, bool withsubmitter);
 
-// A table of matches in the columns and the order of `ttafel match`.
-void writematchtable(TextBuffer& out, const service::RankedMatches& matches, std::size_t first, std::size_t count,
-                     int thisyear);
+// A table of matches in the columns and the order of `ttafel match`; what
+// the store failed at, when it could not give their lines.
+std::optional<collection::StoreError> writematchtable(TextBuffer& out, const service::RankedMatches& matches,
+                                                     std::size_t first, std::size_t count, int thisyear);
 
 // My text line by line, each line's findings beside it, and before it the
 // findings, errors first, in plain words.

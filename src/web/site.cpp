@@ -483,7 +483,7 @@ Reply Site::matchsent(const Request& request, std::string_view) {
     out << "<section aria-labelledby=\"matches-title\"><h2 id=\"matches-title\">Your matches</h2>\n";
     writematchcount(out, matches);
     if (!matches.ranked.empty()) {
-        writematchtable(out, matches, offset, kPageRows, thisyear());
+        if (const auto error = writematchtable(out, matches, offset, kPageRows, thisyear())) return storefailure(*error);
         writematchpages(out, "tafel-form", offset, matches.ranked.size());
         out << "<div class=\"pages\"><button class=\"secondary\" form=\"tafel-form\" name=\"download\" value=\"csv\">"
                "Download the matches as CSV</button><button class=\"secondary\" form=\"tafel-form\" name=\"download\" "
@@ -523,7 +523,10 @@ Reply Site::submitted(const Request& request, const Sent& sent) {
     if (auto* matches = std::get_if<service::RankedMatches>(&found)) {
         out << "<h2>Your matches today</h2>\n";
         writematchcount(out, *matches);
-        if (!matches->ranked.empty()) writematchtable(out, *matches, 0, kPageRows, thisyear());
+        if (!matches->ranked.empty()) {
+            if (const auto error = writematchtable(out, *matches, 0, kPageRows, thisyear()))
+                out << "<p class=\"alarm\">Your matches could not be shown (" << Html{error->message} << ").</p>\n";
+        }
         if (mailer_) mailed = mailer_->tellmatched(store_, *matches, info, "/s/" + urlencode(info.id));
     }
     Reply reply = page(201, "Your Tiny Tafel is in the collection", out.text(), Privacy::Private);
@@ -620,7 +623,8 @@ Reply Site::publicpage(const Request& request, std::string_view id) {
             const std::size_t offset =
                 static_cast<std::size_t>(readnumber(form.text("offset"), 0, 1'000'000'000, badoffset).value_or(0));
             if (!matches.ranked.empty()) {
-                writematchtable(matched, matches, offset, kPageRows, thisyear());
+                if (const auto error = writematchtable(matched, matches, offset, kPageRows, thisyear()))
+                    return storefailure(*error);
                 writematchpages(matched, "match-form", offset, matches.ranked.size());
             }
         }
@@ -694,7 +698,9 @@ Reply Site::showprivate(const Request& request, std::string_view id, std::string
     out << "<h2>New matches since your last visit"
         << (owner.lastvisit > 0 ? " (" + datetime(owner.lastvisit) + ")" : std::string()) << "</h2>\n";
     writematchcount(out, matches);
-    if (!matches.ranked.empty()) writematchtable(out, matches, 0, kPageRows, thisyear());
+    if (!matches.ranked.empty()) {
+        if (const auto error = writematchtable(out, matches, 0, kPageRows, thisyear())) return storefailure(*error);
+    }
     out << "<p>All its matches: <a href=\"/api/submissions/" << Html{urlencode(id)}
         << "/matches?format=csv\">as CSV</a>, <a href=\"/api/submissions/" << Html{urlencode(id)}
         << "/matches\">as JSON</a>.</p>\n";
@@ -819,7 +825,9 @@ Reply Site::feed(const Request& request, std::string_view id) {
         matching::MatchRow row;
     };
     std::vector<Entry> entries;
-    for (const matching::MatchRow& row : matches.rows(0, matches.ranked.size()))
+    const StoreResult<service::MatchRows> rows = matches.rows(0, matches.ranked.size());
+    if (const auto* error = std::get_if<StoreError>(&rows)) return storefailure(*error);
+    for (const matching::MatchRow& row : std::get<service::MatchRows>(rows).rows)
         entries.push_back({std::max(s.info.replaced, matches.candidates.submissions[row.source].replaced), row});
     // Submissions of one second: the later first.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

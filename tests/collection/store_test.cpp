@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -53,6 +54,39 @@ StoreError::Kind failure(const StoreResult<T>& result) {
     const StoreError* error = std::get_if<StoreError>(&result);
     EXPECT_TRUE(error) << "no error";
     return error ? error->kind : StoreError::Kind::Failed;
+}
+
+// What a store offers a matcher holding my lines: the candidates, and each
+// line of theirs that matched, as the index of its submission among the
+// candidates and its text (none when the submission changed since), in
+// submission and line order.
+struct Offered {
+    Candidates candidates;
+    std::vector<std::pair<std::size_t, std::optional<std::string>>> lines;
+};
+
+StoreResult<Offered> offered(Store& store, const std::vector<DataLine>& mine, CandidateQuery query) {
+    matching::Matcher matcher(query.rules);
+    for (const DataLine& line : mine) matcher.addmine(line);
+    for (const DataLine& line : matcher.mine()) query.mine.push_back(line.key());
+    StoreResult<Candidates> found = store.offercandidates(query, matcher);
+    if (auto* error = std::get_if<StoreError>(&found)) return *error;
+    Offered out{std::move(std::get<Candidates>(found)), {}};
+    const std::vector<StoredSubmission>& stored = out.candidates.stored;
+    std::set<std::pair<std::size_t, int>> kept;  // submission index, line
+    for (const matching::Match& m : matcher.ranked()) {
+        const auto at = std::find_if(stored.begin(), stored.end(),
+                                     [&](const StoredSubmission& s) { return s.number == m.file; });
+        EXPECT_NE(at, stored.end());
+        kept.insert({static_cast<std::size_t>(at - stored.begin()), matcher.theirs(m).line});
+    }
+    std::vector<StoredLine> where;
+    for (const auto& [submission, line] : kept) where.push_back({stored[submission], line});
+    StoreResult<std::vector<std::optional<std::string>>> texts = store.linetexts(where);
+    if (auto* error = std::get_if<StoreError>(&texts)) return *error;
+    auto text = std::get<std::vector<std::optional<std::string>>>(texts).begin();
+    for (const auto& [submission, line] : kept) out.lines.emplace_back(submission, std::move(*text++));
+    return out;
 }
 
 // A back end: where a new empty collection is, and a plain connection to it
@@ -257,16 +291,28 @@ TEST_P(StoreTest, CandidatesGiveAMatcherWhatEveryLineGivesIt) {
             ids.push_back(info.id);
         }
 
-        CandidateQuery query{{}, matchrules, {}, 100};
-        for (const DataLine& line : mine) query.mine.push_back(line.key());
-        const Candidates found = ok(store->candidates(query));
         matching::Matcher candidates(matchrules);
         for (const DataLine& line : mine) candidates.addmine(line);
-        std::vector<std::string> owners;
-        for (const SubmissionInfo& info : found.submissions) owners.push_back(info.id);
-        for (const Candidates::Line& line : found.lines) candidates.offer(line.line, line.submission);
-        EXPECT_EQ(shown(candidates, owners), shown(everything, ids));
-        EXPECT_FALSE(shown(candidates, owners).empty());
+        CandidateQuery query{{}, matchrules, {}, 100};
+        for (const DataLine& line : candidates.mine()) query.mine.push_back(line.key());
+        const Candidates found = ok(store->offercandidates(query, candidates));
+        // Their files are numbered as the store numbers their submissions;
+        // their lines' texts are read from the store.
+        std::map<std::size_t, std::string> owners;
+        for (std::size_t i = 0; i < found.submissions.size(); ++i)
+            owners[static_cast<std::size_t>(found.stored[i].number)] = found.submissions[i].id;
+        std::vector<std::string> offered;
+        for (const matching::Match& m : candidates.ranked()) {
+            const auto number = std::find_if(found.stored.begin(), found.stored.end(),
+                                             [&](const StoredSubmission& s) { return s.number == m.file; });
+            ASSERT_NE(number, found.stored.end());
+            const StoredLine where[] = {{*number, candidates.theirs(m).line}};
+            const auto text = ok(store->linetexts(where));
+            ASSERT_EQ(text.size(), 1u);
+            offered.push_back(candidates.mine(m).text + " | " + owners[m.file] + " | " + text[0].value_or("?"));
+        }
+        EXPECT_EQ(offered, shown(everything, ids));
+        EXPECT_FALSE(offered.empty());
         EXPECT_TRUE(found.leftout.empty());
     }
 }
@@ -280,45 +326,46 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     // meet; my S530 line meets one. Left out are the lines not looked at.
     const std::vector<DataLine> mine =
         submission("Me", {"K530 1800 1860 Kennedy", "S530 1700 1700 Smith", "K530 1940 1940 Kennedy"}).lines;
-    CandidateQuery query{{mine[0].key(), mine[1].key(), mine[2].key()}, {}, {}, 2};
-    const auto taken = [&](const Candidates& found) {
+    CandidateQuery query{{}, {}, {}, 2};
+    // Each line of theirs that matched as its submission's name and its
+    // code and first year.
+    const auto taken = [&](const Offered& found) {
         std::vector<std::string> out;
-        for (const Candidates::Line& line : found.lines)
-            out.push_back(found.submissions[line.submission].name + " " + line.line.code + " " +
-                          std::to_string(line.line.earliest));
+        for (const auto& [submission, text] : found.lines)
+            out.push_back(found.candidates.submissions[submission].name + " " + text.value_or("?").substr(0, 9));
         return out;
     };
-    const auto leftout = [](const Candidates& found) {
+    const auto leftout = [](const Offered& found) {
         std::vector<std::string> out;
-        for (const Candidates::LeftOut& code : found.leftout)
+        for (const Candidates::LeftOut& code : found.candidates.leftout)
             out.push_back(code.code + " " + std::to_string(code.lines));
         return out;
     };
 
-    const Candidates found = ok(store->candidates(query));
-    ASSERT_EQ(found.submissions.size(), 1u);
-    EXPECT_EQ(found.submissions[0].id, a);
+    const Offered found = ok(offered(*store, mine, query));
+    ASSERT_EQ(found.candidates.submissions.size(), 1u);
+    EXPECT_EQ(found.candidates.submissions[0].id, a);
     EXPECT_EQ(taken(found), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700"}));
     EXPECT_EQ(leftout(found), std::vector<std::string>{"K530 4"});
 
     query.excluded = a;
-    const Candidates others = ok(store->candidates(query));
-    ASSERT_EQ(others.submissions.size(), 1u);
-    EXPECT_EQ(others.submissions[0].id, b);
+    const Offered others = ok(offered(*store, mine, query));
+    ASSERT_EQ(others.candidates.submissions.size(), 1u);
+    EXPECT_EQ(others.candidates.submissions[0].id, b);
     EXPECT_EQ(taken(others), (std::vector<std::string>{"B K530 1802", "B K530 1900"}));
     EXPECT_EQ(leftout(others), std::vector<std::string>{"K530 2"});
 
     query.excluded.clear();
     query.percode = 0;
-    const Candidates all = ok(store->candidates(query));
+    const Offered all = ok(offered(*store, mine, query));
     EXPECT_EQ(taken(all), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700", "B K530 1802",
                                                     "B K530 1900", "C K530 1803"}));
-    ASSERT_EQ(all.submissions.size(), 3u);
-    EXPECT_EQ(all.submissions[2].id, c);
-    EXPECT_TRUE(all.leftout.empty());
+    ASSERT_EQ(all.candidates.submissions.size(), 3u);
+    EXPECT_EQ(all.candidates.submissions[2].id, c);
+    EXPECT_TRUE(all.candidates.leftout.empty());
 
     query.excluded = "nobody's id";
-    EXPECT_EQ(failure(store->candidates(query)), StoreError::Kind::NotFound);
+    EXPECT_EQ(failure(offered(*store, mine, query)), StoreError::Kind::NotFound);
 }
 
 // The cap counts only the lines that meet my years, in submission and line
@@ -332,11 +379,12 @@ TEST_P(StoreTest, TheCapTakesTheFirstLinesThatMeetInSubmissionOrder) {
                                           "K530 1801 1851 Kennedy"})));
     const std::vector<DataLine> mine = submission("Me", {"K530 1800 1860 Kennedy"}).lines;
     const auto taken = [&](std::size_t percode) {
-        const Candidates found = ok(store->candidates({{mine[0].key()}, {}, {}, percode}));
+        const Offered found = ok(offered(*store, mine, {{}, {}, {}, percode}));
         std::vector<std::string> out;
-        for (const Candidates::Line& line : found.lines)
-            out.push_back(found.submissions[line.submission].name + " " + std::to_string(line.line.earliest));
-        for (const Candidates::LeftOut& code : found.leftout) out.push_back("left out " + std::to_string(code.lines));
+        for (const auto& [submission, text] : found.lines)
+            out.push_back(found.candidates.submissions[submission].name + " " + text.value_or("?").substr(5, 4));
+        for (const Candidates::LeftOut& code : found.candidates.leftout)
+            out.push_back("left out " + std::to_string(code.lines));
         return out;
     };
     EXPECT_EQ(taken(1), (std::vector<std::string>{"A 1800", "left out 5"}));
@@ -424,7 +472,7 @@ TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
     const std::string id = add(submission("Ann", kKennedy));
     EXPECT_EQ(ok(other->find(id, Access::Public)).info.name, "Ann");
     const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Kennedy"}).lines;
-    EXPECT_EQ(ok(other->candidates({{mine[0].key()}, {}, {}, 10})).lines.size(), 1u);
+    EXPECT_EQ(ok(offered(*other, mine, {{}, {}, {}, 10})).lines.size(), 1u);
     ok(other->remove(id));
     EXPECT_EQ(failure(store->find(id, Access::Public)), StoreError::Kind::NotFound);
 }
@@ -437,12 +485,15 @@ TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDateWithWhatItHolds) {
     GetParam().connect(place)->script(
         "DROP TABLE codecounts; DROP TABLE messages; DROP TABLE secrets; ALTER TABLE submissions DROP COLUMN notices; "
         "ALTER TABLE submissions DROP COLUMN email; ALTER TABLE submissions DROP COLUMN lastvisit; "
+        "DROP TABLE changes; ALTER TABLE submissions DROP COLUMN changed; "
         "DELETE FROM schema_version WHERE version >= 2");
     store = open();
     ASSERT_TRUE(store);
     EXPECT_EQ(ok(store->searchlines(bywhat("", "K530", "", 0, 0))).total, 2u);
     add(submission("Cy", {"K530 1800 1850 Canady"}));
     EXPECT_EQ(ok(store->searchlines(bywhat("", "K530", "", 0, 0))).total, 3u);
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Kennedy"}).lines;
+    EXPECT_EQ(ok(offered(*store, mine, {{}, {}, {}, 10})).lines.size(), 3u);
     std::int64_t version = 0;
     GetParam().connect(place)->run("SELECT MAX(version) FROM schema_version", {},
                                    [&](const Row& row) { version = row.integer(0); });
@@ -533,21 +584,29 @@ TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
     for (int r = 0; r < kReaders; ++r) {
         threads.emplace_back([&] {
             while (writersleft > 0) {
-                const auto found = store->candidates({{mine[0].key()}, {}, {}, 10000});
-                const Candidates* candidates = std::get_if<Candidates>(&found);
-                if (!candidates) {
+                const auto found = offered(*store, mine, {{}, {}, {}, 10000});
+                const Offered* offers = std::get_if<Offered>(&found);
+                if (!offers) {
                     ++failures;
                     continue;
                 }
+                const Candidates* candidates = &offers->candidates;
+                // The surnames of each submission's lines, where they could
+                // still be read: its lines matched are all of one version.
                 std::vector<std::multiset<std::string>> bysubmission(candidates->submissions.size());
-                for (const Candidates::Line& line : candidates->lines)
-                    bysubmission[line.submission].insert(line.line.surname);
+                std::vector<std::size_t> offeredlines(candidates->submissions.size());
+                std::set<std::size_t> changedsince;
+                for (const auto& [submission, text] : offers->lines) {
+                    ++offeredlines[submission];
+                    if (!text) changedsince.insert(submission);
+                    else bysubmission[submission].insert(text->substr(15, text->find('\\') - 15));
+                }
                 for (std::size_t s = 0; s < bysubmission.size(); ++s) {
+                    const int v = candidates->submissions[s].linecount - 1;
+                    if (static_cast<int>(offeredlines[s]) != v + 1) ++halfseen;
+                    if (changedsince.count(s) > 0) continue;
                     const std::string& surname = *bysubmission[s].begin();
-                    const int v = std::stoi(surname.substr(1));
-                    if (bysubmission[s].count(surname) != bysubmission[s].size() ||
-                        static_cast<int>(bysubmission[s].size()) != v + 1 ||
-                        candidates->submissions[s].linecount != v + 1)
+                    if (bysubmission[s].count(surname) != bysubmission[s].size() || surname != "V" + std::to_string(v))
                         ++halfseen;
                 }
                 // A submission read whole is of one version too, if it is still there.
