@@ -473,8 +473,26 @@ TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
     EXPECT_EQ(ok(other->find(id, Access::Public)).info.name, "Ann");
     const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Kennedy"}).lines;
     EXPECT_EQ(ok(offered(*other, mine, {{}, {}, {}, 10})).lines.size(), 1u);
+    // Each matches what the other changed since, at once.
+    ok(store->replace(id, submission("Ann", {"K530 1800 1800 Kennedy", "K530 1790 1801 Kenedy"})));
+    const Offered replaced = ok(offered(*other, mine, {{}, {}, {}, 10}));
+    ASSERT_EQ(replaced.lines.size(), 2u);
+    EXPECT_EQ(replaced.lines[1].second, "K530 1790 1801 Kenedy");
     ok(other->remove(id));
     EXPECT_EQ(failure(store->find(id, Access::Public)), StoreError::Kind::NotFound);
+    EXPECT_TRUE(ok(offered(*store, mine, {{}, {}, {}, 10})).lines.empty());
+}
+
+// A line's text is read only while its submission is as it was matched.
+TEST_P(StoreTest, TheTextOfALineMatchedIsNotReadOnceItsSubmissionChanged) {
+    const std::string id = add(submission("Ann", {"K530 1800 1800 Kennedy"}));
+    const std::vector<DataLine> mine = submission("Me", {"K530 1800 1800 Kennedy"}).lines;
+    const Offered before = ok(offered(*store, mine, {{}, {}, {}, 10}));
+    ASSERT_EQ(before.candidates.stored.size(), 1u);
+    const StoredLine line[] = {{before.candidates.stored[0], 9}};  // under a header of eight lines
+    EXPECT_EQ(ok(store->linetexts(line)), std::vector<std::optional<std::string>>{"K530 1800 1800 Kennedy"});
+    ok(store->replace(id, submission("Ann", {"K530 1800 1800 Kenedy"})));
+    EXPECT_EQ(ok(store->linetexts(line)), std::vector<std::optional<std::string>>{std::nullopt});
 }
 
 // A collection made by the program before the codes were counted.
