@@ -11,6 +11,7 @@
 // an update waits for the matches in progress and is put in place at once.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <shared_mutex>
 #include <span>
 #include <string>
@@ -28,7 +29,7 @@ namespace ttafel::collection {
 struct IndexedSubmission {
     std::int64_t seq = 0;      // the store's number of it
     std::int64_t version = 0;  // the change that made its lines what they are
-    SubmissionInfo info;
+    std::shared_ptr<const SubmissionInfo> info;
 };
 
 class LineIndex {

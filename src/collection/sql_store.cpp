@@ -306,6 +306,13 @@ public:
         });
     }
 
+    StoreResult<Done> readyformatches() override {
+        return reading([&](Connection& db) {
+            bringup(db);
+            return Done{};
+        });
+    }
+
     StoreResult<std::vector<std::optional<std::string>>> linetexts(std::span<const StoredLine> lines) override {
         return reading([&](Connection& db) {
             std::vector<std::optional<std::string>> texts(lines.size());
@@ -500,7 +507,9 @@ private:
         };
         db.run("SELECT s.seq, s.changed, " + infocolumns("s") + " FROM " + among + "submissions s" +
                    whereamong("s.seq"),
-               values, [&](const Row& row) { batch.add({row.integer(0), row.integer(1), readinfo(row, 2)}); });
+               values, [&](const Row& row) {
+                   batch.add({row.integer(0), row.integer(1), std::make_shared<const SubmissionInfo>(readinfo(row, 2))});
+               });
         DataLine line;
         db.run("SELECT s.submission, " + linecolumns("s", false) + " FROM " + among + "lines s" +
                    whereamong("s.submission"),

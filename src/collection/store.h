@@ -115,8 +115,9 @@ struct StoredLine {
 
 struct Candidates {
     // Every submission with a line the matcher kept, oldest first, and
-    // where each is stored.
-    std::vector<SubmissionInfo> submissions;
+    // where each is stored. Shared with the store, which holds them for
+    // every match: a match copies none.
+    std::vector<std::shared_ptr<const SubmissionInfo>> submissions;
     std::vector<StoredSubmission> stored;
     // The codes that reached the cap, in the order of the codes, with how
     // many of their stored lines were not looked at (whether or not their
@@ -191,6 +192,9 @@ public:
     // (StoredSubmission::number). The lines of each code come in submission
     // and then line order: the matches of each of my lines come so.
     virtual StoreResult<Candidates> offercandidates(const CandidateQuery& query, matching::Matcher& matcher) = 0;
+    // Reads what matches need of every stored line now, rather than at the
+    // first match: a service does so before it takes requests.
+    virtual StoreResult<Done> readyformatches() = 0;
     // The texts of stored lines, in the order asked: none for a line whose
     // submission was replaced or removed since it was offered.
     virtual StoreResult<std::vector<std::optional<std::string>>> linetexts(std::span<const StoredLine> lines) = 0;

@@ -58,7 +58,7 @@ constexpr NumberOption kNumbers[] = {
 constexpr int kLargestBody = 1 << 30;
 // Heaps for all the service's threads: few, so that what a large match freed
 // is there for the next.
-constexpr int kHeaps = 8;
+constexpr int kHeaps = 4;
 
 std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {
     for (const NumberOption& option : kNumbers) {
@@ -116,7 +116,9 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
     if (!store) return kStatusTrouble;
     service::Api api(*store, limits);
     collection::StoreResult<std::string> secret = web::formsecret(*store);
-    if (const auto* error = std::get_if<collection::StoreError>(&secret)) {
+    collection::StoreResult<collection::Done> ready = store->readyformatches();
+    for (const auto* error : {std::get_if<collection::StoreError>(&secret), std::get_if<collection::StoreError>(&ready)}) {
+        if (!error) continue;
         io.err << prefix << printable(error->message) << '\n';
         return kStatusTrouble;
     }

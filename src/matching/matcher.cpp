@@ -20,10 +20,10 @@ std::size_t codenumber(std::string_view code) {
 namespace {
 
 // Where each bucket, below `buckets`, starts among the matches sorted by bucket.
-template <class Bucket>
-std::vector<std::size_t> bucketstarts(const std::deque<Match>& matches, std::size_t buckets, Bucket bucket) {
+template <class Matches, class Bucket>
+std::vector<std::size_t> bucketstarts(const Matches& matches, std::size_t buckets, Bucket bucket) {
     std::vector<std::size_t> starts(buckets + 1);
-    for (const Match& m : matches) ++starts[bucket(m) + 1];
+    for (std::size_t i = 0; i < matches.size(); ++i) ++starts[bucket(matches[i]) + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     return starts;
 }
@@ -143,7 +143,7 @@ TheirLine Matcher::theirs(const Match& m) const {
 
 void Matcher::dropfile(std::size_t file) {
     while (!matches_.empty() && matches_.back().file == file) matches_.pop_back();
-    theirs_.resize(matches_.empty() ? 0 : matches_.back().theirs + 1);
+    theirs_.shrink(matches_.empty() ? 0 : matches_.back().theirs + 1);
 }
 
 std::vector<Match> Matcher::ranked() const {
@@ -151,7 +151,7 @@ std::vector<Match> Matcher::ranked() const {
     // in the order offered, which is that of their files and lines. The rank
     // numbers the scores in the order of ranksabove.
     int mostshared = 0;
-    for (const Match& m : matches_) mostshared = std::max<int>(mostshared, m.sharedplaces);
+    for (std::size_t i = 0; i < matches_.size(); ++i) mostshared = std::max<int>(mostshared, matches_[i].sharedplaces);
     const auto interests = static_cast<std::size_t>(kMostInterest) + 1;
     const auto rank = [&](const Match& m) {
         const int places = (m.samespelling ? 0 : mostshared + 1) + mostshared - m.sharedplaces;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,7 +128,7 @@ private:
     // Their lines that matched, in the order offered: each line's number and
     // its text, which lies in one of textblocks_. What is kept by the ten
     // thousand is never moved as it grows, so that keeping it copies it
-    // once: the lines and matches are in deques, the texts in blocks; the
+    // once: the lines, the matches and the texts are in blocks; the
     // texts of a file dropped stay where they are, unused.
     struct Kept {
         const char* text;
@@ -137,11 +137,33 @@ private:
     };
     std::string_view keeptext(std::string_view text);
     static constexpr std::size_t kTextBlock = 64 * 1024;
-    std::deque<Kept> theirs_;
+    // Grows by blocks of thousands and never moves what it holds: one
+    // allocation for each block, not for every few entries.
+    template <class T>
+    class BlockList {
+    public:
+        void push_back(const T& value) {
+            if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+            blocks_[size_ / kBlock][size_ % kBlock] = value;
+            ++size_;
+        }
+        const T& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const T& back() const { return (*this)[size_ - 1]; }
+        void pop_back() { --size_; }
+        void shrink(std::size_t size) { size_ = std::min(size_, size); }
+
+    private:
+        static constexpr std::size_t kBlock = 4096;
+        std::vector<std::unique_ptr<T[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    BlockList<Kept> theirs_;
     std::vector<std::unique_ptr<char[]>> textblocks_;
     char* blockfree_ = nullptr;  // where the last block's room starts
     std::size_t blockroom_ = 0;
-    std::deque<Match> matches_;
+    BlockList<Match> matches_;
     RankingKey theirkey_;  // of the line offered last, kept for its room
 };
 

@@ -91,7 +91,7 @@ std::vector<matching::MatchSource> pagesources(const RankedMatches& result, std:
     for (matching::MatchRow& row : rows) {
         const auto [at, added] = numbers.emplace(row.source, static_cast<std::uint32_t>(sources.size()));
         if (added) {
-            const collection::SubmissionInfo& s = result.candidates.submissions[row.source];
+            const collection::SubmissionInfo& s = *result.candidates.submissions[row.source];
             sources.push_back({s.id, s.name});
         }
         row.source = at->second;

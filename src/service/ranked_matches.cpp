@@ -35,7 +35,7 @@ collection::StoreResult<MatchRows> RankedMatches::rows(std::size_t first, std::s
 
 std::vector<matching::MatchSource> RankedMatches::sources() const {
     std::vector<matching::MatchSource> out;
-    for (const collection::SubmissionInfo& s : candidates.submissions) out.push_back({s.id, s.name});
+    for (const auto& s : candidates.submissions) out.push_back({s->id, s->name});
     return out;
 }
 
@@ -79,7 +79,7 @@ collection::StoreResult<RankedMatches> rankmatches(collection::Store& store, std
 RankedMatches rankagainst(std::vector<matching::DataLine> mine, const matching::MatchRules& rules,
                           const collection::Submission& theirs) {
     RankedMatches result = withmine(std::move(mine), rules);
-    result.candidates.submissions.push_back(theirs.info);
+    result.candidates.submissions.push_back(std::make_shared<const collection::SubmissionInfo>(theirs.info));
     for (const matching::DataLine& line : theirs.lines) result.matcher->offer(line, 0);
     result.ranked = result.matcher->ranked();
     return result;

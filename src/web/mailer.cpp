@@ -70,7 +70,7 @@ std::optional<std::string> Mailer::tellmatched(collection::Store& store, const s
     std::optional<std::string> problem;
     for (const matching::Match& m : matches.ranked) {
         if (!told.insert(m.file).second) continue;
-        const collection::SubmissionInfo& theirs = matches.candidates.submissions[m.file];
+        const collection::SubmissionInfo& theirs = *matches.candidates.submissions[m.file];
         const collection::StoreResult<collection::Owner> owner = store.owner(theirs.id);
         const auto* found = std::get_if<collection::Owner>(&owner);
         if (!found || !found->notices || found->email.empty()) continue;

@@ -693,7 +693,7 @@ Reply Site::showprivate(const Request& request, std::string_view id, std::string
 
     // New matches: those with Tiny Tafels added or replaced since the last visit.
     std::erase_if(matches.ranked, [&](const matching::Match& m) {
-        return matches.candidates.submissions[m.file].replaced < owner.lastvisit;
+        return matches.candidates.submissions[m.file]->replaced < owner.lastvisit;
     });
     out << "<h2>New matches since your last visit"
         << (owner.lastvisit > 0 ? " (" + datetime(owner.lastvisit) + ")" : std::string()) << "</h2>\n";
@@ -828,7 +828,7 @@ Reply Site::feed(const Request& request, std::string_view id) {
     const StoreResult<service::MatchRows> rows = matches.rows(0, matches.ranked.size());
     if (const auto* error = std::get_if<StoreError>(&rows)) return storefailure(*error);
     for (const matching::MatchRow& row : std::get<service::MatchRows>(rows).rows)
-        entries.push_back({std::max(s.info.replaced, matches.candidates.submissions[row.source].replaced), row});
+        entries.push_back({std::max(s.info.replaced, matches.candidates.submissions[row.source]->replaced), row});
     // Submissions of one second: the later first.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.when, a.row.source) > std::tie(b.when, b.row.source);

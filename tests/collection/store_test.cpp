@@ -300,7 +300,7 @@ TEST_P(StoreTest, CandidatesGiveAMatcherWhatEveryLineGivesIt) {
         // their lines' texts are read from the store.
         std::map<std::size_t, std::string> owners;
         for (std::size_t i = 0; i < found.submissions.size(); ++i)
-            owners[static_cast<std::size_t>(found.stored[i].number)] = found.submissions[i].id;
+            owners[static_cast<std::size_t>(found.stored[i].number)] = found.submissions[i]->id;
         std::vector<std::string> offered;
         for (const matching::Match& m : candidates.ranked()) {
             const auto number = std::find_if(found.stored.begin(), found.stored.end(),
@@ -332,7 +332,7 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     const auto taken = [&](const Offered& found) {
         std::vector<std::string> out;
         for (const auto& [submission, text] : found.lines)
-            out.push_back(found.candidates.submissions[submission].name + " " + text.value_or("?").substr(0, 9));
+            out.push_back(found.candidates.submissions[submission]->name + " " + text.value_or("?").substr(0, 9));
         return out;
     };
     const auto leftout = [](const Offered& found) {
@@ -344,14 +344,14 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
 
     const Offered found = ok(offered(*store, mine, query));
     ASSERT_EQ(found.candidates.submissions.size(), 1u);
-    EXPECT_EQ(found.candidates.submissions[0].id, a);
+    EXPECT_EQ(found.candidates.submissions[0]->id, a);
     EXPECT_EQ(taken(found), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700"}));
     EXPECT_EQ(leftout(found), std::vector<std::string>{"K530 4"});
 
     query.excluded = a;
     const Offered others = ok(offered(*store, mine, query));
     ASSERT_EQ(others.candidates.submissions.size(), 1u);
-    EXPECT_EQ(others.candidates.submissions[0].id, b);
+    EXPECT_EQ(others.candidates.submissions[0]->id, b);
     EXPECT_EQ(taken(others), (std::vector<std::string>{"B K530 1802", "B K530 1900"}));
     EXPECT_EQ(leftout(others), std::vector<std::string>{"K530 2"});
 
@@ -361,7 +361,7 @@ TEST_P(StoreTest, CandidatesComeOldestFirstCappedPerCodeWithTheRestCounted) {
     EXPECT_EQ(taken(all), (std::vector<std::string>{"A K530 1800", "A K530 1801", "A S530 1700", "B K530 1802",
                                                     "B K530 1900", "C K530 1803"}));
     ASSERT_EQ(all.candidates.submissions.size(), 3u);
-    EXPECT_EQ(all.candidates.submissions[2].id, c);
+    EXPECT_EQ(all.candidates.submissions[2]->id, c);
     EXPECT_TRUE(all.candidates.leftout.empty());
 
     query.excluded = "nobody's id";
@@ -382,7 +382,7 @@ TEST_P(StoreTest, TheCapTakesTheFirstLinesThatMeetInSubmissionOrder) {
         const Offered found = ok(offered(*store, mine, {{}, {}, {}, percode}));
         std::vector<std::string> out;
         for (const auto& [submission, text] : found.lines)
-            out.push_back(found.candidates.submissions[submission].name + " " + text.value_or("?").substr(5, 4));
+            out.push_back(found.candidates.submissions[submission]->name + " " + text.value_or("?").substr(5, 4));
         for (const Candidates::LeftOut& code : found.candidates.leftout)
             out.push_back("left out " + std::to_string(code.lines));
         return out;
@@ -620,7 +620,7 @@ TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
                     else bysubmission[submission].insert(text->substr(15, text->find('\\') - 15));
                 }
                 for (std::size_t s = 0; s < bysubmission.size(); ++s) {
-                    const int v = candidates->submissions[s].linecount - 1;
+                    const int v = candidates->submissions[s]->linecount - 1;
                     if (static_cast<int>(offeredlines[s]) != v + 1) ++halfseen;
                     if (changedsince.count(s) > 0) continue;
                     const std::string& surname = *bysubmission[s].begin();
@@ -629,7 +629,7 @@ TEST_P(StoreTest, ManyThreadsAtOnceLoseNothingAndSeeNothingHalfWritten) {
                 }
                 // A submission read whole is of one version too, if it is still there.
                 if (candidates->submissions.empty()) continue;
-                const auto read = store->find(candidates->submissions.back().id, Access::Public);
+                const auto read = store->find(candidates->submissions.back()->id, Access::Public);
                 if (const auto* found = std::get_if<Submission>(&read)) {
                     const std::string version = "V" + found->info.name.substr(found->info.name.find(' ') + 1);
                     if (static_cast<int>(found->lines.size()) != found->info.linecount ||
