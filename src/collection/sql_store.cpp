@@ -476,6 +476,10 @@ private:
                [&](const Row& row) { change = row.integer(0); });
         const Value marked[] = {seq, change};
         db.run("UPDATE submissions SET changed = $2 WHERE seq = $1", marked);
+        // The numbers of the changes are kept, the changes themselves only
+        // as far back as a service reads them (beyond, it reads all again).
+        const Value oldest[] = {change - kKeptChanges};
+        db.run("DELETE FROM changes WHERE change <= $1", oldest);
     }
 
     // Brings the index of lines up to the last change this transaction sees:
@@ -489,12 +493,12 @@ private:
         const std::int64_t held = index_.version();
         if (held >= latest) return;
         std::vector<std::int64_t> changed;
-        if (held >= 0) {
+            if (held >= 0 && latest - held <= kKeptChanges) {
             const Value since[] = {held, latest};
             db.run("SELECT DISTINCT submission FROM changes WHERE change > $1 AND change <= $2", since,
                    [&](const Row& row) { changed.push_back(row.integer(0)); });
         }
-        const bool all = held < 0 || changed.size() > kMostChangedRead;
+        const bool all = held < 0 || latest - held > kKeptChanges || changed.size() > kMostChangedRead;
         LineIndex::Batch batch;
         std::string seqs = "[";
         for (const std::int64_t seq : changed) seqs += (seqs.size() > 1 ? "," : "") + std::to_string(seq);
@@ -651,6 +655,8 @@ private:
 
     // Beyond so many submissions changed, all lines are read again.
     static constexpr std::size_t kMostChangedRead = 1000;
+    // So many of the last changes are kept in the database.
+    static constexpr std::int64_t kKeptChanges = 100'000;
 
     ConnectionPool pool_;
     LineIndex index_;

@@ -56,8 +56,9 @@ constexpr NumberOption kNumbers[] = {
     {"candidates", 1, 1'000'000, &service::Limits::candidatespercode},
 };
 constexpr int kLargestBody = 1 << 30;
-// Heaps for all the service's threads: few, so that what a large match freed
-// is there for the next.
+// Heaps for all the service's threads: few, so that what a match freed is
+// there for the next, and as many as the matches computed at once by
+// default, which then seldom wait for one another's heap.
 constexpr int kHeaps = 4;
 
 std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {
