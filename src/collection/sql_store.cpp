@@ -493,36 +493,65 @@ private:
         const std::int64_t held = index_.version();
         if (held >= latest) return;
         std::vector<std::int64_t> changed;
-            if (held >= 0 && latest - held <= kKeptChanges) {
+        const bool recent = held >= 0 && latest - held <= kKeptChanges;
+        if (recent) {
             const Value since[] = {held, latest};
             db.run("SELECT DISTINCT submission FROM changes WHERE change > $1 AND change <= $2", since,
                    [&](const Row& row) { changed.push_back(row.integer(0)); });
         }
-        const bool all = held < 0 || latest - held > kKeptChanges || changed.size() > kMostChangedRead;
         LineIndex::Batch batch;
-        std::string seqs = "[";
-        for (const std::int64_t seq : changed) seqs += (seqs.size() > 1 ? "," : "") + std::to_string(seq);
-        seqs += ']';
-        const Value chosen[] = {std::string_view(seqs)};
-        const std::span<const Value> values = all ? std::span<const Value>() : chosen;
-        const std::string among = all ? "" : numbersin(db.dialect()) + " CROSS JOIN ";
-        const auto whereamong = [&](std::string_view column) {
-            return all ? std::string() : " WHERE " + std::string(column) + " = CAST(j.value AS BIGINT)";
+        if (!recent || changed.size() > kMostChangedRead) {
+            readall(db, batch);
+            index_.fill(latest, std::move(batch));
+        } else {
+            readsome(db, changed, batch);
+            index_.update(latest, changed, std::move(batch));
+        }
+    }
+
+    // The columns the index takes of a submission and of a line, and their readers.
+    static std::string indexedsubmission() { return "s.seq, s.changed, " + infocolumns("s"); }
+    static auto addsubmission(LineIndex::Batch& batch) {
+        return [&batch](const Row& row) {
+            batch.add({row.integer(0), row.integer(1), std::make_shared<const SubmissionInfo>(readinfo(row, 2))});
         };
-        db.run("SELECT s.seq, s.changed, " + infocolumns("s") + " FROM " + among + "submissions s" +
-                   whereamong("s.seq"),
-               values, [&](const Row& row) {
-                   batch.add({row.integer(0), row.integer(1), std::make_shared<const SubmissionInfo>(readinfo(row, 2))});
-               });
-        DataLine line;
-        db.run("SELECT s.submission, " + linecolumns("s", false) + " FROM " + among + "lines s" +
-                   whereamong("s.submission"),
-               values, [&](const Row& row) {
-                   readline(row, 1, line, false);
-                   batch.addline(row.integer(0), line);
-               });
-        if (all) index_.fill(latest, std::move(batch));
-        else index_.update(latest, changed, std::move(batch));
+    }
+    static std::string indexedline() { return "s.submission, " + linecolumns("s", false); }
+    static auto addline(LineIndex::Batch& batch) {
+        return [&batch, line = DataLine()](const Row& row) mutable {
+            readline(row, 1, line, false);
+            batch.addline(row.integer(0), line);
+        };
+    }
+
+    // Every submission, and the lines of so many submissions at a time:
+    // PostgreSQL's client holds a whole result in memory.
+    static void readall(Connection& db, LineIndex::Batch& batch) {
+        std::vector<std::int64_t> seqs;
+        const auto add = addsubmission(batch);
+        db.run("SELECT " + indexedsubmission() + " FROM submissions s ORDER BY s.seq", {}, [&](const Row& row) {
+            seqs.push_back(row.integer(0));
+            add(row);
+        });
+        for (std::size_t first = 0; first < seqs.size(); first += kSubmissionsReadAtOnce) {
+            const std::size_t last = std::min(seqs.size(), first + kSubmissionsReadAtOnce) - 1;
+            const Value range[] = {seqs[first], seqs[last]};
+            db.run("SELECT " + indexedline() + " FROM lines s WHERE s.submission >= $1 AND s.submission <= $2",
+                   range, addline(batch));
+        }
+    }
+
+    // The submissions numbered `seqs` that are still there, and their lines.
+    static void readsome(Connection& db, std::span<const std::int64_t> seqs, LineIndex::Batch& batch) {
+        std::string list = "[";
+        for (const std::int64_t seq : seqs) list += (list.size() > 1 ? "," : "") + std::to_string(seq);
+        list += ']';
+        const Value values[] = {std::string_view(list)};
+        const std::string among = " FROM " + numbersin(db.dialect()) + " CROSS JOIN ";
+        db.run("SELECT " + indexedsubmission() + among + "submissions s WHERE s.seq = CAST(j.value AS BIGINT)", values,
+               addsubmission(batch));
+        db.run("SELECT " + indexedline() + among + "lines s WHERE s.submission = CAST(j.value AS BIGINT)", values,
+               addline(batch));
     }
 
     static void deletecontents(Connection& db, std::int64_t seq) {
@@ -657,6 +686,8 @@ private:
     static constexpr std::size_t kMostChangedRead = 1000;
     // So many of the last changes are kept in the database.
     static constexpr std::int64_t kKeptChanges = 100'000;
+    // The lines of so many submissions are read in one statement when all are read.
+    static constexpr std::size_t kSubmissionsReadAtOnce = 500;
 
     ConnectionPool pool_;
     LineIndex index_;
