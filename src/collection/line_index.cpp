@@ -62,7 +62,7 @@ std::uint32_t LineIndex::StringTable::intern(std::string_view text) {
     return id;
 }
 
-LineIndex::Contents::Contents() : bycode(kCodes) {}
+LineIndex::Contents::Contents() : bycode(matching::kCodes) {}
 
 void LineIndex::Batch::add(IndexedSubmission submission) {
     const std::int64_t seq = submission.seq;
@@ -75,7 +75,7 @@ void LineIndex::Batch::addline(std::int64_t seq, const matching::DataLine& line)
     const std::size_t code = matching::codenumber(line.code);
     contents_.bycode[code].push_back(Record{asseq(seq), static_cast<std::uint32_t>(line.line),
                                             static_cast<std::int16_t>(line.earliest),
-                                            static_cast<std::int16_t>(line.latest), static_cast<std::uint16_t>(code),
+                                            static_cast<std::int16_t>(line.latest),
                                             static_cast<std::uint8_t>(folded_.level()),
                                             contents_.strings.intern(folded_.surname()),
                                             contents_.strings.intern(folded_.foldedplaces())});
@@ -106,7 +106,7 @@ void LineIndex::update(std::int64_t version, std::span<const std::int64_t> chang
     for (const std::int64_t seq : changed)
         if (contents_.submissions.erase(seq) > 0) gone.push_back(asseq(seq));
     for (auto& [seq, submission] : fresh.submissions) contents_.submissions.insert_or_assign(seq, std::move(submission));
-    for (std::size_t code = 0; code < kCodes; ++code) {
+    for (std::size_t code = 0; code < matching::kCodes; ++code) {
         std::vector<Record>& lines = contents_.bycode[code];
         for (const std::uint32_t seq : gone) {
             const auto [first, last] = submissionlines(lines, seq);

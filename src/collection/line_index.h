@@ -51,7 +51,6 @@ class LineIndex {
         std::uint32_t line;
         std::int16_t earliest;     // years have four digits at most
         std::int16_t latest;
-        std::uint16_t code;        // its number, below kCodes
         std::uint8_t level;        // the ranking key's
         std::uint32_t surname;     // the ranking key's, in strings
         std::uint32_t places;      // the ranking key's, in strings
@@ -60,16 +59,14 @@ class LineIndex {
     struct Contents {
         Contents();
         std::int64_t version = -1;  // -1: never filled
-        std::vector<std::vector<Record>> bycode;  // by code number, in submission and line order
+        // By code number, in submission and line order: lines of written
+        // codes alone, as no other line matches.
+        std::vector<std::vector<Record>> bycode;
         std::unordered_map<std::int64_t, IndexedSubmission> submissions;
         StringTable strings;
     };
 
 public:
-    // Lines of written codes only (a capital and three digits): no other
-    // line matches.
-    static constexpr std::size_t kCodes = 26 * 1000;
-
     // What the index is to hold of some submissions, read from the database.
     class Batch {
     public:
