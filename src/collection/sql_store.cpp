@@ -199,7 +199,8 @@ private:
 
 class SqlStore : public Store {
 public:
-    SqlStore(ConnectionPool::Opener opener, std::size_t connections) : pool_(std::move(opener), connections) {
+    SqlStore(ConnectionPool::Opener opener, std::size_t connections)
+        : connections_(connections), pool_(std::move(opener), connections) {
         migrate(*pool_.take());
     }
 
@@ -412,18 +413,29 @@ private:
     template <class Work>
     using Outcome = StoreResult<std::invoke_result_t<Work, Connection&>>;
 
+    // A pooled connection that the server closed meanwhile (as a restart of
+    // PostgreSQL does) fails at its first statement, before anything was
+    // done: it is let go and another taken, each at most once.
     template <class Work>
     Outcome<Work> transaction(void (Connection::*begin)(), Work work) {
         try {
-            ConnectionPool::Lease db = pool_.take();
-            try {
-                ((*db).*begin)();
-                auto result = work(*db);
-                db->commit();
-                return result;
-            } catch (...) {
-                db->rollback();
-                throw;
+            for (std::size_t tried = 0;; ++tried) {
+                ConnectionPool::Lease db = pool_.take();
+                try {
+                    ((*db).*begin)();
+                } catch (const DatabaseError& error) {
+                    db->rollback();
+                    if (error.unavailable && !db->healthy() && tried < connections_) continue;
+                    throw;
+                }
+                try {
+                    auto result = work(*db);
+                    db->commit();
+                    return result;
+                } catch (...) {
+                    db->rollback();
+                    throw;
+                }
             }
         } catch (const NotFound& missing) {
             return notfound(missing.id);
@@ -689,6 +701,7 @@ private:
     // The lines of so many submissions are read in one statement when all are read.
     static constexpr std::size_t kSubmissionsReadAtOnce = 500;
 
+    std::size_t connections_;  // at most, in the pool
     ConnectionPool pool_;
     LineIndex index_;
     std::mutex bringingup_;  // one thread reads the changes, the others wait for it

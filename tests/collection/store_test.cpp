@@ -483,6 +483,18 @@ TEST_P(StoreTest, TwoStoresOnOneDatabaseAreOneCollection) {
     EXPECT_TRUE(ok(offered(*store, mine, {{}, {}, {}, 10})).lines.empty());
 }
 
+// As after a restart of the server: the store's pooled connections are
+// closed under it, and the next call takes new ones without a failure.
+TEST_P(StoreTest, ConnectionsTheServerClosedAreReplacedWithoutAFailure) {
+    if (GetParam().name != "PostgreSQL") GTEST_SKIP() << "an SQLite file has no server to close connections";
+    const std::string id = add(submission("Ann", kKennedy));
+    GetParam().connect(place)->run("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                                   "datname = current_database() AND pid <> pg_backend_pid()",
+                                   {});
+    EXPECT_EQ(ok(store->find(id, Access::Public)).info.name, "Ann");
+    EXPECT_EQ(ok(store->list({})).total, 1u);
+}
+
 // A line's text is read only while its submission is as it was matched.
 TEST_P(StoreTest, TheTextOfALineMatchedIsNotReadOnceItsSubmissionChanged) {
     const std::string id = add(submission("Ann", {"K530 1800 1800 Kennedy"}));
