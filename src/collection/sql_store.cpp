@@ -667,6 +667,10 @@ private:
         } else {
             db.run("SELECT COUNT(*) FROM lines s" + where.where(), where.values(), total);
         }
+        if (found.total > search.paging.offset) {
+            const std::uint64_t rest = found.total - search.paging.offset;
+            found.lines.reserve(search.paging.limit == 0 ? rest : std::min<std::uint64_t>(rest, search.paging.limit));
+        }
         const std::string limit = where.parameter(aslimit(search.paging.limit));
         const std::string offset = where.parameter(asnumber(search.paging.offset));
         db.run("SELECT sub.id, sub.name, " + linecolumns("s") +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/utf8.h"
@@ -30,6 +31,14 @@ void TextBuffer::flush() {
     if (!out_) return;
     out_->write(room_.data(), static_cast<std::streamsize>(used_));
     used_ = 0;
+}
+
+std::string TextBuffer::take() {
+    room_.resize(used_);
+    std::string text = std::move(room_);
+    room_.clear();
+    used_ = 0;
+    return text;
 }
 
 void TextBuffer::grow(std::size_t more) {

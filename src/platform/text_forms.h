@@ -66,6 +66,8 @@ public:
 
     // The text kept: all of it without a stream.
     std::string_view text() const { return std::string_view(room_.data(), used_); }
+    // The text kept, taken out without a copy; the buffer is left empty.
+    std::string take();
     // Writes the text kept to the stream, if there is one.
     void flush();
 

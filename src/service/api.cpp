@@ -27,38 +27,32 @@ constexpr int kDefaultPage = 100;
 // How a match answer names the Tiny Tafel of the request.
 constexpr std::string_view kRequestTafel = "request";
 
-// A path split at its slashes; "{id}" in a route's pattern stands for any one part.
-std::vector<std::string_view> pathparts(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        if (path.front() == '/') {
-            path.remove_prefix(1);
-            continue;
-        }
-        const std::size_t end = std::min(path.find('/'), path.size());
-        parts.push_back(path.substr(0, end));
-        path.remove_prefix(end);
-    }
-    return parts;
+// The next part of a path, between slashes; empty at its end.
+std::string_view nextpart(std::string_view& path) {
+    while (path.starts_with('/')) path.remove_prefix(1);
+    const std::size_t end = std::min(path.find('/'), path.size());
+    const std::string_view part = path.substr(0, end);
+    path.remove_prefix(end);
+    return part;
 }
 
+// "{id}" in a route's pattern stands for any one part of a path.
 constexpr std::string_view kAnyPart = "{id}";
 
-// Whether the path fits the pattern, and the part that stood for {id}.
-bool fits(std::string_view pattern, const std::vector<std::string_view>& parts, std::string_view& id) {
-    const std::vector<std::string_view> wanted = pathparts(pattern);
-    if (wanted.size() != parts.size()) return false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (wanted[i] == kAnyPart) {
-            id = parts[i];
-        } else if (wanted[i] != parts[i]) {
+// Whether the path fits the pattern, part by part, and the part that stood for {id}.
+bool fits(std::string_view pattern, std::string_view path, std::string_view& id) {
+    for (;;) {
+        const std::string_view wanted = nextpart(pattern), part = nextpart(path);
+        if (wanted.empty() || part.empty()) return wanted.empty() && part.empty();
+        if (wanted == kAnyPart) {
+            id = part;
+        } else if (wanted != part) {
             return false;
         }
     }
-    return true;
 }
 
-Reply jsonreply(int status, const TextBuffer& out) { return {status, std::string(kJson), std::string(out.text()), {}, {}}; }
+Reply jsonreply(int status, TextBuffer& out) { return {status, std::string(kJson), out.take(), {}, {}}; }
 
 // "2027-01-03T06:12:00Z"
 std::string isotime(collection::Timestamp seconds) { return platform::utctime(seconds, "%Y-%m-%dT%H:%M:%SZ"); }
@@ -242,11 +236,10 @@ Api::MatchSlot Api::matchslot() {
 }
 
 Reply Api::handle(const Request& request) {
-    const std::vector<std::string_view> parts = pathparts(request.path);
     std::string allowed;
     for (const Route& route : kRoutes) {
         std::string_view id;
-        if (!fits(route.pattern, parts, id)) continue;
+        if (!fits(route.pattern, request.path, id)) continue;
         if (route.method == request.method) return (this->*route.run)(request, id);
         allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
     }
@@ -434,7 +427,7 @@ Reply Api::lines(const Request& request, std::string_view) {
             if (l.latest > 0) out << l.latest;
             out << ',' << CsvField{l.earlyplace} << ',' << CsvField{l.lateplace} << ',' << CsvField{l.text} << '\n';
         }
-        Reply reply{200, std::string(kCsv), std::string(out.text()), {}, {}};
+        Reply reply{200, std::string(kCsv), out.take(), {}, {}};
         reply.headers.emplace_back("X-Total-Count", std::to_string(result.total));
         return reply;
     }

@@ -47,5 +47,15 @@ TEST(TextForms, JsonStringsAreEscaped) {
     EXPECT_EQ(jsonstring("del\x7f c1\xc2\x9b"), "\"del\\u007f c1\\u009b\"");
 }
 
+TEST(TextForms, TextTakenFromABufferLeavesItEmptyForMore) {
+    TextBuffer out;
+    const std::string line(100, 'x');  // beyond the room a buffer starts with
+    out << line << 7;
+    EXPECT_EQ(out.take(), line + "7");
+    EXPECT_EQ(out.text(), "");
+    out << "next";
+    EXPECT_EQ(out.take(), "next");
+}
+
 }  // namespace
 }  // namespace ttafel
