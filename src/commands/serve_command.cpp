@@ -58,7 +58,9 @@ constexpr NumberOption kNumbers[] = {
 constexpr int kLargestBody = 1 << 30;
 // Heaps for all the service's threads: few, so that what a match freed is
 // there for the next, and as many as the matches computed at once by
-// default, which then seldom wait for one another's heap.
+// default, which then seldom wait for one another's heap; with two, the
+// workers waited for each other at every allocation (lines by Soundex came
+// at half the rate).
 constexpr int kHeaps = 4;
 
 std::optional<std::string> readlimits(const Arguments& args, service::Limits& limits) {

@@ -8,9 +8,21 @@
 
 namespace ttafel::platform {
 
+namespace {
+
+// Bounds the library would otherwise raise after each large block freed.
+[[maybe_unused]] constexpr int kLeastMappedBlock = 1024 * 1024;
+[[maybe_unused]] constexpr int kMostFreeAtEnd = 2 * 1024 * 1024;
+
+}  // namespace
+
 void sharefewheaps([[maybe_unused]] int heaps) {
 #if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, heaps);
+#endif
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+    mallopt(M_MMAP_THRESHOLD, kLeastMappedBlock);
+    mallopt(M_TRIM_THRESHOLD, kMostFreeAtEnd);
 #endif
 }
 
