@@ -673,8 +673,12 @@ private:
         }
         const std::string limit = where.parameter(aslimit(search.paging.limit));
         const std::string offset = where.parameter(asnumber(search.paging.offset));
-        db.run("SELECT sub.id, sub.name, " + linecolumns("s") +
-                   " FROM lines s JOIN submissions sub ON sub.seq = s.submission" + where.where() +
+        // On SQLite the id and name from the index that holds them, a few
+        // pages in all, not from the table's pages, one for each submission.
+        const std::string submissions =
+            db.dialect() == Dialect::Sqlite ? "submissions sub INDEXED BY submissions_shown" : "submissions sub";
+        db.run("SELECT sub.id, sub.name, " + linecolumns("s") + " FROM lines s JOIN " + submissions +
+                   " ON sub.seq = s.submission" + where.where() +
                    " ORDER BY s.submission, s.line LIMIT " + limit + " OFFSET " + offset,
                where.values(), [&](const Row& row) {
                    found.lines.push_back({std::string(row.text(0)), std::string(row.text(1)), readline(row, 2)});

@@ -10,6 +10,10 @@ namespace {
 
 // How long a writer waits for the one before it.
 constexpr int kBusyMilliseconds = 10000;
+// The file's pages each connection keeps, in bytes: enough for the upper
+// levels of the indexes a search goes through. A pool holds many
+// connections, and the system keeps the file's pages for all of them.
+constexpr int kCacheBytes = 512 * 1024;
 
 // The library's settings for the whole process, made once before its first
 // connection: without statistics of its memory, which it would otherwise
@@ -50,7 +54,8 @@ public:
         sqlite3_busy_timeout(db_, kBusyMilliseconds);
         try {
             // Every commit is on disk before it is answered.
-            script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+            script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-" +
+                   std::to_string(kCacheBytes / 1024));
         } catch (...) {
             sqlite3_close(db_);
             throw;
