@@ -48,10 +48,17 @@ namespace fs = std::filesystem;
 using ttafel::bench::Figures;
 
 // The ratios the program and the importer aim for.
-constexpr double kWorkGoal = 5;    // F3 A + sort + F5 against the read() floor
+constexpr double kWorkGoal = 5;    // F3 A + sort + F5 against the read() floor, from kWorkGoalFrom up
+constexpr int kWorkGoalFrom = 32767;  // below, the fixed cost of opening the files outweighs the floor
 constexpr double kImportGoal = 6;  // the import against the line split
-constexpr double kImportMemoryGoal = 1.5;  // the import's anonymous memory against the GEDCOM's size
+constexpr double kImportMemoryGoal = 1.5;  // the import's anonymous memory against the GEDCOM's size, from kImportMemoryGoalFrom up
+constexpr int kImportMemoryGoalFrom = 8000;
+constexpr double kSmallImportMemoryGoal = 2.64;  // below that: under another program's import of 1,000 individuals
 constexpr double kThreadCpuGoal = 1.2;     // the threaded import's CPU time against the one-thread import's
+
+double importmemorygoal(int individuals) {
+    return individuals >= kImportMemoryGoalFrom ? kImportMemoryGoal : kSmallImportMemoryGoal;
+}
 
 struct Options {
     std::vector<int> sizes{1000, 8000, 32767};
@@ -365,6 +372,42 @@ struct ImporterBase {
     long anonymouskb = 0;  // its peak anonymous memory
 };
 
+// The import's peak anonymous memory above an import without records, over the GEDCOM's size.
+double memoryovergedcom(const Size& s, const ImporterBase& base) {
+    return static_cast<double>(s.row.importanonkb - base.anonymouskb) * 1024 / static_cast<double>(s.gedcombytes);
+}
+
+// Each goal, size by size: the figure, the most it may be, and whether it is met.
+void printgoals(const std::vector<Size>& sizes, const ImporterBase& base) {
+    std::printf("\nThe goals, size by size (figure / the most it may be):\n");
+    const auto row = [&](const char* what, auto figure, auto goal) {
+        std::printf("%-34s", what);
+        bool all = true;
+        for (const Size& s : sizes) {
+            const double most = goal(s.individuals);
+            if (most <= 0) {
+                std::printf("  %6d: %-14s", s.individuals, "-");
+                continue;
+            }
+            const double value = figure(s);
+            const bool met = value <= most;
+            all = all && met;
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.2f/%.2f %s", value, most, met ? "met" : "NOT");
+            std::printf("  %6d: %-14s", s.individuals, cell);
+        }
+        std::printf("  %s\n", all ? "met" : "NOT MET");
+    };
+    row("work / read()", [](const Size& s) { return work(s.row.session) / s.row.readfloor; },
+        [](int n) { return n >= kWorkGoalFrom ? kWorkGoal : 0; });
+    row("import / split", [](const Size& s) { return s.row.import / s.row.splitfloor; },
+        [](int) { return kImportGoal; });
+    row("import anon memory / GEDCOM", [&](const Size& s) { return memoryovergedcom(s, base); },
+        [](int n) { return importmemorygoal(n); });
+    row("threaded CPU / one-thread CPU", [](const Size& s) { return s.row.importcpu / s.row.onethreadcpu; },
+        [](int) { return kThreadCpuGoal; });
+}
+
 void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& base) {
     std::printf("Medians of %d runs; times in milliseconds, memory in megabytes.\n\n", runs);
     std::printf("The program: F3 over the full file (A), the Soundex sort and F5 to a file, in one process;\n"
@@ -380,9 +423,9 @@ void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& b
                     s.row.exportcommand / s.row.readfloor, f.buildB, f.buildC, f.startup,
                     megabytes(static_cast<double>(f.peakkb)));
     }
-    std::printf("\nwork: F3 A + sort + F5; ratio: work / read(), the goal at most %.0f; export: ttafel export\n"
-                "of the same table and report, the whole command, and its ratio to read().\n",
-                kWorkGoal);
+    std::printf("\nwork: F3 A + sort + F5; ratio: work / read(), the goal at most %.0f from %d individuals up;\n"
+                "export: ttafel export of the same table and report, the whole command, and its ratio to read().\n",
+                kWorkGoal, kWorkGoalFrom);
 
     std::printf("\nThe importer: velmora-db import --married-names of the GEDCOM, the whole command;\n"
                 "split: a process that reads the GEDCOM with read() and splits its lines and levels.\n\n");
@@ -394,13 +437,14 @@ void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& b
         std::printf("%11d %9.2f %7.2f %7.2f %6.1f %7.2f %6.1f %7.1f %7.2f %6.2f\n", s.individuals, gedcommb,
                     s.row.splitfloor, s.row.import, s.row.import / s.row.splitfloor, s.row.importbest,
                     s.row.importbest / s.row.splitfloor, megabytes(static_cast<double>(s.row.importpeakkb)),
-                    anonymous, anonymous / gedcommb);
+                    anonymous, memoryovergedcom(s, base));
     }
     std::printf("\nratio: import / split, the goal at most %.0f; best: the fastest run, and its ratio; peak MB: the\n"
                 "command's peak resident set; anon MB: the import's peak anonymous memory (heap and stacks, the\n"
                 "pages of code left out) above that of an import of a GEDCOM without records (%.2f MB); x GED:\n"
-                "that over the GEDCOM's size, the goal at most %.1f.\n",
-                kImportGoal, megabytes(static_cast<double>(base.anonymouskb)), kImportMemoryGoal);
+                "that over the GEDCOM's size, the goal at most %.1f from %d individuals up and below %.2f under that.\n",
+                kImportGoal, megabytes(static_cast<double>(base.anonymouskb)), kImportMemoryGoal,
+                kImportMemoryGoalFrom, kSmallImportMemoryGoal);
 
     std::printf("\nThe importer's threads: the same command on one processor, where it reads on one thread.\n\n");
     std::printf("%11s %7s %7s %8s %7s %6s %6s\n", "individuals", "import", "CPU", "1 thread", "CPU", "gain",
@@ -414,6 +458,8 @@ void printtables(const std::vector<Size>& sizes, int runs, const ImporterBase& b
                 "the threaded one's; CPU x: the threaded command's processor time over the one-thread one's, the\n"
                 "goal at most %.1f.\n",
                 kThreadCpuGoal);
+
+    printgoals(sizes, base);
 
     if (sizes.size() < 2) return;
     // How each figure grew over the last step of sizes, beside the growth of the data.
