@@ -71,15 +71,24 @@ ReadRecord* ReadAhead::next() {
         if (taking_.last || !takebatch()) return nullptr;
     }
     // The records were written on other processors: what the importer reads
-    // of the next ones is asked for while it works on this one.
+    // of the next ones is asked for while it works on this one, a record
+    // some places ahead, and what it points to once that is here.
+    if (at_ + 2 * kFetchAhead < taking_.used) prefetchrecord(taking_.records[at_ + 2 * kFetchAhead]);
     if (at_ + kFetchAhead < taking_.used) {
         const ReadRecord& ahead = taking_.records[at_ + kFetchAhead];
         platform::prefetch(ahead.texts.data());
         platform::prefetch(ahead.individual.spouses.data());
         platform::prefetch(ahead.individual.parents.data());
+        platform::prefetch(ahead.individual.individual.given.data());
+        platform::prefetch(ahead.individual.individual.birthplace.data());
         platform::prefetch(ahead.members.data());
     }
     return &taking_.records[at_++];
+}
+
+void ReadAhead::prefetchrecord(const ReadRecord& record) {
+    const char* bytes = reinterpret_cast<const char*>(&record);
+    for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(bytes + at);
 }
 
 GedcomReading ReadAhead::finish() {
@@ -216,10 +225,7 @@ void ReadAhead::deliver(Batch batch, std::size_t number) {
 bool ReadAhead::takebatch() {
     if (!batches_.take(taking_)) return false;
     at_ = 0;
-    for (std::size_t i = 0; i < taking_.used; ++i) {
-        const char* record = reinterpret_cast<const char*>(&taking_.records[i]);
-        for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(record + at);
-    }
+    for (std::size_t i = 0; i < std::min(taking_.used, 2 * kFetchAhead); ++i) prefetchrecord(taking_.records[i]);
     reading_.append(std::move(taking_.reading));
     return true;
 }

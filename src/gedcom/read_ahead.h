@@ -78,7 +78,7 @@ class ReadAhead {
     // Threads that read pieces: four read about as fast as the importer
     // takes the records in.
     static constexpr unsigned kMostReaders = 4;
-    static constexpr std::size_t kFetchAhead = 2;      // records
+    static constexpr std::size_t kFetchAhead = 4;      // records
     static constexpr std::size_t kAheadPerReader = 3;  // batches begun and not taken
 
     // Records read on a thread: handed on, not copied. A batch comes back to
@@ -169,6 +169,7 @@ class ReadAhead {
     void readrest(std::size_t number);
     void deliver(Batch batch, std::size_t number);
     bool takebatch();
+    static void prefetchrecord(const ReadRecord& record);
     // Runs the work of a thread; what goes wrong in it stops the reading,
     // and finish() tells it.
     template <class Work>
