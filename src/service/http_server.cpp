@@ -1,103 +1,92 @@
 #include "service/http_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <ostream>
-#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/text_forms.h"
-#include "service/connection_pool.h"
+#include "platform/url_encoding.h"
+#include "service/worker_pool.h"
 
 namespace ttafel::service {
 
 namespace {
 
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
+using std::chrono::seconds;
+
 // Connections the system holds while the service accepts none.
 constexpr int kLeastBacklog = 128;
+// The threads that read and write every connection; none of them waits for
+// a client or does a route's work.
+constexpr int kIoThreads = 4;
+// The most a read takes from a connection at once.
+constexpr std::size_t kReadSize = 16 * 1024;
+// The request line and header fields of one request at most.
+constexpr std::uint32_t kHeadBytes = 8 * 1024;
+// How long a connection closed after its answer still reads what the client
+// sends, so that those bytes, unread, do not reset the connection before the
+// client has read the answer.
+constexpr auto kLinger = std::chrono::seconds(1);
+// A pause before accepting again when accepting failed (out of descriptors).
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
-std::string_view libraryerror(int status) {
-    switch (status) {
-        case 400: return "the request is not HTTP/1.1, or did not come in time";
-        case 411: return "a request with a body needs its Content-Length, or Transfer-Encoding: chunked";
-        case 414: return "the request's path is too long";
-        case 416: return "the range asked for is not in the answer";
-        case 503: return "the service is busy; try again shortly";
-        default: return "the request could not be served";
+// Why a request is answered below the routes.
+enum class Refusal { malformed, late, withoutlength, bodyover, headover, busy };
+
+Reply refusal(Refusal why, const Limits& limits) {
+    switch (why) {
+        case Refusal::malformed: return errorreply(400, "the request is not HTTP/1.1");
+        case Refusal::late:
+            return errorreply(408, "the request did not come whole within " + std::to_string(limits.timeoutseconds) +
+                                       (limits.timeoutseconds == 1 ? " second" : " seconds"));
+        case Refusal::withoutlength:
+            return errorreply(411, "a request with a body needs its Content-Length, or Transfer-Encoding: chunked");
+        case Refusal::bodyover:
+            return errorreply(413, "the request body is over " + std::to_string(limits.bodybytes) + " bytes");
+        case Refusal::headover:
+            return errorreply(431, "the request's head is over " + std::to_string(kHeadBytes) + " bytes");
+        case Refusal::busy: break;
     }
+    Reply busy = errorreply(503, "the service is busy; try again shortly");
+    busy.headers.emplace_back("Retry-After", "1");
+    return busy;
 }
 
-class PoolQueue : public httplib::TaskQueue {
-public:
-    explicit PoolQueue(ConnectionPool& pool) : pool_(pool) {}
-    void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
-    void shutdown() override { pool_.shutdown(); }
+std::string text(beast::string_view view) { return std::string(view.data(), view.size()); }
 
-private:
-    ConnectionPool& pool_;
-};
-
-// The library's server with the system's queue of connections as long as
-// ours, which the library leaves at a handful.
-class Server : public httplib::Server {
-public:
-    bool listenlonger(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
-};
-
-Request fromlibrary(const httplib::Request& req, std::string body) {
+Request fromparsed(http::request<http::string_body>&& message, const std::string& client) {
     Request request;
-    // HEAD is answered as GET; the library sends the head of that answer alone.
-    request.method = req.method == "HEAD" ? "GET" : req.method;
-    request.path = req.path;
-    for (const auto& [name, value] : req.params) request.query.emplace_back(name, value);
-    request.body = std::move(body);
-    request.authorization = req.get_header_value("Authorization");
-    request.contenttype = req.get_header_value("Content-Type");
-    request.host = req.get_header_value("Host");
-    request.client = req.remote_addr;
+    // HEAD is answered as GET, without the body.
+    request.method = message.method() == http::verb::head ? "GET" : text(message.method_string());
+    const std::string_view target(message.target().data(), message.target().size());
+    const std::size_t question = target.find('?');
+    request.path = urldecode(target.substr(0, question), false);
+    if (question != std::string_view::npos) request.query = urlencodedpairs(target.substr(question + 1));
+    request.body = std::move(message.body());
+    request.authorization = text(message[http::field::authorization]);
+    request.contenttype = text(message[http::field::content_type]);
+    request.host = text(message[http::field::host]);
+    request.client = client;
     return request;
-}
-
-void tolibrary(Reply&& reply, httplib::Response& res) {
-    res.status = reply.status;
-    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    res.set_content(std::move(reply.body), reply.contenttype.c_str());
-}
-
-// The boundary of "multipart/form-data; boundary=..." (the library has
-// refused the request before this when there is none).
-std::string multipartboundary(std::string_view contenttype) {
-    const std::size_t at = contenttype.find("boundary=");
-    if (at == std::string_view::npos) return "";
-    std::string_view boundary = contenttype.substr(at + 9);
-    boundary = boundary.substr(0, boundary.find(';'));
-    while (!boundary.empty() && boundary.back() == ' ') boundary.remove_suffix(1);
-    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
-        boundary = boundary.substr(1, boundary.size() - 2);
-    return std::string(boundary);
-}
-
-// A part's header lines as a browser writes them, its quotes and line ends
-// escaped as browsers escape them.
-std::string partheader(const httplib::MultipartFormData& part) {
-    const auto quoted = [](std::string_view text) {
-        std::string out;
-        for (const char c : text) {
-            if (c == '"') out += "%22";
-            else if (c == '\r') out += "%0D";
-            else if (c == '\n') out += "%0A";
-            else out += c;
-        }
-        return out;
-    };
-    std::string header = "\r\nContent-Disposition: form-data; name=\"" + quoted(part.name) + "\"";
-    if (!part.filename.empty()) header += "; filename=\"" + quoted(part.filename) + "\"";
-    if (!part.content_type.empty()) header += "\r\nContent-Type: " + quoted(part.content_type);
-    return header + "\r\n\r\n";
 }
 
 }  // namespace
@@ -127,141 +116,410 @@ std::string serviceurl(const ListenAddress& address) {
     return "http://" + (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port) + "/";
 }
 
-struct HttpServer::Library {
-    Library(Handler& handler, const Limits& limits, std::ostream& log)
-        : handler(handler), limits(limits), log(log), pool(limits.workers, limits.queued) {}
+// The listening socket, the open connections, and the workers that answer
+// their requests. Each connection is read and written on one of the I/O
+// threads.
+struct HttpServer::Service {
+    class Connection;
+
+    Service(Handler& handler, const Limits& limits, std::ostream& log)
+        : handler(handler), limits(limits), log(log), threads(makethreads()), acceptor(*threads.front()),
+          pause(*threads.front()), pool(limits.workers, limits.queued) {
+        for (const auto& thread : threads) waiting.push_back(net::make_work_guard(*thread));
+    }
 
     // One line on the log for what failed below the routes; the client
     // learns only that the service failed.
-    void tell(std::string_view method, std::string_view path, std::string_view problem) {
+    void tell(std::string_view where, std::string_view problem) {
         const std::lock_guard lock(logging);
-        log << "ttafel serve: " << method << ' ' << printable(path) << ": " << printable(problem) << std::endl;
+        log << "ttafel serve: " << where << ": " << printable(problem) << std::endl;
     }
+
+    // The routes' answer to the request, on a worker.
+    Reply answer(const Request& request) {
+        Reply reply;
+        try {
+            reply = handler.handle(request);
+        } catch (const std::exception& e) {
+            reply = errorreply(500, "the service failed to answer; try again later");
+            reply.problem = e.what();
+        }
+        if (!reply.problem.empty()) tell(request.method + ' ' + printable(request.path), reply.problem);
+        return reply;
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> makethreads() {
+        std::vector<std::unique_ptr<net::io_context>> threads;
+        for (int i = 0; i < kIoThreads; ++i) threads.push_back(std::make_unique<net::io_context>(1));
+        return threads;
+    }
+    void accept();
+    // Serves the connection, or closes it at once when the client, or all
+    // clients together, have as many open as they may.
+    void admit(tcp::socket socket);
+    void leave(Connection* connection, const std::string& client);
+    // Runs the handlers of one I/O thread until there are none left.
+    void run(net::io_context& thread);
 
     Handler& handler;
     Limits limits;
     std::ostream& log;
     std::mutex logging;
-    ConnectionPool pool;
-    Server server;
+    std::atomic<bool> stopping = false;
+    std::mutex admitting;  // guards the two below
+    std::unordered_set<Connection*> open;
+    std::unordered_map<std::string, int> openfrom;  // by client address
+    // The I/O threads' handlers, each thread its own, so that a connection's
+    // handlers run one at a time on the thread it was given. Declared after
+    // what the connections' destructors touch, and before the workers, which
+    // hand their answers back to them.
+    std::vector<std::unique_ptr<net::io_context>> threads;
+    // Each kept running while connections may still come to it.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> waiting;
+    std::size_t next = 0;  // the thread the next connection goes to
+    tcp::acceptor acceptor;  // on the first thread, as is everything of accepting
+    net::steady_timer pause;  // between failed accepts
+    WorkerPool pool;
 };
 
-HttpServer::HttpServer(Handler& handler, const Limits& limits, std::ostream& log)
-    : library_(std::make_unique<Library>(handler, limits, log)) {
-    Library& lib = *library_;
-    Server& server = lib.server;
-    server.new_task_queue = [&lib] { return new PoolQueue(lib.pool); };
+// One client's connection: waits for a request holding no thread, reads its
+// head and body within one deadline, has a worker answer it, writes the
+// answer within another, and waits for the next. Its handlers run on its I/O
+// thread, and on a worker while the worker has its request; the state, and
+// the reads that stop() or the deadline may cancel, change under a lock.
+class HttpServer::Service::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Service& service, tcp::socket socket, std::string client)
+        : service_(service), stream_(std::move(socket)), deadline_(stream_.get_executor()), client_(std::move(client)) {}
+    ~Connection() { service_.leave(this, client_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] { self->awaitrequest(); });
+    }
+    // From any thread: ends the connection if it waits for a next request or
+    // is closing.
+    void closeifidle() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            const std::lock_guard lock(self->guard_);
+            if (self->state_ == State::idle || self->state_ == State::closing) self->stream_.cancel();
+        });
+    }
+
+private:
+    enum class State { idle, reading, working, answering, closing };
+
+    const Limits& limits() const { return service_.limits; }
+    void become(State state) {
+        const std::lock_guard lock(guard_);
+        state_ = state;
+    }
+
+    // Nothing of the next request has come yet: the connection is kept for
+    // the idle time, then closed without an answer.
+    void awaitrequest() {
+        if (buffer_.size() > 0) return readhead();  // it came with the one before
+        if (service_.stopping) return;
+        const std::lock_guard lock(guard_);
+        stream_.expires_after(seconds(limits().idleseconds));
+        stream_.async_read_some(buffer_.prepare(kReadSize), [self = shared_from_this()](error_code error, std::size_t n) {
+            if (error) return;  // idle too long, closed by the client, or the service ends
+            self->buffer_.commit(n);
+            self->readhead();
+        });
+        state_ = State::idle;
+    }
+
+    // From its first byte, the head and the body of a request have one
+    // deadline together, however slowly they come.
+    void readhead() {
+        version_ = 11;
+        head_ = false;
+        parser_.emplace();
+        parser_->header_limit(kHeadBytes);
+        parser_->body_limit(limits().bodybytes);
+        const std::lock_guard lock(guard_);
+        state_ = State::reading;
+        stream_.expires_never();
+        deadline_.expires_after(seconds(limits().timeoutseconds));
+        deadline_.async_wait([self = shared_from_this(), request = ++requests_](error_code error) {
+            const std::lock_guard lock(self->guard_);
+            // A deadline that passed as its request came whole is no longer this request's.
+            if (error || self->state_ != State::reading || self->requests_ != request) return;
+            self->late_ = true;
+            self->stream_.cancel();
+        });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](error_code error, std::size_t) { self->onhead(error); });
+    }
+
+    void onhead(error_code error) {
+        if (late_) return refuse(Refusal::late);
+        if (parser_->is_header_done()) {
+            version_ = parser_->get().version();
+            head_ = parser_->get().method() == http::verb::head;
+        }
+        // By its Content-Length: refused before any of it is read.
+        if (error == http::error::body_limit) return refuse(Refusal::bodyover);
+        if (error == http::error::header_limit) return refuse(Refusal::headover);
+        if (error) return failed(error);
+        const http::verb method = parser_->get().method();
+        const bool takesbody = method == http::verb::post || method == http::verb::put || method == http::verb::patch;
+        // Without either, the body would be taken as empty, and the client
+        // would wait for an answer to what it still sends.
+        if (takesbody && !parser_->content_length() && !parser_->chunked()) return refuse(Refusal::withoutlength);
+        if (parser_->is_done()) return work();
+        if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return readbody();
+        // The client waits for this before it sends the body.
+        const auto goahead = std::make_shared<http::response<http::empty_body>>(http::status::continue_, version_);
+        http::async_write(stream_, *goahead, [self = shared_from_this(), goahead](error_code error, std::size_t) {
+            if (self->late_) return self->refuse(Refusal::late);
+            if (!error) self->readbody();
+        });
+    }
+
+    void readbody() {
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](error_code error, std::size_t) { self->onbody(error); });
+    }
+
+    void onbody(error_code error) {
+        if (late_) return refuse(Refusal::late);
+        if (error == http::error::body_limit) return refuse(Refusal::bodyover);
+        if (error) return failed(error);
+        work();
+    }
+
+    // What is not HTTP is answered; a request the client broke off, or a
+    // connection gone, ends the connection.
+    void failed(error_code error) {
+        deadline_.cancel();
+        if (error.category() == http::make_error_code(http::error::bad_method).category() &&
+            error != http::error::end_of_stream && error != http::error::partial_message)
+            refuse(Refusal::malformed);
+    }
+
+    // The request goes to a worker, or is answered busy at once when too
+    // many wait for one.
+    void work() {
+        become(State::working);
+        deadline_.cancel();
+        http::request<http::string_body> message = parser_->release();
+        keepalive_ = message.keep_alive();
+        auto job = [self = shared_from_this(), request = fromparsed(std::move(message), client_),
+                    running = net::make_work_guard(stream_.get_executor())] { self->answerfromworker(request); };
+        if (!service_.pool.enqueue(std::move(job))) answer(refusal(Refusal::busy, limits()), true);
+    }
+
+    // On the worker, while nothing else touches the connection: the answer
+    // is written as far as the socket takes it at once, and the I/O thread
+    // writes the rest, so that a slow reader holds no worker. The client has
+    // its answer without waiting for the I/O thread to wake.
+    void answerfromworker(const Request& request) {
+        prepare(service_.answer(request), false);
+        error_code error;
+        while (!error && !serializer_->is_done()) http::write_some(stream_.socket(), *serializer_, error);
+        become(State::answering);
+        if (error && error != net::error::would_block) return;
+        if (serializer_->is_done()) return answered();
+        writerest();
+    }
+
+    void refuse(Refusal why) { answer(refusal(why, limits()), true); }
+
+    // On the I/O thread.
+    void answer(Reply reply, bool close) {
+        become(State::answering);
+        deadline_.cancel();
+        prepare(std::move(reply), close);
+        writerest();
+    }
+
+    void prepare(Reply reply, bool close) {
+        response_ = {};
+        response_.version(version_);
+        response_.result(static_cast<unsigned>(reply.status));
+        response_.set(http::field::content_type, reply.contenttype);
+        for (const auto& [name, value] : reply.headers) response_.insert(name, value);
+        response_.body() = std::move(reply.body);
+        response_.prepare_payload();
+        if (head_) response_.body().clear();  // the length stays that of GET's body
+        response_.keep_alive(keepalive_ && !close && !service_.stopping);
+        serializer_.emplace(response_);
+    }
+
+    // Within the time for writing.
+    void writerest() {
+        stream_.expires_after(seconds(limits().timeoutseconds));
+        http::async_write(stream_, *serializer_, [self = shared_from_this()](error_code error, std::size_t) {
+            if (!error) self->answered();
+        });
+    }
+
+    // The connection waits for the next request, or closes.
+    void answered() {
+        if (response_.keep_alive()) return awaitrequest();
+        linger();
+    }
+
+    // Closing after an answer: nothing more is sent, and what the client
+    // still sends is read and dropped until it closes too, or for a moment.
+    void linger() {
+        const std::lock_guard lock(guard_);
+        error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kLinger);
+        drain();
+        state_ = State::closing;
+    }
+
+    void drain() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(kReadSize), [self = shared_from_this()](error_code error, std::size_t) {
+            if (!error) self->drain();
+        });
+    }
+
+    Service& service_;
+    beast::tcp_stream stream_;
+    net::steady_timer deadline_;  // of the request being read
+    std::string client_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> response_;
+    std::optional<http::response_serializer<http::string_body>> serializer_;  // of response_
+    std::mutex guard_;
+    State state_ = State::answering;  // until it first waits for a request
+    unsigned requests_ = 0;           // read so far, counting the one being read
+    bool late_ = false;       // the request's deadline passed
+    unsigned version_ = 11;   // of the request, for its answer
+    bool head_ = false;       // the request is HEAD
+    bool keepalive_ = false;  // the client keeps the connection open
+};
+
+void HttpServer::Service::accept() {
+    net::io_context& thread = *threads[next];
+    next = (next + 1) % threads.size();
+    acceptor.async_accept(thread, [this](error_code error, tcp::socket socket) {
+        if (!acceptor.is_open()) return;  // the service ends
+        if (error == net::error::connection_aborted) return accept();
+        if (error) {
+            tell("cannot accept a connection", error.message());
+            pause.expires_after(kAcceptPause);
+            pause.async_wait([this](error_code waited) {
+                if (!waited && acceptor.is_open()) accept();
+            });
+            return;
+        }
+        admit(std::move(socket));
+        accept();
+    });
+}
+
+void HttpServer::Service::admit(tcp::socket socket) {
+    error_code error;
+    const tcp::endpoint peer = socket.remote_endpoint(error);
+    if (error) return;
+    std::string client = peer.address().to_string();
     // Without it a small answer waits for the client's acknowledgement of the
     // one before: a few hundred requests a second instead of tens of thousands.
-    // Accepted sockets take it from the listening one.
-    server.set_tcp_nodelay(true);
-    server.set_read_timeout(limits.timeoutseconds, 0);
-    server.set_write_timeout(limits.timeoutseconds, 0);
-    server.set_keep_alive_timeout(limits.idleseconds);
-    server.set_payload_max_length(limits.bodybytes);
-    server.set_pre_routing_handler([&lib](const httplib::Request& req, httplib::Response& res) {
-        if (lib.pool.refusing()) {
-            tolibrary(errorreply(503, libraryerror(503)), res);
-            res.set_header("Retry-After", "1");
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
+    socket.set_option(tcp::no_delay(true), error);
+    // A worker's write to it never waits.
+    socket.non_blocking(true, error);
+    std::shared_ptr<Connection> connection;
+    {
+        const std::lock_guard lock(admitting);
+        const auto [from, added] = openfrom.try_emplace(client, 0);
+        if (stopping || open.size() >= static_cast<std::size_t>(limits.connections) ||
+            from->second >= limits.connectionsperaddress) {
+            if (added) openfrom.erase(from);
+            return;  // the socket closes as it goes
         }
-        // The library would read such a body until the client closes the
-        // connection, and the client waits for the answer: both until the timeout.
-        const bool takesbody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-        if (takesbody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
-            tolibrary(errorreply(411, libraryerror(411)), res);
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    const auto answer = [&lib](const httplib::Request& req, std::string body, httplib::Response& res) {
-        Reply reply;
-        try {
-            reply = lib.handler.handle(fromlibrary(req, std::move(body)));
-        } catch (const std::exception& e) {
-            reply = errorreply(500, "the service failed to answer; try again later");
-            reply.problem = e.what();
-        }
-        if (!reply.problem.empty()) lib.tell(req.method, req.path, reply.problem);
-        tolibrary(std::move(reply), res);
-    };
-    const httplib::Server::Handler bodiless = [answer](const httplib::Request& req, httplib::Response& res) {
-        answer(req, "", res);
-    };
-    // A body is read here, whatever its content type says: the library would
-    // take a form's body apart into parameters, under a limit of its own.
-    const httplib::Server::HandlerWithContentReader withbody = [&lib, answer](const httplib::Request& req,
-                                                                             httplib::Response& res,
-                                                                             const httplib::ContentReader& reader) {
-        std::string body;
-        bool over = req.get_header_value<std::uint64_t>("Content-Length") > lib.limits.bodybytes;
-        const auto receive = [&](const char* data, std::size_t length) {
-            over = body.size() + length > lib.limits.bodybytes;
-            if (!over) body.append(data, length);
-            return !over;
-        };
-        bool whole = false;
-        if (!over && req.is_multipart_form_data()) {
-            // The library gives a form's parts one by one, never its body as
-            // sent: the body is put together again, for the routes to read.
-            const std::string delimiter = "--" + multipartboundary(req.get_header_value("Content-Type"));
-            const auto part = [&](const httplib::MultipartFormData& header) {
-                const std::string start = (body.empty() ? "" : "\r\n") + delimiter + partheader(header);
-                return receive(start.data(), start.size());
-            };
-            const std::string end = "\r\n" + delimiter + "--\r\n";
-            whole = reader(part, receive) && receive(end.data(), end.size());
-        } else if (!over) {
-            whole = reader(receive);
-        }
-        if (over) {
-            tolibrary(errorreply(413, "the request body is over " + std::to_string(lib.limits.bodybytes) + " bytes"),
-                      res);
-        } else if (!whole) {
-            tolibrary(errorreply(400, libraryerror(400)), res);
-        } else {
-            answer(req, std::move(body), res);
-        }
-    };
-    constexpr std::string_view kEveryPath = ".*";
-    const std::string every(kEveryPath);
-    server.Get(every, bodiless);
-    server.Options(every, bodiless);
-    server.Post(every, withbody);
-    server.Put(every, withbody);
-    server.Patch(every, withbody);
-    server.Delete(every, withbody);
-    // The library's own answers (a malformed request) are JSON errors too.
-    const httplib::Server::HandlerWithResponse jsonerror = [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        tolibrary(errorreply(res.status, libraryerror(res.status)), res);
-        return httplib::Server::HandlerResponse::Handled;
-    };
-    server.set_error_handler(jsonerror);
+        ++from->second;
+        connection = std::make_shared<Connection>(*this, std::move(socket), std::move(client));
+        open.insert(connection.get());
+    }
+    // Outside the lock: the connection may have ended, and leave() with it,
+    // by the time this reference goes.
+    connection->start();
 }
+
+void HttpServer::Service::leave(Connection* connection, const std::string& client) {
+    const std::lock_guard lock(admitting);
+    open.erase(connection);
+    const auto from = openfrom.find(client);
+    if (from != openfrom.end() && --from->second == 0) openfrom.erase(from);
+}
+
+void HttpServer::Service::run(net::io_context& thread) {
+    for (;;) {
+        try {
+            thread.run();
+            return;
+        } catch (const std::exception& e) {
+            // What threw has ended its connection; the others go on.
+            tell("a connection failed", e.what());
+        }
+    }
+}
+
+HttpServer::HttpServer(Handler& handler, const Limits& limits, std::ostream& log)
+    : service_(std::make_unique<Service>(handler, limits, log)) {}
 
 HttpServer::~HttpServer() { stop(); }
 
 std::optional<std::string> HttpServer::listen(ListenAddress& address) {
-    Server& server = library_->server;
-    errno = 0;
-    const int port = address.port == 0 ? server.bind_to_any_port(address.host)
-                                       : (server.bind_to_port(address.host, address.port) ? address.port : -1);
-    const int problem = errno;
-    if (port < 0 || !server.is_valid()) {
-        std::string message = "cannot listen on " + address.host + ":" + std::to_string(address.port);
-        if (problem != 0) message += ": " + std::system_category().message(problem);
-        return message;
+    Service& service = *service_;
+    const std::string problem = "cannot listen on " + address.host + ":" + std::to_string(address.port) + ": ";
+    error_code error;
+    tcp::resolver resolver(*service.threads.front());
+    const auto found = resolver.resolve(address.host, std::to_string(address.port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, error);
+    if (error) return problem + error.message();
+    for (const auto& entry : found) {
+        tcp::acceptor& acceptor = service.acceptor;
+        acceptor.open(entry.endpoint().protocol(), error);
+        if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+        if (!error) acceptor.bind(entry.endpoint(), error);
+        if (!error) acceptor.listen(std::max(service.limits.queued, kLeastBacklog), error);
+        if (!error) {
+            address.port = acceptor.local_endpoint().port();
+            return std::nullopt;
+        }
+        error_code ignored;
+        acceptor.close(ignored);
     }
-    address.port = port;
-    if (!server.listenlonger(std::max(library_->limits.queued, kLeastBacklog))) return "cannot listen on " + serviceurl(address);
-    return std::nullopt;
+    return problem + error.message();
 }
 
-void HttpServer::serve() { library_->server.listen_after_bind(); }
+void HttpServer::serve() {
+    Service& service = *service_;
+    net::post(service.acceptor.get_executor(), [&service] { service.accept(); });
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < service.threads.size(); ++i)
+        others.emplace_back([&service, i] { service.run(*service.threads[i]); });
+    service.run(*service.threads.front());
+    for (std::thread& t : others) t.join();
+    service.pool.shutdown();
+}
 
-void HttpServer::stop() { library_->server.stop(); }
+void HttpServer::stop() {
+    Service& service = *service_;
+    if (service.stopping.exchange(true)) return;
+    net::post(service.acceptor.get_executor(), [&service] {
+        error_code ignored;
+        service.acceptor.close(ignored);
+        service.pause.cancel();
+        for (auto& running : service.waiting) running.reset();
+    });
+    std::vector<std::shared_ptr<Service::Connection>> open;
+    {
+        const std::lock_guard lock(service.admitting);
+        for (Service::Connection* connection : service.open)
+            if (auto alive = connection->weak_from_this().lock()) open.push_back(std::move(alive));
+    }
+    for (const auto& connection : open) connection->closeifidle();
+}
 
 }  // namespace ttafel::service

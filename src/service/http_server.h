@@ -1,7 +1,8 @@
 #pragma once
-// The service on a socket: HTTP/1.1 read and written by the library, each
-// request handed to the routes, with the limits on bodies, time and
-// connections applied before a route sees it.
+// The service on a socket: HTTP/1.1 read and written on a few threads that
+// never wait for a client, each request handed to the routes on a worker,
+// with the limits on bodies, time and connections applied before a route
+// sees it.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -38,12 +39,12 @@ public:
     // Serves connections until stop(), then returns once every request
     // taken has been answered.
     void serve();
-    // From any thread: no new connections.
+    // From any thread: no new connections, and none kept open idle.
     void stop();
 
 private:
-    struct Library;
-    std::unique_ptr<Library> library_;
+    struct Service;
+    std::unique_ptr<Service> service_;
 };
 
 }  // namespace ttafel::service

@@ -1,15 +1,10 @@
 #include "web/form_data.h"
 
+#include "platform/url_encoding.h"
+
 namespace ttafel::web {
 
 namespace {
-
-int hexdigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -53,33 +48,9 @@ std::optional<std::string> headerparameter(std::string_view header, std::string_
 
 }  // namespace
 
-std::string urldecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexdigit(text[i + 1]) >= 0 && hexdigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexdigit(text[i + 1]) * 16 + hexdigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 FormData FormData::urlencoded(std::string_view text) {
     FormData form;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('&'), text.size());
-        const std::string_view pair = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (pair.empty()) continue;
-        const std::size_t equals = std::min(pair.find('='), pair.size());
-        form.add(urldecode(pair.substr(0, equals)), urldecode(pair.substr(std::min(equals + 1, pair.size()))));
-    }
+    for (auto& [name, value] : urlencodedpairs(text)) form.add(std::move(name), std::move(value));
     return form;
 }
 

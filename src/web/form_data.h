@@ -32,7 +32,4 @@ private:
     std::vector<FormField> fields_;
 };
 
-// "%41+b" as "A b".
-std::string urldecode(std::string_view text);
-
 }  // namespace ttafel::web

@@ -1,10 +1,15 @@
 // The service on a socket: the limits the HTTP layer applies before a route
 // sees a request.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/temp_folder.h"
@@ -139,62 +144,158 @@ TEST(ServiceHttp, HeadIsAnsweredAsGetWithoutTheBody) {
     }
 }
 
-TEST(ServiceHttp, ASlowClientIsCutOffAndOthersAreServedMeanwhile) {
+// Clients that send their requests' heads or bodies a byte every 200 ms,
+// and clients that send nothing, hold no worker: another client is answered at once, long
+// before their deadlines; each trickling one is cut at its request's
+// deadline with 408, each silent one closed at the idle time without a word.
+TEST(ServiceHttp, TricklingAndIdleClientsHoldNoWorker) {
     Limits limits;
-    limits.timeoutseconds = 1;
-    limits.idleseconds = 1;
+    limits.timeoutseconds = 2;
+    limits.idleseconds = 3;
     limits.workers = 2;
+    limits.connections = 500;
+    limits.connectionsperaddress = 500;
     testing::Collection c(testing::Backend::Sqlite);
     Api api(*c.store, limits);
     testing::ServedApi served(api, limits);
-    const int slow = connectlocal(served.port());
-    ASSERT_GE(slow, 0);
-    sendall(slow, kCheckStart);  // and never the body
-    httplib::Client client = served.client();
-    const auto health = client.Get("/healthz");
+    constexpr int kEach = 100;
+    std::vector<int> idle, trickling;
+    for (int i = 0; i < kEach; ++i) {
+        idle.push_back(connectlocal(served.port()));
+        trickling.push_back(connectlocal(served.port()));
+        ASSERT_TRUE(idle.back() >= 0 && trickling.back() >= 0);
+    }
+    // Half send a head slowly, half a head at once and its body slowly.
+    const std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Slowly: " + std::string(100, 'z') + "\r\n\r\n";
+    for (int i = 1; i < kEach; i += 2) sendall(trickling[i], kCheckStart);
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> done = false;
+    std::thread trickler([&] {
+        for (std::size_t at = 0; at < head.size() && !done; ++at) {
+            for (int i = 0; i < kEach; ++i) sendall(trickling[i], i % 2 ? "A" : head.substr(at, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto health = served.client().Get("/healthz");
+    const auto healthy = std::chrono::steady_clock::now();
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
-    const auto start = std::chrono::steady_clock::now();
-    const std::string answer = receiveall(slow, 10);  // ends when the service closes the connection
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
-    EXPECT_TRUE(has(answer, "{\"error\": \"the request is not HTTP/1.1, or did not come in time\"}")) << answer;
-    close(slow);
+    EXPECT_LT(healthy - start, std::chrono::seconds(limits.timeoutseconds));
+
+    for (const int s : trickling) {
+        const std::string cut = receiveanswer(s, 30);
+        EXPECT_TRUE(cut.starts_with("HTTP/1.1 408")) << cut;
+        EXPECT_TRUE(has(cut, "{\"error\": \"the request did not come whole within 2 seconds\"}")) << cut;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(limits.timeoutseconds));
+    done = true;
+    trickler.join();
+    for (const int s : idle) EXPECT_EQ(receiveall(s, 30), "");
+    for (const int s : trickling) close(s);
+    for (const int s : idle) close(s);
 }
 
-TEST(ServiceHttp, ConnectionsBeyondTheQueueAreAnsweredBusy) {
+// A request and its answer on a connection kept open: whether the service
+// answered it 200.
+bool answered(int s) {
+    return sendall(s, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n") &&
+           receiveanswer(s, 30).starts_with("HTTP/1.1 200");
+}
+
+// Whether the service closes the connection at once, answering nothing.
+bool refused(int s) {
+    const auto start = std::chrono::steady_clock::now();
+    sendall(s, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    return receiveall(s, 30).empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);
+}
+
+TEST(ServiceHttp, ConnectionsBeyondTheCapsAreClosedAtOnce) {
+    Limits limits;
+    limits.connectionsperaddress = 2;
+    limits.connections = 3;
+    limits.idleseconds = 60;
+    testing::Collection c(testing::Backend::Sqlite);
+    Api api(*c.store, limits);
+    testing::ServedApi served(api, limits);
+    const int first = connectlocal(served.port()), second = connectlocal(served.port());
+    EXPECT_TRUE(answered(first) && answered(second));
+    const int third = connectlocal(served.port());
+    EXPECT_TRUE(refused(third));
+    // Another address has connections of its own, up to the cap of all.
+    const int other = connectlocal(served.port(), "127.0.0.2");
+    EXPECT_TRUE(answered(other));
+    const int another = connectlocal(served.port(), "127.0.0.2");
+    EXPECT_TRUE(refused(another));
+    // A connection closed makes room for the next.
+    close(first);
+    bool again = false;
+    for (int tries = 0; tries < 100 && !again; ++tries) {
+        const int s = connectlocal(served.port());
+        again = answered(s);
+        close(s);
+        if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(again);
+    for (const int s : {second, third, other, another}) close(s);
+}
+
+// Holds each request until it is let go.
+class Gate : public Handler {
+public:
+    Reply handle(const Request&) override {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+        return {};
+    }
+    void waitentered(int n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_ >= n; });
+    }
+    void letgo() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    bool open_ = false;
+};
+
+TEST(ServiceHttp, RequestsBeyondTheQueueAreAnsweredBusy) {
     Limits limits;
     limits.workers = 1;
     limits.queued = 1;
-    limits.timeoutseconds = 60;
-    testing::Collection c(testing::Backend::Sqlite);
-    Api api(*c.store, limits);
-    testing::ServedApi served(api, limits);
-    // One connection holds the worker, which has read its request's head
-    // and waits for the body.
+    Gate gate;
+    testing::ServedApi served(gate, limits);
+    constexpr std::string_view kRequest = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    // One request holds the worker.
     const int held = connectlocal(served.port());
-    ASSERT_GE(held, 0);
-    sendall(held, kCheckStart);
-    ASSERT_TRUE(testing::waituntilread(held, 30)) << "the service did not take the request";
-    // Connections are taken in the order they came: one waits in the queue,
-    // the next finds it full.
-    const int waiting = connectlocal(served.port());
-    const int refused = connectlocal(served.port());
-    ASSERT_TRUE(waiting >= 0 && refused >= 0);
-    sendall(waiting, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    sendall(refused, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    const std::string busy = receiveanswer(refused, 30);
-    EXPECT_TRUE(busy.starts_with("HTTP/1.1 503")) << busy;
-    EXPECT_TRUE(has(busy, "Retry-After: 1\r\n")) << busy;
-    EXPECT_TRUE(has(busy, "{\"error\": \"the service is busy; try again shortly\"}")) << busy;
+    sendall(held, kRequest);
+    gate.waitentered(1);
+    // Of two more, one waits in the queue and the other finds it full.
+    const int one = connectlocal(served.port()), other = connectlocal(served.port());
+    sendall(one, kRequest);
+    sendall(other, kRequest);
+    pollfd either[] = {{one, POLLIN, 0}, {other, POLLIN, 0}};
+    ASSERT_EQ(poll(either, 2, 30'000), 1);
+    const bool firstbusy = (either[0].revents & POLLIN) != 0;
+    const int busy = firstbusy ? one : other, waiting = firstbusy ? other : one;
+    const std::string refusal = receiveanswer(busy, 30);
+    EXPECT_TRUE(refusal.starts_with("HTTP/1.1 503")) << refusal;
+    EXPECT_TRUE(has(refusal, "Retry-After: 1\r\n")) << refusal;
+    EXPECT_TRUE(has(refusal, "{\"error\": \"the service is busy; try again shortly\"}")) << refusal;
 
     // Once the worker is free, the one in the queue is served.
-    sendall(held, std::string(40, 'A'));
+    gate.letgo();
     EXPECT_TRUE(receiveanswer(held, 30).starts_with("HTTP/1.1 200"));
-    close(held);
     EXPECT_TRUE(receiveanswer(waiting, 30).starts_with("HTTP/1.1 200"));
-    close(waiting);
-    close(refused);
+    for (const int s : {held, one, other}) close(s);
 }
 
 }  // namespace

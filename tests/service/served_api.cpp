@@ -15,7 +15,7 @@
 
 namespace ttafel::testing {
 
-ServedApi::ServedApi(service::Api& api, const service::Limits& limits) : server_(api, limits, std::cerr) {
+ServedApi::ServedApi(service::Handler& handler, const service::Limits& limits) : server_(handler, limits, std::cerr) {
     if (!server_.listen(address_)) serving_ = std::thread([this] { server_.serve(); });
 }
 
@@ -30,13 +30,17 @@ httplib::Client ServedApi::client() const {
     return client;
 }
 
-int connectlocal(int port) {
+int connectlocal(int port, const char* from) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (s < 0 || connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    const bool bound = !from || (inet_pton(AF_INET, from, &here.sin_addr) == 1 &&
+                                 bind(s, reinterpret_cast<const sockaddr*>(&here), sizeof here) == 0);
+    if (s < 0 || !bound || connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         if (s >= 0) close(s);
         return -1;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The service's routes on a socket of this process, on a free port, for as
-// long as the object lives; and plain sockets to talk to it byte by byte.
+// The service's routes (or another handler) on a socket of this process, on
+// a free port, for as long as the object lives; and plain sockets to talk to
+// it byte by byte.
 #include <httplib.h>
 
 #include <string>
@@ -14,7 +15,7 @@ namespace ttafel::testing {
 
 class ServedApi {
 public:
-    ServedApi(service::Api& api, const service::Limits& limits);
+    ServedApi(service::Handler& handler, const service::Limits& limits);
     ~ServedApi();
     ServedApi(const ServedApi&) = delete;
     ServedApi& operator=(const ServedApi&) = delete;
@@ -28,8 +29,9 @@ private:
     std::thread serving_;
 };
 
-// A connection to 127.0.0.1:port, or -1.
-int connectlocal(int port);
+// A connection to 127.0.0.1:port, or -1; from the loopback address `from`
+// (as 127.0.0.2) where one is given.
+int connectlocal(int port, const char* from = nullptr);
 bool sendall(int socket, std::string_view bytes);
 // Waits until the service on this machine has read every byte sent to it on
 // the connection, as the system's table of connections shows (Linux); false
