@@ -171,8 +171,8 @@ struct HttpServer::Service {
     std::unordered_map<std::string, int> openfrom;  // by client address
     // The I/O threads' handlers, each thread its own, so that a connection's
     // handlers run one at a time on the thread it was given. Declared after
-    // what the connections' destructors touch, and before the workers, which
-    // hand their answers back to them.
+    // what the connections' destructors touch, and before the workers, whose
+    // jobs hold connections.
     std::vector<std::unique_ptr<net::io_context>> threads;
     // Each kept running while connections may still come to it.
     std::vector<net::executor_work_guard<net::io_context::executor_type>> waiting;
@@ -440,8 +440,8 @@ void HttpServer::Service::admit(tcp::socket socket) {
         connection = std::make_shared<Connection>(*this, std::move(socket), std::move(client));
         open.insert(connection.get());
     }
-    // Outside the lock: the connection may have ended, and leave() with it,
-    // by the time this reference goes.
+    // Outside the lock: the connection may have ended on its thread by the
+    // time this reference goes, which then calls leave().
     connection->start();
 }
 

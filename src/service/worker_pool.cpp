@@ -5,6 +5,23 @@
 
 namespace ttafel::service {
 
+namespace {
+
+// Workers that look for the next job for a moment after each, and how long:
+// under load a request then starts without a sleeping thread woken for it.
+constexpr int kMostLooking = 2;
+constexpr auto kLookingTime = std::chrono::microseconds(50);
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 WorkerPool::WorkerPool(int workers, int queued) : bound_(static_cast<std::size_t>(std::max(queued, 1))) {
     for (int i = 0; i < std::max(workers, 1); ++i) workers_.emplace_back([this] { work(); });
 }
@@ -12,14 +29,16 @@ WorkerPool::WorkerPool(int workers, int queued) : bound_(static_cast<std::size_t
 WorkerPool::~WorkerPool() { shutdown(); }
 
 bool WorkerPool::enqueue(std::function<void()> job) {
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         if (ending_ || waiting_.size() >= bound_) return false;
         waiting_.push_back(std::move(job));
         waitingjobs_.store(waiting_.size(), std::memory_order_relaxed);
+        // Each worker looking takes a job without being woken, once it has looked.
+        wake = waiting_.size() > static_cast<std::size_t>(looking_.load());
     }
-    // A worker looking for work takes it without being woken.
-    if (spinning_ == 0) ready_.notify_one();
+    if (wake) ready_.notify_one();
     return true;
 }
 
@@ -35,8 +54,8 @@ void WorkerPool::shutdown() {
 
 void WorkerPool::work() {
     for (;;) {
+        lookforjob();
         std::function<void()> job;
-        spin();
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [&] { return !waiting_.empty() || ending_; });
@@ -49,21 +68,16 @@ void WorkerPool::work() {
     }
 }
 
-}  // namespace ttafel::service
-
-namespace ttafel::service {
-
-void WorkerPool::spin() {
-    constexpr int kMostSpinning = 2;
-    constexpr auto kSpin = std::chrono::microseconds(50);
-    if (spinning_.fetch_add(1) < kMostSpinning) {
-        const auto end = std::chrono::steady_clock::now() + kSpin;
+void WorkerPool::lookforjob() {
+    if (looking_.fetch_add(1) < kMostLooking) {
+        const auto end = std::chrono::steady_clock::now() + kLookingTime;
         for (unsigned i = 1; waitingjobs_.load(std::memory_order_relaxed) == 0; ++i) {
-            __builtin_ia32_pause();
+            pause();
             if (i % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
         }
     }
-    spinning_.fetch_sub(1);
+    // It takes the lock next, and with it any job enqueued while it was counted.
+    looking_.fetch_sub(1);
 }
 
 }  // namespace ttafel::service

@@ -2,7 +2,8 @@
 // The threads that do the routes' work: a fixed number of workers take jobs
 // from a queue of bounded length. A job that finds the queue full is refused
 // at once, so that a flood of requests is answered "busy" quickly instead of
-// making everyone wait.
+// making everyone wait. A worker that has finished a job looks for the next
+// for a moment before it sleeps.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -29,15 +30,17 @@ public:
 
 private:
     void work();
-    void spin();
-    std::atomic<std::size_t> waitingjobs_ = 0;
-    std::atomic<int> spinning_ = 0;
+    // A moment's look for a job before the worker takes the lock, and sleeps
+    // if there is none.
+    void lookforjob();
 
     std::size_t bound_;
     std::mutex mutex_;
     std::condition_variable ready_;  // a job waits, or the pool ends
     bool ending_ = false;
     std::deque<std::function<void()>> waiting_;
+    std::atomic<std::size_t> waitingjobs_ = 0;  // waiting_.size(), to look at without the lock
+    std::atomic<int> looking_ = 0;              // workers in lookforjob()
     std::vector<std::thread> workers_;
 };
 

@@ -72,31 +72,24 @@ TEST(ServiceHttp, ABodyOverTheLimitIsRefusedUnread) {
     const std::string chunked = receiveanswer(s, 30);
     close(s);
     EXPECT_TRUE(chunked.starts_with("HTTP/1.1 413")) << chunked;
-}
 
-// As curl sends a large body: the head alone first, the body once the
-// service says to go on; a body it would refuse is refused at once instead.
-TEST(ServiceHttp, AClientAwaitingContinueIsToldToSendItsBodyUnlessItIsRefused) {
-    Limits limits;
-    limits.bodybytes = 1000;
-    testing::Collection c(testing::Backend::Sqlite);
-    Api api(*c.store, limits);
-    testing::ServedApi served(api, limits);
+    // As curl sends a large body: the head alone first, the body once the
+    // service says to go on; one over the limit is refused at once instead.
     const std::string body = "N Ann\nA261 1710 1765 ASHCRAFT\\Ohio/Ohio\n";
     for (const std::size_t length : {body.size(), std::size_t{1001}}) {
-        const int s = connectlocal(served.port());
-        sendall(s, "POST /api/check HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
+        const int awaiting = connectlocal(served.port());
+        sendall(awaiting, "POST /api/check HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
                        std::to_string(length) + "\r\n\r\n");
-        const std::string first = receiveanswer(s, 30);
+        const std::string first = receiveanswer(awaiting, 30);
         if (length == body.size()) {
             EXPECT_EQ(first, "HTTP/1.1 100 Continue\r\n\r\n");
-            sendall(s, body);
-            const std::string answer = receiveanswer(s, 30);
+            sendall(awaiting, body);
+            const std::string answer = receiveanswer(awaiting, 30);
             EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
         } else {
             EXPECT_TRUE(first.starts_with("HTTP/1.1 413")) << first;
         }
-        close(s);
+        close(awaiting);
     }
 }
 
