@@ -2,14 +2,12 @@
 // The threads that do the routes' work: a fixed number of workers take jobs
 // from a queue of bounded length. A job that finds the queue full is refused
 // at once, so that a flood of requests is answered "busy" quickly instead of
-// making everyone wait. A worker that has finished a job looks for the next
-// for a moment before it sleeps.
-#include <atomic>
-#include <condition_variable>
+// making everyone wait.
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -30,17 +28,15 @@ public:
 
 private:
     void work();
-    // A moment's look for a job before the worker takes the lock, and sleeps
-    // if there is none.
-    void lookforjob();
 
     std::size_t bound_;
-    std::mutex mutex_;
-    std::condition_variable ready_;  // a job waits, or the pool ends
+    std::mutex mutex_;  // guards the two below
     bool ending_ = false;
     std::deque<std::function<void()>> waiting_;
-    std::atomic<std::size_t> waitingjobs_ = 0;  // waiting_.size(), to look at without the lock
-    std::atomic<int> looking_ = 0;              // workers in lookforjob()
+    // One for each job waiting, and one for each worker once the pool ends.
+    // Unlike a condition variable's, taking one does not contend for the
+    // mutex with the thread that gave it.
+    std::counting_semaphore<> jobs_{0};
     std::vector<std::thread> workers_;
 };
 
