@@ -129,6 +129,9 @@ int runserve(const CommandEntry& entry, const Arguments& args, Streams& io, Syst
         io.err << prefix << printable(error->message) << '\n';
         return kStatusTrouble;
     }
+    // Reading every stored line into the index left free room among what it
+    // keeps, which the heap would hold on to otherwise.
+    platform::releasefreememory();
     web::Site site(*store, api, limits, std::move(std::get<std::string>(secret)), mailer ? &*mailer : nullptr);
     service::HttpServer server(site, limits, io.err);
     if (const auto problem = server.listen(*address)) {

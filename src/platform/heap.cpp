@@ -12,7 +12,7 @@ namespace {
 
 // Bounds the library would otherwise raise after each large block freed.
 [[maybe_unused]] constexpr int kLeastMappedBlock = 1024 * 1024;
-[[maybe_unused]] constexpr int kMostFreeAtEnd = 2 * 1024 * 1024;
+[[maybe_unused]] constexpr int kMostFreeAtEnd = 4 * 1024 * 1024;
 
 }  // namespace
 

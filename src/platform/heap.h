@@ -8,7 +8,7 @@ namespace ttafel::platform {
 // own, and each keeps what was freed in it, the more the larger the blocks it
 // has freed: a service's memory would grow with its threads times its
 // largest request. Blocks of a megabyte or more are mapped for themselves and
-// unmapped when freed; a heap keeps at most two megabytes free at its end.
+// unmapped when freed; a heap keeps at most four megabytes free at its end.
 void sharefewheaps(int heaps);
 
 // Gives the system back the pages of every heap that hold nothing. What the
