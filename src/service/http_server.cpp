@@ -228,11 +228,13 @@ private:
             self->buffer_.commit(n);
             self->readhead();
         });
-        state_ = State::idle;
+        state_ = State::idle;  // once the read is there for closeifidle() to cancel
     }
 
     // From its first byte, the head and the body of a request have one
-    // deadline together, however slowly they come.
+    // deadline together, however slowly they come. It is a timer of the
+    // connection's, not the stream's expiry, which would close the socket
+    // and leave no way to answer 408.
     void readhead() {
         version_ = 11;
         head_ = false;
@@ -342,7 +344,9 @@ private:
         response_.result(static_cast<unsigned>(reply.status));
         response_.set(http::field::content_type, reply.contenttype);
         for (const auto& [name, value] : reply.headers) response_.insert(name, value);
-        response_.body() = std::move(reply.body);
+        // Such answers have no body (and the library refuses one with them).
+        const bool bodiless = reply.status < 200 || reply.status == 204 || reply.status == 304;
+        if (!bodiless) response_.body() = std::move(reply.body);
         response_.prepare_payload();
         if (head_) response_.body().clear();  // the length stays that of GET's body
         response_.keep_alive(keepalive_ && !close && !service_.stopping);
