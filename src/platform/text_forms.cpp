@@ -41,6 +41,10 @@ std::string TextBuffer::take() {
     return text;
 }
 
+void TextBuffer::reserve(std::size_t bytes) {
+    if (bytes > room_.size()) room_.resize(bytes);
+}
+
 void TextBuffer::grow(std::size_t more) {
     constexpr std::size_t kLeastRoom = 64;
     room_.resize(std::max({2 * room_.size(), used_ + more, kLeastRoom}));

@@ -68,6 +68,8 @@ public:
     std::string_view text() const { return std::string_view(room_.data(), used_); }
     // The text kept, taken out without a copy; the buffer is left empty.
     std::string take();
+    // Room for `bytes` bytes of text at least, made at once.
+    void reserve(std::size_t bytes);
     // Writes the text kept to the stream, if there is one.
     void flush();
 

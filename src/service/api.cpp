@@ -24,6 +24,8 @@ constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kCsv = "text/csv; charset=utf-8";
 constexpr int kLargestSlack = 1000;
 constexpr int kDefaultPage = 100;
+// The bytes a stored line takes in an answer, about: its fields and names.
+constexpr std::size_t kBytesPerLine = 320;
 // How a match answer names the Tiny Tafel of the request.
 constexpr std::string_view kRequestTafel = "request";
 
@@ -416,6 +418,9 @@ Reply Api::lines(const Request& request, std::string_view) {
     if (const auto* error = std::get_if<StoreError>(&found)) return storeerror(*error);
     const collection::LinePage& result = std::get<collection::LinePage>(found);
     TextBuffer out;
+    // Room for a page of lines of the usual length at once: growing to it
+    // would take as many allocations as doublings.
+    out.reserve(kBytesPerLine * (result.lines.size() + 1));
     if (page.csv) {
         out << "submission,name,line,code,surname,earliest,latest,earliest_place,latest_place,text\n";
         for (const collection::FoundLine& f : result.lines) {
