@@ -137,17 +137,23 @@ std::string linecolumns(std::string_view table, bool withtext = true) {
     return out;
 }
 
-void readline(const Row& row, int first, DataLine& line, bool withtext = true) {
+// Into a DataLine or a LineView, each text as `text` gives it.
+template <class Line, class Text>
+void readline(const Row& row, int first, Line& line, Text text, bool withtext = true) {
     line.line = static_cast<int>(row.integer(first));
-    line.code = row.text(first + 1);
+    line.code = text(row.text(first + 1));
     line.earliest = static_cast<int>(row.integer(first + 2));
     line.latest = static_cast<int>(row.integer(first + 3));
     line.earlylevel = static_cast<int>(row.integer(first + 4));
     line.latelevel = static_cast<int>(row.integer(first + 5));
-    line.surname = row.text(first + 6);
-    line.earlyplace = row.text(first + 7);
-    line.lateplace = row.text(first + 8);
-    if (withtext) line.text = row.text(first + 9);
+    line.surname = text(row.text(first + 6));
+    line.earlyplace = text(row.text(first + 7));
+    line.lateplace = text(row.text(first + 8));
+    if (withtext) line.text = text(row.text(first + 9));
+}
+
+void readline(const Row& row, int first, DataLine& line, bool withtext = true) {
+    readline(row, first, line, [](std::string_view text) { return text; }, withtext);
 }
 
 DataLine readline(const Row& row, int first) {
@@ -681,7 +687,11 @@ private:
                    " ON sub.seq = s.submission" + where.where() +
                    " ORDER BY s.submission, s.line LIMIT " + limit + " OFFSET " + offset,
                where.values(), [&](const Row& row) {
-                   found.lines.push_back({std::string(row.text(0)), std::string(row.text(1)), readline(row, 2)});
+                   const auto kept = [&](std::string_view text) { return found.texts.keep(text); };
+                   FoundLine& line = found.lines.emplace_back();
+                   line.id = kept(row.text(0));
+                   line.name = kept(row.text(1));
+                   readline(row, 2, line.line, kept);
                });
         return found;
     }

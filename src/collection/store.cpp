@@ -1,5 +1,7 @@
 #include "collection/store.h"
 
+#include <algorithm>
+
 #include "collection/postgres_database.h"
 #include "collection/sql_store.h"
 #include "collection/sqlite_database.h"
@@ -18,6 +20,36 @@ bool ispostgres(std::string_view where) {
 }
 
 }  // namespace
+
+std::string_view KeptTexts::keep(std::string_view text) {
+    constexpr std::size_t kBlock = 16 * 1024;
+    if (text.empty()) return {};
+    if (text.size() > left_) {
+        left_ = std::max(kBlock, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(left_));
+        next_ = blocks_.back().get();
+    }
+    const std::string_view kept(next_, text.size());
+    std::copy(text.begin(), text.end(), next_);
+    next_ += text.size();
+    left_ -= text.size();
+    return kept;
+}
+
+matching::DataLine LineView::copied() const {
+    matching::DataLine out;
+    out.line = line;
+    out.text = text;
+    out.code = code;
+    out.earliest = earliest;
+    out.latest = latest;
+    out.earlylevel = earlylevel;
+    out.latelevel = latelevel;
+    out.surname = surname;
+    out.earlyplace = earlyplace;
+    out.lateplace = lateplace;
+    return out;
+}
 
 StoreResult<std::unique_ptr<Store>> openstore(std::string_view where) {
     const std::string place(where);

@@ -139,15 +139,48 @@ struct LineSearch {
     Paging paging;
 };
 
-struct FoundLine {
-    std::string id;    // the submission's
-    std::string name;  // the submission's
-    matching::DataLine line;
+// Texts kept in blocks that never move, so that views of them stay valid
+// as more come and when the keeper is moved: a page of many lines is a few
+// allocations, not several for each line.
+class KeptTexts {
+public:
+    std::string_view keep(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;  // in the last block
+    std::size_t left_ = 0;  // room after next_
 };
 
+// A data line's fields, as those of matching::DataLine, viewed in texts kept elsewhere.
+struct LineView {
+    int line = 0;
+    std::string_view text, code;
+    int earliest = 0, latest = 0;
+    int earlylevel = 0, latelevel = 0;
+    std::string_view surname, earlyplace, lateplace;
+
+    matching::DataLine copied() const;
+};
+
+struct FoundLine {
+    std::string_view id;    // the submission's
+    std::string_view name;  // the submission's
+    LineView line;
+};
+
+// A page of lines found, whose views are of the page's own texts: it can be
+// moved but not copied.
 struct LinePage {
+    LinePage() = default;
+    LinePage(LinePage&&) = default;
+    LinePage& operator=(LinePage&&) = default;
+    LinePage(const LinePage&) = delete;
+    LinePage& operator=(const LinePage&) = delete;
+
     std::vector<FoundLine> lines;  // oldest submission first, then in line order
     std::uint64_t total = 0;       // all lines found, beyond the page as well
+    KeptTexts texts;               // what the lines' views are of
 };
 
 // A message a visitor of the public page left for the submitter, with the

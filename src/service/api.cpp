@@ -67,8 +67,9 @@ void writeyear(TextBuffer& out, int year) {
     }
 }
 
-// The fields of a data line, without the braces around them.
-void writelinefields(TextBuffer& out, const DataLine& line) {
+// The fields of a data line (a DataLine or a LineView), without the braces around them.
+template <class Line>
+void writelinefields(TextBuffer& out, const Line& line) {
     out << "\"line\": " << line.line << ", \"text\": " << JsonString{line.text} << ", \"code\": " << JsonString{line.code}
         << ", \"surname\": " << JsonString{line.surname} << ", \"earliest\": ";
     writeyear(out, line.earliest);
@@ -424,7 +425,7 @@ Reply Api::lines(const Request& request, std::string_view) {
     if (page.csv) {
         out << "submission,name,line,code,surname,earliest,latest,earliest_place,latest_place,text\n";
         for (const collection::FoundLine& f : result.lines) {
-            const DataLine& l = f.line;
+            const collection::LineView& l = f.line;
             out << CsvField{f.id} << ',' << CsvField{f.name} << ',' << l.line << ',' << CsvField{l.code} << ','
                 << CsvField{l.surname} << ',';
             if (l.earliest > 0) out << l.earliest;

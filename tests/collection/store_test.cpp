@@ -420,18 +420,35 @@ TEST_P(StoreTest, SearchesLinesBySurnameCodePlaceAndYears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search.surname + "|" + c.search.soundex + "|" + c.search.place);
-        const LinePage page = ok(store->searchlines(c.search));
+        const StoreResult<LinePage> result = store->searchlines(c.search);
+        const LinePage& page = ok(result);
         std::vector<std::string> found;
-        for (const FoundLine& line : page.lines) found.push_back(line.name + " " + line.line.surname);
+        for (const FoundLine& line : page.lines)
+            found.push_back(std::string(line.name) + " " + std::string(line.line.surname));
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(page.total, c.found.size());
     }
-    const LinePage page = ok(store->searchlines(bywhat("", "", "", 0, 0, {2, 1})));
+    const StoreResult<LinePage> result = store->searchlines(bywhat("", "", "", 0, 0, {2, 1}));
+    const LinePage& page = ok(result);
     ASSERT_EQ(page.lines.size(), 2u);
     EXPECT_EQ(page.lines[0].line.surname, "ÖSTERGÅRD");
     EXPECT_EQ(page.lines[1].id, a);
     EXPECT_EQ(page.total, 5u);
     EXPECT_EQ(ok(store->searchlines({})).lines.back().id, b);
+}
+
+// A page's lines are views of its texts: they stay valid as texts fill
+// block after block, and when the page is moved.
+TEST(KeptTexts, ViewsStayValidAcrossBlocksAndMoves) {
+    LinePage page;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 50), 'a' + i % 26) + "#");
+    texts.push_back(std::string(40000, 'z'));  // larger than a block
+    texts.push_back("");
+    for (const std::string& text : texts) page.lines.push_back({page.texts.keep(text), {}, {}});
+    const LinePage moved = std::move(page);
+    ASSERT_EQ(moved.lines.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(moved.lines[i].id, texts[i]);
 }
 
 TEST_P(StoreTest, KeepsMessagesAndTheOwnersChoicesUntilTheSubmissionGoes) {
