@@ -347,11 +347,12 @@ Reply Site::search(const Request& request, std::string_view) {
     out << "<h2>" << lines.total << (lines.total == 1 ? " line" : " lines") << (anyterm ? " found" : " in the collection")
         << "</h2>\n";
     if (lines.total > 0) {
+        // The table takes whole data lines; the page holds views of its own texts.
         std::vector<matching::DataLine> copies;
-        copies.reserve(lines.lines.size());
         for (const collection::FoundLine& f : lines.lines) copies.push_back(f.line.copied());
         std::vector<LineRow> rows;
-        for (std::size_t i = 0; i < copies.size(); ++i) rows.push_back({lines.lines[i].id, lines.lines[i].name, copies[i]});
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            rows.push_back({lines.lines[i].id, lines.lines[i].name, copies[i]});
         writelinetable(out, rows, thisyear(), true);
         writeinterestlegend(out);
         std::string base = "/?";
