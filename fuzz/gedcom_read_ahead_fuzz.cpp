@@ -1,6 +1,6 @@
 // The records of any GEDCOM bytes (after one byte of options) read ahead on
 // threads in pieces give the records, in the order of the file, and the
-// findings that the file read whole on one thread gives. The options byte is
+// findings that the file read record by record on one thread gives. The options byte is
 // that of gedcom_pieces (bit 0 a malformed line stops the reading, bits 1-2
 // the records read before the threads start, 3-6 the piece size), and bit 7
 // the threads: two (a cutting and a reading one) or five.
@@ -18,9 +18,22 @@ namespace {
 
 using namespace ttafel::gedcom;
 
-// A record as text: where it starts, its cross-reference and its texts.
-std::string described(int line, std::string_view xref, std::string_view texts) {
-    return std::to_string(line) + " @" + std::string(xref) + "@ " + std::string(texts);
+// A record as text: where it starts, its cross-reference, what its bytes
+// show and what the import keeps of it.
+std::string described(const ReadRecord& r) {
+    std::string text = std::to_string(static_cast<int>(r.kind)) + " " + std::to_string(r.line) + " @" +
+                       std::string(r.xref) + "@ " + std::to_string(r.textbytes.utf8) + " " +
+                       std::to_string(r.textbytes.notutf8) + " " + std::to_string(r.textbytes.firstnotutf8line);
+    if (r.kind == ReadRecord::Kind::Individual) {
+        text += " " + std::string(r.surname) + "/" + std::string(r.given) + "/" + std::string(r.birthplace) + "/" +
+                r.sex + std::to_string(r.year) + "/" + std::to_string(r.lostcharacters);
+        for (std::string_view s : r.spouses) text += " FAMS " + std::string(s);
+        for (std::string_view s : r.parents) text += " FAMC " + std::string(s);
+        for (const std::string& s : r.reports) text += " " + s;
+    }
+    for (const FamilyMember& m : r.members)
+        text += " " + std::to_string(static_cast<int>(m.role)) + std::to_string(m.line) + std::string(m.pointer);
+    return text;
 }
 
 std::string described(const GedcomReading& r) {
@@ -46,28 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ttafel::platform::ThreadBudget threads((data[0] & 0x80) != 0 ? 5 : 2);
     const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    std::vector<std::string> whole, ahead;
-    std::string wholereading, aheadreading;
-    {
-        std::istringstream in(file);
-        GedcomReader reader(in, stop);
-        std::vector<GedcomLine> record;
-        while (reader.nextrecord(record))
-            whole.push_back(described(record[0].number, record[0].xref, reader.recordtexts()));
-        wholereading = described(reader.reading());
-    }
-    {
+    // Read here, or ahead on threads.
+    const auto readall = [&](ttafel::platform::ThreadBudget* budget, std::vector<std::string>& records) {
         std::istringstream in(file);
         GedcomReader reader(in, stop);
         std::vector<GedcomLine> header;
-        if (reader.nextrecord(header))
-            ahead.push_back(described(header[0].number, header[0].xref, reader.recordtexts()));
-        ReadAhead records(reader, stop, Charset::Utf8, file.size(), &threads, sizes);
-        while (const ReadRecord* r = records.next())
-            ahead.push_back(
-                described(r->line, r->xref, std::string_view(r->texts.data(), r->texts.size())));
-        aheadreading = described(records.finish());
-    }
+        if (reader.nextrecord(header)) records.push_back(std::to_string(header[0].number) + " @" +
+                                                         std::string(header[0].xref) + "@");
+        ReadAhead ahead(reader, stop, Charset::Utf8, file.size(), budget, sizes);
+        while (const ReadRecord* r = ahead.next()) records.push_back(described(*r));
+        return described(ahead.finish());
+    };
+    std::vector<std::string> whole, ahead;
+    const std::string wholereading = readall(nullptr, whole);
+    const std::string aheadreading = readall(&threads, ahead);
     if (ahead != whole || aheadreading != wholereading ||
         threads.free() != ((data[0] & 0x80) != 0 ? 5u : 2u))
         std::abort();

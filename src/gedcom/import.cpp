@@ -239,7 +239,7 @@ private:
 
     GedcomReading readrecords(GedcomReader& reader, std::optional<std::size_t> size);
     void readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader);
-    void addindividual(IndividualRecord& record, int n);
+    void addindividual(const ReadRecord& record, int n);
     bool finishreading(const GedcomReading& reading, Encoding encoding);
     void readfamilies();
     void choosemarriages();
@@ -290,7 +290,7 @@ GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::siz
         if (record->kind == ReadRecord::Kind::Individual) {
             if (++individuals_ > kMaxIndividuals) continue;  // only counted, to tell how many
             if (!record->xref.empty()) indivbyxref_.add(record->xref, individuals_, record->line);
-            addindividual(record->individual, individuals_);
+            addindividual(*record, individuals_);
             if (options_.progress && individuals_ % 4096 == 0) options_.progress(individuals_);
         } else if (record->kind == ReadRecord::Kind::Family) {
             const int f = familyrecords_++;
@@ -305,18 +305,20 @@ GedcomReading Importer::readrecords(GedcomReader& reader, std::optional<std::siz
 }
 
 // Individual number `n`, as its record was read.
-void Importer::addindividual(IndividualRecord& record, int n) {
+void Importer::addindividual(const ReadRecord& record, int n) {
     for (std::string_view pointer : record.spouses) spouselines_.push_back({n, familybyxref_.number(pointer)});
     for (std::string_view pointer : record.parents) childlines_.push_back({n, familybyxref_.number(pointer)});
     recordreports_.insert(recordreports_.end(), std::make_move_iterator(record.reports.begin()),
                           std::make_move_iterator(record.reports.end()));
     result_.summary.lostcharacters += record.lostcharacters;
-    if (record.textswait) waiting_.add(n, record.texts);
-    // Copied, not moved: a record read on another thread has its texts on
-    // that thread's heap, among what it frees; the copy keeps the model's
-    // texts together on this one's, and the record keeps its room for the
-    // next it reads.
-    model_.individuals.push_back(record.individual);
+    if (record.textswait) waiting_.add(n, *record.texts);
+    Individual& individual = model_.individuals.emplace_back();
+    individual.surname = record.surname;
+    individual.given = record.given;
+    individual.sex = record.sex;
+    individual.year = record.year;
+    individual.intflags = record.intflags;
+    individual.birthplace = record.birthplace;
 }
 
 void Importer::readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader) {

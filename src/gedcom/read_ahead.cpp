@@ -7,35 +7,10 @@
 #include <utility>
 
 #include "platform/heap.h"
-#include "platform/prefetch.h"
 
 namespace ttafel::gedcom {
 
 namespace {
-
-// Reads the reader's next record into `r`, its lines into `lines`; false
-// when there is none.
-bool readrecord(GedcomReader& reader, IndividualReader& individuals, std::vector<GedcomLine>& lines,
-                ReadRecord& r) {
-    if (!reader.nextrecord(lines)) return false;
-    reader.taketexts(r.texts);
-    // The texts' bytes are judged as joined: a character may be split by CONC.
-    r.textbytes = {};
-    if (!isascii({r.texts.data(), r.texts.size()}))
-        for (const GedcomLine& line : lines) r.textbytes.add(line.value, line.number);
-    const GedcomLine& first = lines[0];
-    r.line = first.number;
-    r.xref = first.xref;
-    r.kind = ReadRecord::Kind::Other;
-    if (first.is("INDI")) {
-        r.kind = ReadRecord::Kind::Individual;
-        individuals.read(lines, r.individual);
-    } else if (first.is("FAM")) {
-        r.kind = ReadRecord::Kind::Family;
-        readfamily(lines, r.members);
-    }
-    return true;
-}
 
 // What went wrong on a reading thread, as the import tells it.
 std::string failuretext(std::exception_ptr failure) {
@@ -52,43 +27,143 @@ std::string failuretext(std::exception_ptr failure) {
 
 }  // namespace
 
-bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals,
-                           std::vector<GedcomLine>& lines) {
-    if (used == records.size()) records.emplace_back();
-    if (!readrecord(reader, individuals, lines, records[used])) return false;
-    ++used;
+void ReadAhead::Batch::clear() {
+    text.clear();
+    entries.clear();
+    pointers.clear();
+    members.clear();
+    reports.clear();
+    waiting.clear();
+    waitingtexts.clear();
+    reading = {};
+    last = false;
+}
+
+ReadAhead::Batch::Span ReadAhead::Batch::keep(std::string_view bytes) {
+    const Span span{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(bytes.size())};
+    text += bytes;
+    return span;
+}
+
+bool ReadAhead::Scratch::read(GedcomReader& reader, IndividualReader& individuals) {
+    if (!reader.nextrecord(lines)) return false;
+    ReadRecord& r = record;
+    r.textbytes = {};
+    // The texts' bytes are judged as joined: a character may be split by CONC.
+    if (!isascii(reader.recordtexts()))
+        for (const GedcomLine& line : lines) r.textbytes.add(line.value, line.number);
+    const GedcomLine& first = lines[0];
+    r.line = first.number;
+    r.xref = first.xref;
+    r.kind = ReadRecord::Kind::Other;
+    if (first.is("INDI")) {
+        r.kind = ReadRecord::Kind::Individual;
+        IndividualRecord& i = individual;
+        individuals.read(lines, i);
+        r.sex = i.individual.sex;
+        r.year = i.individual.year;
+        r.intflags = i.individual.intflags;
+        r.surname = i.individual.surname;
+        r.given = i.individual.given;
+        r.birthplace = i.individual.birthplace;
+        r.spouses = i.spouses;
+        r.parents = i.parents;
+        r.reports = i.reports;
+        r.lostcharacters = i.lostcharacters;
+        r.textswait = i.textswait;
+        r.texts = &i.texts;
+    } else if (first.is("FAM")) {
+        r.kind = ReadRecord::Kind::Family;
+        readfamily(lines, members);
+        r.members = members;
+    }
     return true;
+}
+
+bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals, Scratch& scratch) {
+    if (!scratch.read(reader, individuals)) return false;
+    ReadRecord& r = scratch.record;
+    Entry& e = entries.emplace_back();
+    e.kind = r.kind;
+    e.line = r.line;
+    e.textbytes = r.textbytes;
+    e.xref = keep(r.xref);
+    if (r.kind == ReadRecord::Kind::Individual) {
+        e.sex = r.sex;
+        e.year = r.year;
+        e.intflags = r.intflags;
+        e.surname = keep(r.surname);
+        e.given = keep(r.given);
+        e.birthplace = keep(r.birthplace);
+        e.firstpointer = static_cast<std::uint32_t>(pointers.size());
+        e.spouses = static_cast<std::uint32_t>(r.spouses.size());
+        e.parents = static_cast<std::uint32_t>(r.parents.size());
+        for (std::string_view p : r.spouses) pointers.push_back(keep(p));
+        for (std::string_view p : r.parents) pointers.push_back(keep(p));
+        e.firstreport = static_cast<std::uint32_t>(reports.size());
+        e.reports = static_cast<std::uint32_t>(r.reports.size());
+        for (std::string& report : r.reports) reports.push_back(std::move(report));
+        e.lostcharacters = r.lostcharacters;
+        e.textswait = r.textswait;
+        if (r.textswait) {
+            // Its views are of the record's texts, which the batch keeps.
+            e.waiting = static_cast<std::uint32_t>(waiting.size());
+            waiting.push_back(*r.texts);
+            reader.taketexts(waitingtexts.emplace_back());
+        }
+    } else if (r.kind == ReadRecord::Kind::Family) {
+        e.firstmember = static_cast<std::uint32_t>(members.size());
+        e.members = static_cast<std::uint32_t>(r.members.size());
+        for (const FamilyMember& m : r.members) members.push_back({m.role, m.line, keep(m.pointer)});
+    }
+    return true;
+}
+
+void ReadAhead::Batch::view(std::size_t n, ReadRecord& out, std::vector<std::string_view>& pointerviews,
+                            std::vector<FamilyMember>& memberviews) {
+    const Entry& e = entries[n];
+    out.kind = e.kind;
+    out.line = e.line;
+    out.xref = textof(e.xref);
+    out.textbytes = e.textbytes;
+    if (e.kind == ReadRecord::Kind::Individual) {
+        out.sex = e.sex;
+        out.year = e.year;
+        out.intflags = e.intflags;
+        out.surname = textof(e.surname);
+        out.given = textof(e.given);
+        out.birthplace = textof(e.birthplace);
+        pointerviews.clear();
+        for (std::uint32_t p = 0; p < e.spouses + e.parents; ++p)
+            pointerviews.push_back(textof(pointers[e.firstpointer + p]));
+        out.spouses = std::span(pointerviews).first(e.spouses);
+        out.parents = std::span(pointerviews).subspan(e.spouses);
+        out.reports = std::span(reports).subspan(e.firstreport, e.reports);
+        out.lostcharacters = e.lostcharacters;
+        out.textswait = e.textswait;
+        out.texts = e.textswait ? &waiting[e.waiting] : nullptr;
+    } else if (e.kind == ReadRecord::Kind::Family) {
+        memberviews.clear();
+        for (std::uint32_t m = 0; m < e.members; ++m) {
+            const Member& member = members[e.firstmember + m];
+            memberviews.push_back({member.role, member.line, textof(member.pointer)});
+        }
+        out.members = memberviews;
+    }
 }
 
 ReadRecord* ReadAhead::next() {
     if (!threaded_ && given_ == sizes_.readhere) threaded_ = startthreads();
     if (!threaded_) {
-        if (!readrecord(reader_, individualreader_, lines_, here_)) return nullptr;
+        if (!here_.read(reader_, individualreader_)) return nullptr;
         ++given_;
-        return &here_;
+        return &here_.record;
     }
-    while (at_ >= taking_.used) {
+    while (at_ >= taking_.used()) {
         if (taking_.last || !takebatch()) return nullptr;
     }
-    // The records were written on other processors: what the importer reads
-    // of the next ones is asked for while it works on this one, a record
-    // some places ahead, and what it points to once that is here.
-    if (at_ + 2 * kFetchAhead < taking_.used) prefetchrecord(taking_.records[at_ + 2 * kFetchAhead]);
-    if (at_ + kFetchAhead < taking_.used) {
-        const ReadRecord& ahead = taking_.records[at_ + kFetchAhead];
-        platform::prefetch(ahead.texts.data());
-        platform::prefetch(ahead.individual.spouses.data());
-        platform::prefetch(ahead.individual.parents.data());
-        platform::prefetch(ahead.individual.individual.given.data());
-        platform::prefetch(ahead.individual.individual.birthplace.data());
-        platform::prefetch(ahead.members.data());
-    }
-    return &taking_.records[at_++];
-}
-
-void ReadAhead::prefetchrecord(const ReadRecord& record) {
-    const char* bytes = reinterpret_cast<const char*>(&record);
-    for (std::size_t at = 0; at < sizeof(ReadRecord); at += 64) platform::prefetch(bytes + at);
+    taking_.view(at_++, record_, pointers_, members_);
+    return &record_;
 }
 
 GedcomReading ReadAhead::finish() {
@@ -185,11 +260,11 @@ void ReadAhead::cut() {
 // On each reading thread: the next piece cut, read into a batch.
 void ReadAhead::read() {
     IndividualReader individuals(charset_);
-    std::vector<GedcomLine> lines;
+    Scratch scratch;
     for (NumberedPiece piece; pieces_.pop(piece);) {
         Batch batch = batches_.spare();
         GedcomReader reader(std::move(piece.piece), stoponmalformed_);
-        while (batch.add(reader, individuals, lines)) {
+        while (batch.add(reader, individuals, scratch)) {
         }
         batch.reading = reader.takereading();
         batch.last = batch.reading.complete || batch.reading.stopped;
@@ -201,11 +276,11 @@ void ReadAhead::read() {
 // on the cutting thread.
 void ReadAhead::readrest(std::size_t number) {
     IndividualReader individuals(charset_);
-    std::vector<GedcomLine> lines;
+    Scratch scratch;
     for (;;) {
         Batch batch = batches_.spare();
         bool more = true;
-        while (batch.used < sizes_.restbatch && (more = batch.add(reader_, individuals, lines))) {
+        while (batch.used() < sizes_.restbatch && (more = batch.add(reader_, individuals, scratch))) {
         }
         batch.last = !more;
         batch.reading = reader_.takereading();
@@ -225,7 +300,6 @@ void ReadAhead::deliver(Batch batch, std::size_t number) {
 bool ReadAhead::takebatch() {
     if (!batches_.take(taking_)) return false;
     at_ = 0;
-    for (std::size_t i = 0; i < std::min(taking_.used, 2 * kFetchAhead); ++i) prefetchrecord(taking_.records[i]);
     reading_.append(std::move(taking_.reading));
     return true;
 }
@@ -321,9 +395,7 @@ ReadAhead::Batch ReadAhead::OrderedBatches::spare() {
     if (spare_.empty()) return {};
     Batch batch = std::move(spare_.back());
     spare_.pop_back();
-    batch.used = 0;
-    batch.reading = {};
-    batch.last = false;
+    batch.clear();
     return batch;
 }
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,17 +20,26 @@
 
 namespace ttafel::gedcom {
 
-// A record as read: what the import keeps of it, with the texts its views
-// are of, and what its values' bytes show of the charset.
+// A record as the importer takes it: views of what it was read into, valid
+// until the next record is asked for.
 struct ReadRecord {
     enum class Kind : char { Individual, Family, Other };
     Kind kind = Kind::Other;
-    int line = 0;                       // of its level-0 line
-    std::string_view xref;              // of that line
-    std::vector<char> texts;            // the record's
-    TextBytes textbytes;                // nothing when its texts are all ASCII
-    IndividualRecord individual;        // of an INDI record
-    std::vector<FamilyMember> members;  // of a FAM record
+    int line = 0;           // of its level-0 line
+    std::string_view xref;  // of that line
+    TextBytes textbytes;    // nothing when its texts are all ASCII
+    // Of an INDI record: the individual's fields.
+    char sex = 'U';
+    std::int16_t year = 0;
+    std::uint8_t intflags = 0;
+    std::string_view surname, given, birthplace;
+    bool textswait = false;
+    const PersonTexts* texts = nullptr;  // where its texts come from, when they wait
+    std::span<const std::string_view> spouses, parents;
+    std::span<std::string> reports;
+    int lostcharacters = 0;
+    // Of a FAM record.
+    std::span<const FamilyMember> members;
 };
 
 // When threads pay off and how far they read ahead. The import's are the
@@ -78,20 +89,66 @@ class ReadAhead {
     // Threads that read pieces: four read about as fast as the importer
     // takes the records in.
     static constexpr unsigned kMostReaders = 4;
-    static constexpr std::size_t kFetchAhead = 4;      // records
     static constexpr std::size_t kAheadPerReader = 3;  // batches begun and not taken
 
-    // Records read on a thread: handed on, not copied. A batch comes back to
-    // be filled again.
+    // What reading a record needs on each thread, kept from one to the next:
+    // the record is read into it and given as views of it.
+    struct Scratch {
+        std::vector<GedcomLine> lines;
+        IndividualRecord individual;
+        std::vector<FamilyMember> members;
+        ReadRecord record;
+        // Reads the reader's next record; false when there is none.
+        bool read(GedcomReader& reader, IndividualReader& individuals);
+    };
+    // Records read on a thread: handed on, not copied, as a few arrays and
+    // one block of their texts, so that they cross to the importer's
+    // processor as a few runs of memory. A batch comes back to be filled again.
     struct Batch {
-        std::vector<ReadRecord> records;  // the first `used` of them
-        std::size_t used = 0;
+        struct Span {
+            std::uint32_t at = 0, size = 0;  // in `text`
+        };
+        struct Member {
+            FamilyMember::Role role;
+            int line;
+            Span pointer;
+        };
+        struct Entry {
+            ReadRecord::Kind kind = ReadRecord::Kind::Other;
+            char sex = 'U';
+            std::uint8_t intflags = 0;
+            bool textswait = false;
+            std::int16_t year = 0;
+            int line = 0;
+            int lostcharacters = 0;
+            TextBytes textbytes;
+            Span xref, surname, given, birthplace;
+            std::uint32_t firstpointer = 0, spouses = 0, parents = 0;  // in `pointers`: spouses, then parents
+            std::uint32_t firstmember = 0, members = 0;
+            std::uint32_t firstreport = 0, reports = 0;
+            std::uint32_t waiting = 0;  // in `waiting`, when textswait
+        };
+        std::string text;
+        std::vector<Entry> entries;
+        std::vector<Span> pointers;
+        std::vector<Member> members;
+        std::vector<std::string> reports;
+        std::vector<PersonTexts> waiting;           // texts that wait for the charset
+        std::vector<std::vector<char>> waitingtexts;  // the records' texts those are views of
         GedcomReading reading;  // what was met in their lines
         bool last = false;      // no records after these
-        // Reads the reader's next record into the batch, its lines into
-        // `lines`; false when there is none.
-        bool add(GedcomReader& reader, IndividualReader& individuals,
-                 std::vector<GedcomLine>& lines);
+        std::size_t used() const { return entries.size(); }
+        void clear();
+        // Reads the reader's next record into the batch; false when there is none.
+        bool add(GedcomReader& reader, IndividualReader& individuals, Scratch& scratch);
+        // Record `n` as the importer takes it, into `out`, with its
+        // pointers and members in `pointers` and `members`.
+        void view(std::size_t n, ReadRecord& out, std::vector<std::string_view>& pointers,
+                  std::vector<FamilyMember>& members);
+
+      private:
+        Span keep(std::string_view bytes);
+        std::string_view textof(Span span) const { return std::string_view(text).substr(span.at, span.size); }
     };
     struct NumberedPiece {
         GedcomPiece piece;
@@ -169,7 +226,6 @@ class ReadAhead {
     void readrest(std::size_t number);
     void deliver(Batch batch, std::size_t number);
     bool takebatch();
-    static void prefetchrecord(const ReadRecord& record);
     // Runs the work of a thread; what goes wrong in it stops the reading,
     // and finish() tells it.
     template <class Work>
@@ -182,13 +238,15 @@ class ReadAhead {
     platform::ThreadBudget* const budget_;
     const ReadAheadSizes sizes_;
     IndividualReader individualreader_;  // of the records read here
-    ReadRecord here_;                    // the record read here last
-    std::vector<GedcomLine> lines_;      // its lines
+    Scratch here_;                       // the record read here last
     std::size_t given_ = 0;              // records read here
     bool threaded_ = false;
     GedcomReading reading_;  // what the batches taken met, after the records read here
     Batch taking_;           // the batch whose records are being given
     std::size_t at_ = 0;     // the next of them
+    ReadRecord record_;      // the one given last of a batch
+    std::vector<std::string_view> pointers_;  // its spouses' and parents' families
+    std::vector<FamilyMember> members_;       // its members
     PieceQueue pieces_;
     OrderedBatches batches_;
     platform::ThreadLease lease_;  // of threads_

@@ -36,12 +36,11 @@ struct ReadAll {
 std::string describe(const ReadRecord& r) {
     std::string text = std::to_string(static_cast<int>(r.kind)) + " line " +
                        std::to_string(r.line) + " @" + std::string(r.xref) + "@ " +
-                       std::string(r.texts.begin(), r.texts.end());
+                       std::to_string(r.textbytes.utf8) + "/" + std::to_string(r.textbytes.notutf8);
     if (r.kind == ReadRecord::Kind::Individual) {
-        const Individual& i = r.individual.individual;
-        text +=
-            " | " + i.surname + "/" + i.given + "/" + std::to_string(i.year) + "/" + i.birthplace;
-        for (std::string_view s : r.individual.spouses) text += " FAMS " + std::string(s);
+        text += " | " + std::string(r.surname) + "/" + std::string(r.given) + "/" +
+                std::to_string(r.year) + "/" + std::string(r.birthplace);
+        for (std::string_view s : r.spouses) text += " FAMS " + std::string(s);
     }
     if (r.kind == ReadRecord::Kind::Family)
         for (const FamilyMember& m : r.members) text += " member " + std::string(m.pointer);
