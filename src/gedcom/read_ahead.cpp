@@ -48,14 +48,13 @@ ReadAhead::Batch::Span ReadAhead::Batch::keep(std::string_view bytes) {
 bool ReadAhead::Scratch::read(GedcomReader& reader, IndividualReader& individuals) {
     if (!reader.nextrecord(lines)) return false;
     ReadRecord& r = record;
-    r.textbytes = {};
+    r = {};
     // The texts' bytes are judged as joined: a character may be split by CONC.
     if (!isascii(reader.recordtexts()))
         for (const GedcomLine& line : lines) r.textbytes.add(line.value, line.number);
     const GedcomLine& first = lines[0];
     r.line = first.number;
     r.xref = first.xref;
-    r.kind = ReadRecord::Kind::Other;
     if (first.is("INDI")) {
         r.kind = ReadRecord::Kind::Individual;
         IndividualRecord& i = individual;
@@ -122,6 +121,7 @@ bool ReadAhead::Batch::add(GedcomReader& reader, IndividualReader& individuals, 
 void ReadAhead::Batch::view(std::size_t n, ReadRecord& out, std::vector<std::string_view>& pointerviews,
                             std::vector<FamilyMember>& memberviews) {
     const Entry& e = entries[n];
+    out = {};
     out.kind = e.kind;
     out.line = e.line;
     out.xref = textof(e.xref);
