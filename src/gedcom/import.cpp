@@ -312,13 +312,13 @@ void Importer::addindividual(const ReadRecord& record, int n) {
                           std::make_move_iterator(record.reports.end()));
     result_.summary.lostcharacters += record.lostcharacters;
     if (record.textswait) waiting_.add(n, *record.texts);
-    Individual& individual = model_.individuals.emplace_back();
-    individual.surname = record.surname;
-    individual.given = record.given;
-    individual.sex = record.sex;
-    individual.year = record.year;
-    individual.intflags = record.intflags;
-    individual.birthplace = record.birthplace;
+    // Texts made to their size, as a string assigned into would not be.
+    model_.individuals.push_back({.surname = std::string(record.surname),
+                                  .given = std::string(record.given),
+                                  .sex = record.sex,
+                                  .year = record.year,
+                                  .intflags = record.intflags,
+                                  .birthplace = std::string(record.birthplace)});
 }
 
 void Importer::readheader(const std::vector<GedcomLine>& header, const GedcomReader& reader) {
