@@ -122,7 +122,7 @@ constexpr char kEndOfFilePadding = '\x1A';  // DOS pads the last block of a text
 
 // The most a piece is let grow to while its end is looked for.
 constexpr std::size_t kMostPieceSize = 4 * kMaxLineLength;
-// The bytes read at a time while pieces are cut: several pieces' worth.
+// The bytes read at a time while pieces are cut: a piece's worth, about.
 constexpr std::size_t kPieceReadSize = 1 << 16;
 
 // The physical lines that end in the text: CR LF is one line end, a lone CR

@@ -44,11 +44,12 @@ struct ReadRecord {
 
 // When threads pay off and how far they read ahead. The import's are the
 // defaults; a test makes them small, to see many pieces in a small file.
-// A wake-up costs a thread more than reading a few kilobytes: a piece holds a
-// hundred records or so, and the threads are woken for several at a time.
+// Each piece costs its thread a wake-up and the start of its batch: a piece
+// holds four hundred records or so, and the threads are woken for several at
+// a time. Larger pieces cost no less, and the batches ahead hold more memory.
 struct ReadAheadSizes {
     std::size_t readhere = 512;            // records read before threads are started
-    std::size_t piecesize = 16 << 10;      // bytes of a piece, about
+    std::size_t piecesize = 64 << 10;      // bytes of a piece, about
     std::size_t restbatch = 64;            // records of a batch of a rest read record by record
     std::size_t bytesperreader = 2 << 20;  // of the file, for each reading thread
 };
