@@ -1,7 +1,6 @@
 #include "service/ranked_matches.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace ttafel::service {
 
@@ -9,24 +8,20 @@ collection::StoreResult<MatchRows> RankedMatches::rows(std::size_t first, std::s
     const std::size_t from = std::min(ranked.size(), first);
     const std::size_t to = from + std::min(ranked.size() - from, count);
     MatchRows out;
-    std::vector<std::optional<std::string>> read;
     if (store != nullptr) {
         std::vector<collection::StoredLine> where;
         for (std::size_t i = from; i < to; ++i)
             where.push_back({candidates.stored[ranked[i].file], matcher->theirs(ranked[i]).line});
         auto texts = store->linetexts(where);
         if (auto* error = std::get_if<collection::StoreError>(&texts)) return std::move(*error);
-        read = std::move(std::get<std::vector<std::optional<std::string>>>(texts));
-        for (std::optional<std::string>& text : read)
-            if (text) out.texts.push_back(std::move(*text));
+        out.texts = std::move(std::get<std::vector<std::optional<std::string>>>(texts));
     }
-    std::size_t nexttext = 0;
     for (std::size_t i = from; i < to; ++i) {
         const matching::TheirLine theirs = matcher->theirs(ranked[i]);
         std::string_view text = theirs.text;
         if (store != nullptr) {
-            if (!read[i - from]) continue;
-            text = out.texts[nexttext++];
+            if (!out.texts[i - from]) continue;
+            text = *out.texts[i - from];
         }
         out.rows.push_back({ranked[i].mine, ranked[i].file, theirs.line, text, ranked[i].score()});
     }

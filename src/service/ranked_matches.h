@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,11 @@
 
 namespace ttafel::service {
 
-// Rows of matches, and the texts of theirs read for them from the store:
-// the rows' views are into those (a vector moved keeps its strings where
-// they are).
+// Rows of matches, and the texts of theirs read for them from the store
+// (none for a line that changed since): the rows' views are into those (a
+// vector moved keeps its strings where they are).
 struct MatchRows {
-    std::vector<std::string> texts;
+    std::vector<std::optional<std::string>> texts;
     std::vector<matching::MatchRow> rows;
 };
 
